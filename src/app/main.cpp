@@ -1,0 +1,10 @@
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        (void)argv;
+    }
+    std::puts("Sorrelwick");
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "core/EnumSet.h"
+#include "core/Geometry.h"
+#include "engine/EdgeConfig.h"
+#include "engine/EdgeVocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+#include <vector>
+
+using namespace sorrelwick;
+
+TEST(Geometry, FlipIsItsOwnInverse) {
+    Rect r(10, 20, 300, 40);
+    Rect f = flippedY(r, 1000);
+    EXPECT_EQ(f, Rect(10, 940, 300, 40));
+    EXPECT_EQ(flippedY(f, 1000), r);
+    EXPECT_TRUE(r.contains({10, 20}));
+    EXPECT_FALSE(r.contains({310, 20}));
+}
+
+TEST(EnumSet, IteratesInCaseOrderAndComparesByValue) {
+    EnumSet<Corner> s{Corner::bottomRight, Corner::topLeft};
+    std::vector<Corner> seen(s.begin(), s.end());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], Corner::topLeft);
+    EXPECT_EQ(seen[1], Corner::bottomRight);
+    EXPECT_EQ(s, (EnumSet<Corner>{Corner::topLeft, Corner::bottomRight}));
+    s.erase(Corner::topLeft);
+    EXPECT_FALSE(s.contains(Corner::topLeft));
+    EXPECT_EQ(s.size(), 1);
+    EXPECT_EQ(EnumSet<PadEdge>::all().size(), 4);
+}
+
+TEST(EdgeVocabulary, RawValuesRoundTripAndUnknownTextGivesNoValue) {
+    for (auto e : SlideEdge::allCases()) EXPECT_EQ(SlideEdge::fromRaw(e.rawValue()), e);
+    for (auto e : PadEdge::allCases()) EXPECT_EQ(PadEdge::fromRaw(e.rawValue()), e);
+    for (auto e : Corner::allCases()) EXPECT_EQ(Corner::fromRaw(e.id()), e);
+    for (auto e : EdgeControl::allCases()) EXPECT_EQ(EdgeControl::fromRaw(e.rawValue()), e);
+    for (auto e : ActiveArea::allCases()) EXPECT_EQ(ActiveArea::fromRaw(e.id()), e);
+    for (auto e : RequiredModifier::allCases()) EXPECT_EQ(RequiredModifier::fromRaw(e.id()), e);
+    for (const char* bad : {"", "Left", "topright", "bottom ", "keyboardLight"}) {
+        EXPECT_FALSE(SlideEdge::fromRaw(bad)) << bad;
+        EXPECT_FALSE(Corner::fromRaw(bad)) << bad;
+        EXPECT_FALSE(ActiveArea::fromRaw(bad)) << bad;
+        EXPECT_FALSE(RequiredModifier::fromRaw(bad)) << bad;
+    }
+    EXPECT_FALSE(SlideEdge::fromRaw("bottom"));
+    EXPECT_EQ(PadEdge::fromRaw("bottom"), PadEdge::bottom);
+}
+
+TEST(EdgeVocabulary, LabelsPadEdgesAndTops) {
+    EXPECT_EQ(Corner(Corner::bottomLeft).label(), "Bottom-left");
+    EXPECT_EQ(ActiveArea(ActiveArea::threeQuarters).label(), "Bottom 3/4");
+    EXPECT_EQ(RequiredModifier(RequiredModifier::fn).label(), "Fn (Globe)");
+    EXPECT_EQ(SlideEdge(SlideEdge::top).padEdge(), PadEdge::top);
+    EXPECT_EQ(SlideEdge(SlideEdge::left).padEdge(), PadEdge::left);
+    EXPECT_EQ(ActiveArea(ActiveArea::quarter).top(), 0.25f);
+    EXPECT_EQ(ActiveArea(ActiveArea::whole).top(), 1.0f);
+    std::unordered_set<Corner> hashed{Corner::topLeft, Corner::topLeft, Corner::topRight};
+    EXPECT_EQ(hashed.size(), 2u);
+}
+
+TEST(EdgeConfig, DefaultsAndDerivedSizes) {
+    EdgeConfig c;
+    EXPECT_TRUE(c.enabled);
+    EXPECT_EQ(c.edgeWidth, 0.05f);
+    EXPECT_EQ(c.slideEdges, EnumSet<SlideEdge>::all());
+    EXPECT_EQ(c.activeCorners, EnumSet<Corner>{Corner::topRight});
+    EXPECT_TRUE(c.swipeIn.empty());
+    EXPECT_FLOAT_EQ(c.cornerWidth(), 0.08f);
+    EXPECT_FLOAT_EQ(c.bottomHeight(), 0.08f);
+    EdgeConfig wide{.edgeWidth = 0.2f};
+    EXPECT_FLOAT_EQ(wide.cornerWidth(), 0.2f);
+    EXPECT_FLOAT_EQ(wide.bottomHeight(), 0.25f);
+    EXPECT_NE(wide, c);
+}
