@@ -15,12 +15,14 @@ class EnumSet {
 public:
     constexpr EnumSet() = default;
     constexpr EnumSet(std::initializer_list<E> cases) {
-        for (E e : cases) insert(e);
+        for (E e : cases)
+            insert(e);
     }
 
     static constexpr EnumSet all() {
         EnumSet s;
-        for (E e : E::allCases()) s.insert(e);
+        for (E e : E::allCases())
+            s.insert(e);
         return s;
     }
 
@@ -40,9 +42,7 @@ public:
         using difference_type = int;
         constexpr iterator() = default;
         constexpr explicit iterator(std::uint32_t rest) : rest_(rest) {}
-        constexpr E operator*() const {
-            return E(static_cast<typename E::Value>(std::countr_zero(rest_)));
-        }
+        constexpr E operator*() const { return E(static_cast<typename E::Value>(std::countr_zero(rest_))); }
         constexpr iterator& operator++() {
             rest_ &= rest_ - 1;
             return *this;

@@ -29,7 +29,8 @@ public:
     static constexpr std::array<Self, N> allCases() noexcept {
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return std::array<Self, N>{Self(static_cast<typename Self::Value>(I))...};
-        }(std::make_index_sequence<N>{});
+        }
+        (std::make_index_sequence<N>{});
     }
 
     /// The case whose raw value equals `raw` exactly (case-sensitive), else no value.

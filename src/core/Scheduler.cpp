@@ -17,6 +17,8 @@ Scheduler& Scheduler::main() {
     return *mainScheduler.load();
 }
 
-void Scheduler::setMain(Scheduler* scheduler) { mainScheduler.store(scheduler); }
+void Scheduler::setMain(Scheduler* scheduler) {
+    mainScheduler.store(scheduler);
+}
 
 } // namespace sorrelwick

@@ -26,7 +26,8 @@ public:
 
     void emit(Args... args) const {
         auto snapshot = slots_;
-        for (const auto& entry : snapshot) entry.second(args...);
+        for (const auto& entry : snapshot)
+            entry.second(args...);
     }
     void operator()(Args... args) const { emit(std::forward<Args>(args)...); }
 

@@ -12,7 +12,8 @@ struct Contact {
     float y = 0;
 
     constexpr Contact() = default;
-    constexpr Contact(std::int32_t id, std::int32_t state, float x, float y) : id(id), state(state), x(x), y(y) {}
+    constexpr Contact(std::int32_t id, std::int32_t state, float x, float y)
+        : id(id), state(state), x(x), y(y) {}
 
     /// States 3 and 4 are the ones in which the finger touches the surface.
     constexpr bool isTouching() const { return state == 3 || state == 4; }

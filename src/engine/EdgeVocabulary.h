@@ -27,9 +27,12 @@ public:
     /// The pad edge of the same name.
     constexpr PadEdge padEdge() const noexcept {
         switch (*this) {
-        case left: return PadEdge::left;
-        case right: return PadEdge::right;
-        case top: break;
+        case left:
+            return PadEdge::left;
+        case right:
+            return PadEdge::right;
+        case top:
+            break;
         }
         return PadEdge::top;
     }
@@ -39,8 +42,10 @@ public:
 class Corner : public RawEnum<Corner, 4> {
 public:
     enum Value : std::uint8_t { topLeft, topRight, bottomLeft, bottomRight };
-    static constexpr std::array<std::string_view, 4> rawValues{"topLeft", "topRight", "bottomLeft", "bottomRight"};
-    static constexpr std::array<std::string_view, 4> labels{"Top-left", "Top-right", "Bottom-left", "Bottom-right"};
+    static constexpr std::array<std::string_view, 4> rawValues{"topLeft", "topRight", "bottomLeft",
+                                                               "bottomRight"};
+    static constexpr std::array<std::string_view, 4> labels{"Top-left", "Top-right", "Bottom-left",
+                                                            "Bottom-right"};
     constexpr Corner(Value v) noexcept : RawEnum(v) {}
     constexpr operator Value() const noexcept { return static_cast<Value>(index()); }
 

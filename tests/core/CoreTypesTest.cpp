@@ -33,12 +33,18 @@ TEST(EnumSet, IteratesInCaseOrderAndComparesByValue) {
 }
 
 TEST(EdgeVocabulary, RawValuesRoundTripAndUnknownTextGivesNoValue) {
-    for (auto e : SlideEdge::allCases()) EXPECT_EQ(SlideEdge::fromRaw(e.rawValue()), e);
-    for (auto e : PadEdge::allCases()) EXPECT_EQ(PadEdge::fromRaw(e.rawValue()), e);
-    for (auto e : Corner::allCases()) EXPECT_EQ(Corner::fromRaw(e.id()), e);
-    for (auto e : EdgeControl::allCases()) EXPECT_EQ(EdgeControl::fromRaw(e.rawValue()), e);
-    for (auto e : ActiveArea::allCases()) EXPECT_EQ(ActiveArea::fromRaw(e.id()), e);
-    for (auto e : RequiredModifier::allCases()) EXPECT_EQ(RequiredModifier::fromRaw(e.id()), e);
+    for (auto e : SlideEdge::allCases())
+        EXPECT_EQ(SlideEdge::fromRaw(e.rawValue()), e);
+    for (auto e : PadEdge::allCases())
+        EXPECT_EQ(PadEdge::fromRaw(e.rawValue()), e);
+    for (auto e : Corner::allCases())
+        EXPECT_EQ(Corner::fromRaw(e.id()), e);
+    for (auto e : EdgeControl::allCases())
+        EXPECT_EQ(EdgeControl::fromRaw(e.rawValue()), e);
+    for (auto e : ActiveArea::allCases())
+        EXPECT_EQ(ActiveArea::fromRaw(e.id()), e);
+    for (auto e : RequiredModifier::allCases())
+        EXPECT_EQ(RequiredModifier::fromRaw(e.id()), e);
     for (const char* bad : {"", "Left", "topright", "bottom ", "keyboardLight"}) {
         EXPECT_FALSE(SlideEdge::fromRaw(bad)) << bad;
         EXPECT_FALSE(Corner::fromRaw(bad)) << bad;

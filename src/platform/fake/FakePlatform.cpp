@@ -1,0 +1,1 @@
+// Test adapters are added to this library as they land.

@@ -1,0 +1,1 @@
+// Linux adapters are added to this library as they land.
