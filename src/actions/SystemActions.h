@@ -1,16 +1,87 @@
 #pragma once
 
+#include "actions/KeyCombo.h"
+#include "core/Scheduler.h"
+#include "platform/BackgroundQueue.h"
+#include "platform/EventPoster.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ScriptRunner.h"
+#include "platform/WindowAccess.h"
+#include "platform/Workspace.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorrelwick {
 
-/// The system actions a gesture runs. Operations that reach the platform do so through ports.
+/// The system actions a gesture runs: key presses, screenshots, clicks, applications, websites,
+/// tools, dark mode and window snapping. Holds no state of its own; everything reaches the
+/// platform through the ports it is given.
 class SystemActions {
 public:
+    enum class ScreenshotKind { full, selection, window };
+    enum class Snap { left, right, fill };
+
+    struct Ports {
+        EventPoster& events;
+        ProcessLauncher& processes;
+        Workspace& workspace;
+        WindowAccess& windows;
+        ScriptRunner& scripts;
+        BackgroundQueue& background;
+        Scheduler& scheduler;
+    };
+
+    static constexpr std::string_view missionControlApp = "/System/Applications/Mission Control.app";
+    static constexpr std::string_view missionControlTool =
+        "/System/Applications/Mission Control.app/Contents/MacOS/Mission Control";
+    static constexpr std::string_view pmsetTool = "/usr/bin/pmset";
+    static constexpr std::string_view shortcutsTool = "/usr/bin/shortcuts";
+    static constexpr std::string_view darkModeScript =
+        "tell application \"System Events\" to tell appearance "
+        "preferences to set dark mode to not dark mode";
+
+    explicit SystemActions(Ports ports) : ports_(ports) {}
+
+    /// The instance the running program uses; the composition root installs it.
+    static SystemActions& shared();
+    static void setShared(SystemActions* actions);
+
+    /// One key press, down then up, with `flags` replacing the modifier state.
+    void press(std::uint16_t keyCode, std::uint64_t flags);
+    void press(const KeyCombo& combo) { press(combo.keyCode, combo.cgFlags()); }
+    void screenshot(ScreenshotKind kind, bool toClipboard);
+    void lockScreen();
+    void spotlight();
+    void middleClick();
+
+    /// False when no file exists at `path`; otherwise opens it and answers true at once.
+    bool openApp(const std::string& path);
+    /// True when the desktop opened the (normalised) address.
+    bool openURL(std::string_view text);
+    void missionControl();
+    void showDesktop();
+    void sleepDisplay();
+    void runShortcut(const std::string& name);
+    /// Blocks until the tool has finished: call it off the main thread.
+    std::vector<std::string> shortcutNames();
+    /// Returns at once; the script runs on the background queue.
+    void toggleDarkMode();
+
+    /// Moves and resizes the focused window of the frontmost application. False when there is no
+    /// such window or no screen to place it on.
+    bool snap(Snap where);
+
     /// Turns a typed website address into an openable one: trims spaces and tabs, keeps text that
     /// already has a scheme ("://"), otherwise puts "https://" in front (so "" gives "https://").
     static std::string normalizedURL(std::string_view text);
+
+private:
+    void run(std::string_view path, std::vector<std::string> args);
+
+    Ports ports_;
 };
 
 } // namespace sorrelwick

@@ -1,0 +1,53 @@
+#include "actions/MediaKeys.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sorrelwick {
+
+namespace {
+std::atomic<MediaKeys*> sharedKeys{nullptr};
+constexpr std::int16_t auxControlButtons = 8;
+constexpr std::uint64_t keyDownMark = 0xA00, keyUpMark = 0xB00;
+} // namespace
+
+std::optional<MediaKeys::Key> MediaKeys::keyFromRaw(std::int32_t raw) {
+    switch (raw) {
+    case 16:
+        return Key::playPause;
+    case 17:
+        return Key::next;
+    case 18:
+        return Key::previous;
+    default:
+        return std::nullopt;
+    }
+}
+
+MediaKeys& MediaKeys::shared() {
+    if (MediaKeys* k = sharedKeys.load()) return *k;
+    std::fputs("sorrelwick: MediaKeys used before the application installed it\n", stderr);
+    std::abort();
+}
+
+void MediaKeys::setShared(MediaKeys* keys) {
+    sharedKeys.store(keys);
+}
+
+SystemDefinedEvent MediaKeys::event(Key key, bool down) {
+    std::uint64_t mark = down ? keyDownMark : keyUpMark;
+    SystemDefinedEvent e;
+    e.subtype = auxControlButtons;
+    e.modifierFlags = mark;
+    e.data1 = static_cast<std::int64_t>((static_cast<std::uint64_t>(key) << 16) | mark);
+    e.data2 = -1;
+    return e;
+}
+
+void MediaKeys::press(Key key) {
+    events_.postSystemDefined(event(key, true));
+    events_.postSystemDefined(event(key, false));
+}
+
+} // namespace sorrelwick

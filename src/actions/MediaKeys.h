@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/EventPoster.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace sorrelwick {
+
+/// The play/pause, next and previous media keys, posted as system-defined events.
+class MediaKeys {
+public:
+    /// Raw values are the system's media key codes.
+    enum class Key : std::int32_t { playPause = 16, next = 17, previous = 18 };
+
+    static std::optional<Key> keyFromRaw(std::int32_t raw);
+
+    explicit MediaKeys(EventPoster& events) : events_(events) {}
+
+    static MediaKeys& shared();
+    static void setShared(MediaKeys* keys);
+
+    /// One press, down then up.
+    void press(Key key);
+
+    /// The event a key sends: data1 is (key << 16) | 0xA00 down, | 0xB00 up.
+    static SystemDefinedEvent event(Key key, bool down);
+
+private:
+    EventPoster& events_;
+};
+
+} // namespace sorrelwick
