@@ -9,7 +9,7 @@ packages=(
   libevdev-dev
   libpulse-dev pulseaudio
   libsystemd-dev dbus
-  libx11-dev libxtst-dev libxss-dev libxext-dev
+  libx11-dev libxtst-dev libxss-dev libxext-dev libxinerama-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool
   xdg-utils libglib2.0-bin
 )

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "actions/SystemActions.h"
+#include "platform/linux/DesktopActions.h"
+#include "platform/linux/LinuxEventPoster.h"
+#include "platform/linux/LinuxProcessLauncher.h"
+#include "platform/linux/LinuxScriptRunner.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/ThreadBackgroundQueue.h"
+#include "platform/linux/X11WindowAccess.h"
+
+#include <memory>
+
+namespace sorrelwick {
+
+/// The Linux adapters behind SystemActions and MediaKeys, made and owned together: a uinput
+/// device when /dev/uinput can be opened, else XTest on X11, else no key posting (said once on
+/// standard error).
+class LinuxActionPorts {
+public:
+    explicit LinuxActionPorts(Scheduler& scheduler);
+
+    SystemActions::Ports ports() {
+        return {events_, processes_, workspace_, windows_, scripts_, background_, scheduler_};
+    }
+    EventPoster& events() { return events_; }
+
+private:
+    static std::unique_ptr<KeySink> openSink(const DesktopEnvironment& env);
+
+    Scheduler& scheduler_;
+    DesktopEnvironment env_;
+    std::unique_ptr<KeySink> sink_;
+    DesktopActions desktop_;
+    LinuxEventPoster events_;
+    LinuxProcessLauncher processes_;
+    LinuxWorkspace workspace_;
+    X11WindowAccess windows_;
+    LinuxScriptRunner scripts_;
+    ThreadBackgroundQueue background_;
+};
+
+} // namespace sorrelwick

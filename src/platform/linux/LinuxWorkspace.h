@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/linux/DesktopActions.h"
+
+namespace sorrelwick {
+
+/// Files, applications and websites through the desktop's own launchers (gio, xdg-open); screens
+/// and the frontmost window from X11.
+class LinuxWorkspace final : public Workspace {
+public:
+    /// How long the URL handler may take to answer before it is taken as accepted.
+    static constexpr double urlHandlerWait = 5.0;
+
+    explicit LinuxWorkspace(DesktopActions& desktop) : desktop_(desktop) {}
+
+    bool fileExists(const std::string& path) override;
+    void openApplication(const std::string& path) override;
+    bool openURL(const std::string& url) override;
+    std::vector<ScreenInfo> screens() override;
+    std::optional<ScreenInfo> mainScreen() override;
+    std::optional<std::int64_t> frontmostApplication() override;
+
+private:
+    DesktopActions& desktop_;
+};
+
+} // namespace sorrelwick

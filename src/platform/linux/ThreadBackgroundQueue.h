@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/BackgroundQueue.h"
+
+#include <thread>
+
+namespace sorrelwick {
+
+/// Each piece of work on a thread of its own: the work here is rare and short.
+class ThreadBackgroundQueue final : public BackgroundQueue {
+public:
+    void async(Task task) override { std::thread(std::move(task)).detach(); }
+};
+
+} // namespace sorrelwick
