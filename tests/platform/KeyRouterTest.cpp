@@ -1,0 +1,163 @@
+#include "actions/SystemActions.h"
+#include "core/VirtualScheduler.h"
+#include "platform/fake/FakeBackgroundQueue.h"
+#include "platform/fake/FakeProcessLauncher.h"
+#include "platform/fake/FakeScriptRunner.h"
+#include "platform/fake/FakeWindowAccess.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/KeyRouter.h"
+
+#include <gtest/gtest.h>
+
+namespace sorrelwick {
+namespace {
+
+using SK = SystemActions::ScreenshotKind;
+namespace DI = DesktopIntent;
+
+struct RecordingSink final : KeySink {
+    struct Event {
+        int code;
+        bool down;
+        friend bool operator==(const Event&, const Event&) = default;
+    };
+    void key(int c, bool d) override { events.push_back({c, d}); }
+    void button(int c, bool d) override { events.push_back({c, d}); }
+    bool carriesMediaKeys() const override { return true; }
+    std::vector<Event> events;
+};
+
+// The domain's SystemActions posting through the router, as the Linux event poster wires it.
+struct RouterPoster final : EventPoster {
+    explicit RouterPoster(KeyRouter& r) : router(r) {}
+    void postKey(std::uint16_t k, bool d, std::uint64_t f) override { router.postKey(k, d, f); }
+    Point pointerLocation() override { return {}; }
+    void postMouse(std::uint32_t, Point, std::uint32_t) override {}
+    void postSystemDefined(const SystemDefinedEvent&) override {}
+    KeyRouter& router;
+};
+
+class KeyRouterTest : public ::testing::Test {
+protected:
+    using Ev = RecordingSink::Event;
+    VirtualScheduler scheduler;
+    RecordingSink sink;
+    std::vector<Intent> intents;
+    KeyRouter router{scheduler, &sink, [this](const Intent& i) { intents.push_back(i); }};
+
+    RouterPoster poster{router};
+    FakeProcessLauncher processes;
+    FakeWorkspace workspace;
+    FakeWindowAccess windows;
+    FakeScriptRunner scripts;
+    FakeBackgroundQueue background;
+    SystemActions actions{{poster, processes, workspace, windows, scripts, background, scheduler}};
+};
+
+TEST_F(KeyRouterTest, ACombinationIsPostedWithExactlyItsModifiers) {
+    const int ctrl = 29, alt = 56, shift = 42, super = 125;
+    struct Case {
+        KeyCombo combo;
+        std::vector<Ev> events;
+    };
+    const Case cases[] = {
+        {KeyCombo(0, 0, "A"), {{30, true}, {30, false}}},
+        {KeyCombo(48, 0x60000, "Previous tab"),
+         {{ctrl, true}, {shift, true}, {15, true}, {15, false}, {shift, false}, {ctrl, false}}},
+        {KeyCombo(35, 0x1E0000, "P"),
+         {{ctrl, true},
+          {alt, true},
+          {shift, true},
+          {super, true},
+          {25, true},
+          {25, false},
+          {super, false},
+          {shift, false},
+          {alt, false},
+          {ctrl, false}}},
+        {KeyCombo(121, 0, "Page down"), {{109, true}, {109, false}}},
+        // Command with a key that means nothing special stays Super: posted as recorded.
+        {KeyCombo(8, 0x100000, "C"), {{super, true}, {46, true}, {46, false}, {super, false}}},
+        // Stepper shortcuts written with Command arrive with Ctrl.
+        {KeyCombo(27, 0x100000, "Zoom out"), {{ctrl, true}, {12, true}, {12, false}, {ctrl, false}}},
+        {KeyCombo(24, 0x100000, "Zoom in"), {{ctrl, true}, {13, true}, {13, false}, {ctrl, false}}},
+        {KeyCombo(6, 0x100000, "Undo"), {{ctrl, true}, {44, true}, {44, false}, {ctrl, false}}},
+        {KeyCombo(6, 0x120000, "Redo"),
+         {{ctrl, true}, {shift, true}, {44, true}, {44, false}, {shift, false}, {ctrl, false}}},
+        // The Command key itself with its flag is pressed once.
+        {KeyCombo(55, 0x100000, "Command"), {{super, true}, {super, false}}},
+        // A key without a Linux code is dropped whole.
+        {KeyCombo(10, 0x100000, "section"), {}},
+    };
+    for (const auto& c : cases) {
+        sink.events.clear();
+        actions.press(c.combo);
+        EXPECT_EQ(sink.events, c.events) << c.combo.display;
+    }
+    EXPECT_TRUE(intents.empty());
+}
+
+TEST_F(KeyRouterTest, SystemCombinationsBecomeIntentsAndPostNoKeys) {
+    actions.lockScreen();
+    actions.spotlight();
+    actions.press(KeyCombo(123, 0x40000, "Desktop left"));
+    actions.press(KeyCombo(124, 0x40000, "Desktop right"));
+    actions.screenshot(SK::full, true);
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::LockSession{}, DI::OpenLauncher{}, DI::SwitchWorkspace{-1},
+                                            DI::SwitchWorkspace{+1}, DI::Screenshot{SK::full, true}}));
+}
+
+TEST_F(KeyRouterTest, AreaScreenshotWaitsForTheWindowChoice) {
+    actions.screenshot(SK::selection, false);
+    scheduler.advance(0.39);
+    EXPECT_TRUE(intents.empty());
+    scheduler.advance(0.01);
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::Screenshot{SK::selection, false}}));
+    scheduler.advance(5);
+    EXPECT_EQ(intents.size(), 1u);
+    EXPECT_TRUE(sink.events.empty());
+}
+
+TEST_F(KeyRouterTest, WindowScreenshotSwallowsItsSpace) {
+    actions.screenshot(SK::window, true);
+    scheduler.advance(0.3);
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::Screenshot{SK::window, true}}));
+    scheduler.advance(5);
+    EXPECT_EQ(intents.size(), 1u) << "the area timer must not fire after the window was taken";
+    EXPECT_TRUE(sink.events.empty()) << "the Space must not reach the focused application";
+    // A later Space is a Space again.
+    actions.press(49, 0);
+    EXPECT_EQ(sink.events, (std::vector<Ev>{{57, true}, {57, false}}));
+}
+
+TEST_F(KeyRouterTest, TwoAreaScreenshotsInARowAreTwoAreas) {
+    actions.screenshot(SK::selection, false);
+    scheduler.advance(0.1);
+    actions.screenshot(SK::selection, true);
+    scheduler.advance(1);
+    EXPECT_EQ(intents,
+              (std::vector<Intent>{DI::Screenshot{SK::selection, false}, DI::Screenshot{SK::selection, true}}));
+}
+
+TEST_F(KeyRouterTest, ASpaceWithModifiersDoesNotPickTheWindow) {
+    actions.screenshot(SK::selection, false);
+    actions.press(49, 0x20000);
+    EXPECT_EQ(sink.events, (std::vector<Ev>{{42, true}, {57, true}, {57, false}, {42, false}}));
+    scheduler.advance(0.4);
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::Screenshot{SK::selection, false}}));
+}
+
+TEST(KeyRouterWithoutSink, IntentsStillRun) {
+    VirtualScheduler scheduler;
+    std::vector<Intent> intents;
+    KeyRouter router(scheduler, nullptr, [&](const Intent& i) { intents.push_back(i); });
+    router.postKey(0, true, 0);
+    router.postKey(0, false, 0);
+    router.postKey(12, true, 0x140000);
+    router.postKey(12, false, 0x140000);
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::LockSession{}}));
+}
+
+} // namespace
+} // namespace sorrelwick

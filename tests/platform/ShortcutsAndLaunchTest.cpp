@@ -1,0 +1,182 @@
+#include "LinuxTestSupport.h"
+#include "actions/SystemActions.h"
+#include "core/VirtualScheduler.h"
+#include "platform/fake/FakeBackgroundQueue.h"
+#include "platform/fake/FakeEventPoster.h"
+#include "platform/fake/FakeWindowAccess.h"
+#include "platform/linux/LinuxProcessLauncher.h"
+#include "platform/linux/LinuxScriptRunner.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/ShortcutsFolder.h"
+#include "platform/linux/Spawn.h"
+
+#include <gtest/gtest.h>
+
+namespace sorrelwick {
+namespace {
+
+using namespace sorrelwick::testing;
+
+// The real Linux launcher, workspace and script runner under the domain's SystemActions, with the
+// Shortcuts folder, the desktop's tools and the settings store all inside a temporary folder.
+class LinuxLaunchTest : public ::testing::Test {
+protected:
+    LinuxLaunchTest() : path_("PATH", (tools() / "").string() + ":" + systemPath()) {}
+
+    static std::string systemPath() {
+        const char* p = std::getenv("PATH");
+        return p ? p : "/usr/bin:/bin";
+    }
+    std::filesystem::path shortcuts() const { return dir.path() / "Shortcuts"; }
+    std::filesystem::path tools() const { return dir.path() / "bin"; }
+    std::filesystem::path out() const { return dir.path() / "out"; }
+
+    void SetUp() override {
+        std::filesystem::create_directories(shortcuts());
+        std::filesystem::create_directories(tools());
+        std::filesystem::create_directories(out());
+    }
+
+    // A stand-in desktop tool that writes its arguments, one per line, to out/<name> and exits
+    // with `status`.
+    void fakeTool(const std::string& name, int status = 0) {
+        writeFile(tools() / name,
+                  "#!/bin/sh\nf='" + (out() / name).string() + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                  "\"$f.tmp\"\nmv \"$f.tmp\" \"$f\"\nexit " +
+                      std::to_string(status) + "\n",
+                  true);
+    }
+    std::string toolArgs(const std::string& name) {
+        auto f = out() / name;
+        if (!waitUntil([&] { return std::filesystem::exists(f); })) return "(never ran)";
+        return readFile(f);
+    }
+    void shortcut(const std::string& name, const std::string& body, bool executable = true) {
+        writeFile(shortcuts() / name, "#!/bin/sh\n" + body + "\n", executable);
+    }
+
+    TempDir dir;
+    ScopedEnv path_;
+    DesktopActions desktop{DesktopEnvironment{DesktopEnvironment::Shell::gnome, false}, nullptr, X11Desktop(":65000"),
+                           ShortcutsFolder(dir.path() / "Shortcuts")};
+    LinuxProcessLauncher processes{desktop};
+    LinuxWorkspace workspace{desktop};
+    LinuxScriptRunner scripts{desktop};
+    FakeEventPoster events;
+    FakeWindowAccess windows;
+    FakeBackgroundQueue background;
+    VirtualScheduler scheduler;
+    SystemActions actions{{events, processes, workspace, windows, scripts, background, scheduler}};
+};
+
+TEST_F(LinuxLaunchTest, ShortcutNamesAreTheExecutableFilesSorted) {
+    shortcut("morning", "true");
+    shortcut("Away mode", "true");
+    shortcut("Émile", "true");
+    shortcut("notes.txt", "true", false);      // not executable
+    shortcut(".hidden", "true");               // hidden
+    std::filesystem::create_directory(shortcuts() / "folder");
+    EXPECT_EQ(actions.shortcutNames(), (std::vector<std::string>{"Away mode", "morning", "Émile"}));
+}
+
+TEST_F(LinuxLaunchTest, NoShortcutsFolderMeansNoNames) {
+    std::filesystem::remove_all(shortcuts());
+    EXPECT_TRUE(actions.shortcutNames().empty());
+}
+
+TEST_F(LinuxLaunchTest, RunningAShortcutRunsTheScriptByName) {
+    auto marker = out() / "shortcut-ran";
+    shortcut("Say \"hi\"; now", "echo done > '" + marker.string() + ".tmp' && mv '" + marker.string() + ".tmp' '" +
+                                    marker.string() + "'");
+    actions.runShortcut("Say \"hi\"; now");
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
+    EXPECT_EQ(readFile(marker), "done\n");
+}
+
+TEST_F(LinuxLaunchTest, ANameNeverLeavesTheFolder) {
+    // Executables outside the folder that a crafted name would reach.
+    auto outside = dir.path() / "outside";
+    writeFile(outside, "#!/bin/sh\ntouch '" + (out() / "escaped").string() + "'\n", true);
+    std::filesystem::create_directory(shortcuts() / "sub");
+    writeFile(shortcuts() / "sub" / "inner", "#!/bin/sh\ntouch '" + (out() / "escaped").string() + "'\n", true);
+    shortcut(".hidden", "touch '" + (out() / "escaped").string() + "'");
+    ShortcutsFolder folder(shortcuts());
+    const std::vector<std::string> names = {"", ".", "..", "../outside", "sub/inner", "/bin/true", ".hidden",
+                                            "missing", std::string("a\0b", 3), "outside"};
+    for (const auto& name : names) {
+        EXPECT_EQ(folder.resolve(name), std::nullopt) << name;
+        actions.runShortcut(name);
+    }
+    // A Shortcut that does run proves the launches above had their chance.
+    auto marker = out() / "ok";
+    shortcut("ok", "touch '" + marker.string() + "'");
+    actions.runShortcut("ok");
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
+    EXPECT_FALSE(std::filesystem::exists(out() / "escaped"));
+}
+
+TEST_F(LinuxLaunchTest, OtherToolsStartDirectly) {
+    auto tool = tools() / "mytool";
+    fakeTool("mytool");
+    EXPECT_TRUE(processes.launch(tool.string(), {"x y", "'; rm -rf /'"}));
+    EXPECT_EQ(toolArgs("mytool"), "x y\n'; rm -rf /'\n");
+    EXPECT_FALSE(processes.launch((tools() / "absent").string(), {}));
+    EXPECT_EQ(processes.readOutput((tools() / "absent").string(), {}), std::nullopt);
+}
+
+TEST_F(LinuxLaunchTest, WebsitesGoToTheURLHandler) {
+    fakeTool("xdg-open");
+    EXPECT_TRUE(actions.openURL("  example.org/a?q=1&r=2 "));
+    EXPECT_EQ(toolArgs("xdg-open"), "https://example.org/a?q=1&r=2\n");
+    EXPECT_FALSE(actions.openURL("bad address"));
+}
+
+TEST_F(LinuxLaunchTest, ARefusingHandlerIsFalse) {
+    fakeTool("xdg-open", 3);
+    EXPECT_FALSE(actions.openURL("example.org"));
+}
+
+TEST_F(LinuxLaunchTest, ApplicationsOpenByKind) {
+    fakeTool("gio");
+    fakeTool("xdg-open");
+    auto desktopFile = dir.path() / "My App.desktop";
+    writeFile(desktopFile, "[Desktop Entry]\nType=Application\nExec=true\n");
+    EXPECT_TRUE(actions.openApp(desktopFile.string()));
+    EXPECT_EQ(toolArgs("gio"), "launch\n" + desktopFile.string() + "\n");
+
+    auto marker = out() / "app-ran";
+    auto program = dir.path() / "program";
+    writeFile(program, "#!/bin/sh\ntouch '" + marker.string() + "'\n", true);
+    EXPECT_TRUE(actions.openApp(program.string()));
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
+
+    auto document = dir.path() / "notes.txt";
+    writeFile(document, "hello");
+    EXPECT_TRUE(actions.openApp(document.string()));
+    EXPECT_EQ(toolArgs("xdg-open"), document.string() + "\n");
+
+    EXPECT_FALSE(actions.openApp((dir.path() / "missing.desktop").string()));
+}
+
+TEST_F(LinuxLaunchTest, DarkModeFlipsTheColourScheme) {
+    // GLib's key-file settings backend keeps the store in our folder.
+    if (!Spawn::findExecutable("gsettings")) GTEST_SKIP() << "gsettings is not installed";
+    ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");
+    ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    auto read = [] {
+        auto g = Spawn::findExecutable("gsettings");
+        auto r = Spawn::run({*g, "get", "org.gnome.desktop.interface", "color-scheme"}, 5, true);
+        return r ? r->output : std::string("(failed)");
+    };
+    ASSERT_EQ(read(), "'default'\n") << "the schema org.gnome.desktop.interface is missing";
+    actions.toggleDarkMode();
+    EXPECT_EQ(read(), "'default'\n") << "the script must not run on the calling thread";
+    background.runAll();
+    EXPECT_EQ(read(), "'prefer-dark'\n");
+    actions.toggleDarkMode();
+    background.runAll();
+    EXPECT_EQ(read(), "'default'\n");
+}
+
+} // namespace
+} // namespace sorrelwick
