@@ -1,0 +1,194 @@
+#pragma once
+
+#include "LinuxTestSupport.h"
+#include "platform/linux/Spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sorrelwick::testing {
+
+/// A child process the test started; stopped (and reaped) when the object goes.
+class Child {
+public:
+    Child() = default;
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
+            ::execve(args[0], args.data(), envp.data());
+            _exit(127);
+        }
+        ::close(null);
+    }
+    Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+    Child& operator=(Child&& o) noexcept {
+        stop();
+        pid_ = o.pid_;
+        o.pid_ = -1;
+        return *this;
+    }
+    ~Child() { stop(); }
+    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (!waitUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, 2.0)) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+/// A private X server (Xvfb on a free display it picks itself) with openbox managing it, and a
+/// connection of the test's own. Skips when Xvfb or openbox is missing.
+class XServerTest : public ::testing::Test {
+protected:
+    static constexpr int width = 1000, height = 700;
+
+    void SetUp() override {
+        auto xvfb = Spawn::findExecutable("Xvfb");
+        auto openbox = Spawn::findExecutable("openbox");
+        if (!xvfb || !openbox) GTEST_SKIP() << "Xvfb and openbox are needed (scripts/deps.sh installs them)";
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        server_ = Child({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", size},
+                        {"PATH=/usr/bin:/bin"}, fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+            char buf[16];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
+        displayName = ":" + number.substr(0, number.find('\n'));
+        display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+        root = DefaultRootWindow(display);
+
+        std::filesystem::create_directories(home.path() / "config");
+        wm_ = Child({*openbox, "--sm-disable"},
+                    {"DISPLAY=" + displayName, "HOME=" + home.path().string(),
+                     "XDG_CONFIG_HOME=" + (home.path() / "config").string(), "PATH=/usr/bin:/bin"});
+        // Openbox announces itself before its main loop runs: it is ready once it has framed a window.
+        Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        bool ready = waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; });
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        ASSERT_TRUE(ready) << "openbox did not start";
+    }
+
+    void TearDown() override {
+        for (Window w : windows_) XDestroyWindow(display, w);
+        if (display) XCloseDisplay(display);
+        wm_.stop();
+        server_.stop();
+    }
+
+    std::vector<long> cardinals(Window w, const char* name, Atom type) {
+        Atom actual;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        std::vector<long> out;
+        if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 64, False, type, &actual, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            auto* v = reinterpret_cast<long*>(data);
+            out.assign(v, v + count);
+            XFree(data);
+        }
+        return out;
+    }
+
+    /// A plain window placed by the program (position hint honoured), managed and focused.
+    Window makeWindow(int x, int y, int w, int h, long eventMask = 0) {
+        Window win = XCreateSimpleWindow(display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                         0, 0xffffff);
+        windows_.push_back(win);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = x, hints.y = y, hints.width = w, hints.height = h;
+        XSetWMNormalHints(display, win, &hints);
+        long pid = ::getpid();
+        XChangeProperty(display, win, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        XSelectInput(display, win, eventMask | StructureNotifyMask);
+        XMapWindow(display, win);
+        XSync(display, False);
+        EXPECT_TRUE(waitUntil([&] { return cardinals(win, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }))
+            << "openbox did not manage the test window";
+        auto isActive = [&] {
+            auto active = cardinals(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            return !active.empty() && static_cast<Window>(active[0]) == win;
+        };
+        if (!isActive()) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = win;
+            e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 2; // a pager's request, which the window manager honours
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XSync(display, False);
+        }
+        EXPECT_TRUE(waitUntil(isActive)) << "openbox did not focus the test window";
+        return win;
+    }
+
+    /// The outer frame as the server sees it: the window manager's frame window around the client.
+    XRectangle outerFrame(Window client) {
+        Window w = client, rootReturn, parent, *children = nullptr;
+        unsigned n;
+        while (XQueryTree(display, w, &rootReturn, &parent, &children, &n)) {
+            if (children) XFree(children);
+            if (parent == rootReturn) break;
+            w = parent;
+        }
+        XWindowAttributes a;
+        XGetWindowAttributes(display, w, &a);
+        return {static_cast<short>(a.x), static_cast<short>(a.y),
+                static_cast<unsigned short>(a.width + 2 * a.border_width),
+                static_cast<unsigned short>(a.height + 2 * a.border_width)};
+    }
+
+    std::string displayName;
+    Display* display = nullptr;
+    Window root = 0;
+    TempDir home;
+
+private:
+    Child server_, wm_;
+    std::vector<Window> windows_;
+};
+
+} // namespace sorrelwick::testing
