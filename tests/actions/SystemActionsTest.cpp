@@ -43,6 +43,9 @@ struct ScreenshotCase {
     bool toClipboard;
     Events immediately;
     Events afterDelay;
+    friend void PrintTo(const ScreenshotCase& c, std::ostream* os) {
+        *os << "kind " << static_cast<int>(c.kind) << (c.toClipboard ? " to clipboard" : " to file");
+    }
 };
 
 class ScreenshotTest : public SystemActionsTest, public ::testing::WithParamInterface<ScreenshotCase> {};
@@ -100,6 +103,7 @@ TEST_F(SystemActionsTest, OpenAppOnlyWhenAFileExists) {
 struct URLCase {
     std::string typed;
     std::optional<std::string> opened; // no value: refused before the workspace is asked
+    friend void PrintTo(const URLCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.typed); }
 };
 
 class OpenURLTest : public SystemActionsTest, public ::testing::WithParamInterface<URLCase> {};
@@ -162,6 +166,9 @@ TEST_F(SystemActionsTest, ALaunchFailureIsDropped) {
 struct NamesCase {
     std::optional<std::string> output;
     std::vector<std::string> names;
+    friend void PrintTo(const NamesCase& c, std::ostream* os) {
+        *os << (c.output ? ::testing::PrintToString(*c.output) : std::string("(no tool)"));
+    }
 };
 
 class ShortcutNamesTest : public SystemActionsTest, public ::testing::WithParamInterface<NamesCase> {};
@@ -275,6 +282,7 @@ TEST_F(SnapTest, WithoutScreensTheMainScreenStillServesWithHeightZero) {
 struct MediaCase {
     MediaKeys::Key key;
     std::int64_t down, up;
+    friend void PrintTo(const MediaCase& c, std::ostream* os) { *os << "key " << static_cast<int>(c.key); }
 };
 
 class MediaKeysTest : public ::testing::TestWithParam<MediaCase> {};

@@ -108,10 +108,11 @@ TEST_F(X11ActionsTest, SnapMovesAndResizesTheFocusedWindowsFrame) {
     // The decorations stay inside the frame: the client is smaller by the frame extents.
     auto ext = cardinals(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     ASSERT_EQ(ext.size(), 4u);
-    XWindowAttributes a;
-    XGetWindowAttributes(display, w, &a);
-    EXPECT_EQ(a.width, width - ext[0] - ext[1]);
-    EXPECT_EQ(a.height, height - ext[2] - ext[3]);
+    XWindowAttributes a{};
+    EXPECT_TRUE(waitUntil([&] {
+        XGetWindowAttributes(display, w, &a);
+        return a.width == width - ext[0] - ext[1] && a.height == height - ext[2] - ext[3];
+    })) << "client " << a.width << "x" << a.height;
 }
 
 TEST_F(X11ActionsTest, SnapStaysOutOfPanelsAndLeavesMaximizedState) {

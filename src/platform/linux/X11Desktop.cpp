@@ -6,6 +6,8 @@
 #include <X11/extensions/Xinerama.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <mutex>
 
 namespace sorrelwick {
@@ -135,9 +137,21 @@ bool X11Desktop::moveResize(Window w, std::optional<Point> topLeft, std::optiona
     Connection c(displayName_);
     if (!c) return false;
     auto win = static_cast<::Window>(w);
-    c.clientMessage(win, "_NET_WM_STATE",
-                    {0 /* remove */, static_cast<long>(c.atom("_NET_WM_STATE_MAXIMIZED_VERT")),
-                     static_cast<long>(c.atom("_NET_WM_STATE_MAXIMIZED_HORZ")), sourcePager});
+    const long vert = static_cast<long>(c.atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+    const long horz = static_cast<long>(c.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    auto maximized = [&] {
+        auto state = c.cardinals(win, "_NET_WM_STATE", XA_ATOM);
+        return std::find(state.begin(), state.end(), vert) != state.end() ||
+               std::find(state.begin(), state.end(), horz) != state.end();
+    };
+    if (maximized()) {
+        c.clientMessage(win, "_NET_WM_STATE", {0 /* remove */, vert, horz, sourcePager});
+        XSync(c.d, False);
+        // The frame extents change with the state; the new size needs the unmaximized ones.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (maximized() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     auto ext = c.cardinals(win, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     long left = 0, right = 0, top = 0, bottom = 0;
     if (ext.size() >= 4) left = ext[0], right = ext[1], top = ext[2], bottom = ext[3];
