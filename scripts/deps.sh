@@ -11,7 +11,7 @@ packages=(
   libsystemd-dev dbus
   libx11-dev libxtst-dev libxss-dev libxext-dev libxinerama-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool
-  xdg-utils libglib2.0-bin
+  xdg-utils libglib2.0-bin gsettings-desktop-schemas
 )
 
 missing=()
