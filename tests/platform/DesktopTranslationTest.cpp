@@ -1,5 +1,5 @@
-#include "platform/linux/DesktopPlan.h"
 #include "platform/linux/DesktopTranslation.h"
+#include "platform/linux/DesktopPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,21 @@ TEST(DesktopTranslation, KeyCombinations) {
         {22, 0x120000, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DesktopTranslation::key(c.keyCode, c.flags), c.meaning) << c.keyCode << " / " << std::hex << c.flags;
+        EXPECT_EQ(DesktopTranslation::key(c.keyCode, c.flags), c.meaning)
+            << c.keyCode << " / " << std::hex << c.flags;
 }
 
 TEST(DesktopTranslation, ToolsApplicationsAndScripts) {
     using Args = std::vector<std::string>;
     const std::string mc = std::string(SystemActions::missionControlTool);
-    EXPECT_EQ(DesktopTranslation::launch("/usr/bin/pmset", Args{"displaysleepnow"}), Intent{DI::DisplayOff{}});
+    EXPECT_EQ(DesktopTranslation::launch("/usr/bin/pmset", Args{"displaysleepnow"}),
+              Intent{DI::DisplayOff{}});
     EXPECT_EQ(DesktopTranslation::launch(mc, Args{"1"}), Intent{DI::ShowDesktop{}});
     EXPECT_EQ(DesktopTranslation::launch("/usr/bin/shortcuts", Args{"list"}), Intent{DI::ListShortcuts{}});
     EXPECT_EQ(DesktopTranslation::launch("/usr/bin/shortcuts", Args{"run", "Night; rm x"}),
               Intent{DI::RunShortcut{"Night; rm x"}});
-    EXPECT_EQ(DesktopTranslation::application("/System/Applications/Mission Control.app"), Intent{DI::Overview{}});
+    EXPECT_EQ(DesktopTranslation::application("/System/Applications/Mission Control.app"),
+              Intent{DI::Overview{}});
     EXPECT_EQ(DesktopTranslation::script(SystemActions::darkModeScript), Intent{DI::ToggleDarkMode{}});
 
     // Anything else is not a system action.
@@ -70,7 +73,8 @@ TEST(DesktopTranslation, ToolsApplicationsAndScripts) {
     EXPECT_EQ(DesktopTranslation::launch("/usr/bin/shortcuts", Args{"run"}), std::nullopt);
     EXPECT_EQ(DesktopTranslation::launch("/usr/bin/shortcuts", Args{"run", "a", "b"}), std::nullopt);
     EXPECT_EQ(DesktopTranslation::launch("/usr/local/bin/shortcuts", Args{"list"}), std::nullopt);
-    EXPECT_EQ(DesktopTranslation::application("/usr/share/applications/org.gnome.Terminal.desktop"), std::nullopt);
+    EXPECT_EQ(DesktopTranslation::application("/usr/share/applications/org.gnome.Terminal.desktop"),
+              std::nullopt);
     EXPECT_EQ(DesktopTranslation::script("display dialog \"hi\""), std::nullopt);
 }
 
@@ -109,8 +113,8 @@ TEST(DesktopPlan, WhatEachIntentDoesOnEachDesktop) {
     using PlanStep::Command;
     using PlanStep::KeyTap;
     const DesktopEnvironment gnomeX11{Shell::gnome, true}, gnomeWayland{Shell::gnome, false},
-        kdeX11{Shell::kde, true}, kdeWayland{Shell::kde, false}, sway{Shell::sway, false}, otherX11{Shell::other, true},
-        otherWayland{Shell::other, false};
+        kdeX11{Shell::kde, true}, kdeWayland{Shell::kde, false}, sway{Shell::sway, false},
+        otherX11{Shell::other, true}, otherWayland{Shell::other, false};
     const int print = 99, shift = 42, alt = 56, ctrl = 29, super = 125, left = 105, right = 106;
     auto kwin = [](const char* name) {
         return Command{{"busctl", "--user", "--timeout=2", "call", "org.kde.kglobalaccel", "/component/kwin",
@@ -127,8 +131,8 @@ TEST(DesktopPlan, WhatEachIntentDoesOnEachDesktop) {
         {DI::OpenLauncher{}, gnomeWayland, {KeyTap{{super}}}},
         {DI::OpenLauncher{},
          kdeWayland,
-         {Command{{"busctl", "--user", "--timeout=2", "call", "org.kde.krunner", "/App", "org.kde.krunner.App",
-                   "display"}}}},
+         {Command{{"busctl", "--user", "--timeout=2", "call", "org.kde.krunner", "/App",
+                   "org.kde.krunner.App", "display"}}}},
         {DI::LockSession{}, sway, {Command{{"loginctl", "lock-session"}}}},
         {DI::LockSession{}, gnomeX11, {Command{{"loginctl", "lock-session"}}}},
         {DI::SwitchWorkspace{-1}, otherX11, {PlanStep::SwitchDesktopX11{-1}}},
@@ -141,7 +145,8 @@ TEST(DesktopPlan, WhatEachIntentDoesOnEachDesktop) {
         {DI::DisplayOff{},
          gnomeWayland,
          {Command{{"busctl", "--user", "--timeout=2", "set-property", "org.gnome.Mutter.DisplayConfig",
-                   "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", "i", "1"}}}},
+                   "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", "i",
+                   "1"}}}},
         {DI::DisplayOff{}, kdeWayland, {Command{{"kscreen-doctor", "--dpms", "off"}}}},
         {DI::DisplayOff{}, sway, {Command{{"swaymsg", "output * power off"}}}},
         {DI::DisplayOff{}, otherWayland, {Command{{"wlopm", "--off", "*"}}}},

@@ -1,3 +1,4 @@
+#include "platform/linux/KeyRouter.h"
 #include "actions/SystemActions.h"
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeBackgroundQueue.h"
@@ -5,7 +6,6 @@
 #include "platform/fake/FakeScriptRunner.h"
 #include "platform/fake/FakeWindowAccess.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "platform/linux/KeyRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +136,8 @@ TEST_F(KeyRouterTest, TwoAreaScreenshotsInARowAreTwoAreas) {
     scheduler.advance(0.1);
     actions.screenshot(SK::selection, true);
     scheduler.advance(1);
-    EXPECT_EQ(intents,
-              (std::vector<Intent>{DI::Screenshot{SK::selection, false}, DI::Screenshot{SK::selection, true}}));
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::Screenshot{SK::selection, false},
+                                            DI::Screenshot{SK::selection, true}}));
 }
 
 TEST_F(KeyRouterTest, ASpaceWithModifiersDoesNotPickTheWindow) {

@@ -1,7 +1,7 @@
+#include "platform/linux/LinuxActionPorts.h"
 #include "LinuxTestSupport.h"
 #include "actions/MediaKeys.h"
 #include "core/VirtualScheduler.h"
-#include "platform/linux/LinuxActionPorts.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,8 @@ private:
 inline void writeFile(const std::filesystem::path& p, const std::string& text, bool executable = false) {
     std::ofstream(p) << text;
     if (executable)
-        std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        std::filesystem::permissions(p, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
 }
 
 inline std::string readFile(const std::filesystem::path& p) {
@@ -59,8 +60,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (had_) ::setenv(name_, old_.c_str(), 1);
-        else ::unsetenv(name_);
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:

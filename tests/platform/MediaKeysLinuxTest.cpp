@@ -79,15 +79,16 @@ TEST_F(LinuxMediaTest, MiddleClickIsTheMiddleButton) {
 // A media player on a private bus: answers the player methods and reports a playback status.
 class FakePlayer {
 public:
-    FakePlayer(const std::string& address, const std::string& name, const char* status, bool responsive = true)
+    FakePlayer(const std::string& address, const std::string& name, const char* status,
+               bool responsive = true)
         : status_(status), responsive_(responsive) {
         EXPECT_GE(sd_bus_new(&bus_), 0);
         sd_bus_set_address(bus_, address.c_str());
         sd_bus_set_bus_client(bus_, 1);
         sd_bus_set_method_call_timeout(bus_, 2'000'000);
         EXPECT_GE(sd_bus_start(bus_), 0);
-        EXPECT_GE(sd_bus_add_object_vtable(bus_, nullptr, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
-                                           vtable, this),
+        EXPECT_GE(sd_bus_add_object_vtable(bus_, nullptr, "/org/mpris/MediaPlayer2",
+                                           "org.mpris.MediaPlayer2.Player", vtable, this),
                   0);
         EXPECT_GE(sd_bus_request_name(bus_, name.c_str(), 0), 0);
         thread_ = std::thread([this] {
@@ -147,16 +148,18 @@ protected:
         address = "unix:path=" + socket.string();
         // A configuration of our own: the distribution's session configuration may not be installed.
         auto config = dir.path() / "bus.conf";
-        writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                          "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                          "<busconfig><type>session</type><listen>" +
-                              address +
-                              "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                              "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                              "<allow own=\"*\"/></policy></busconfig>\n");
+        writeFile(config,
+                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig><type>session</type><listen>" +
+                      address +
+                      "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                      "<allow own=\"*\"/></policy></busconfig>\n");
         bus_ = Child({*daemon, "--config-file=" + config.string(), "--nofork", "--nopidfile"},
                      {"PATH=/usr/bin:/bin", "HOME=" + dir.path().string()});
-        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); })) << "dbus-daemon did not start";
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }))
+            << "dbus-daemon did not start";
     }
     std::string address;
     Child bus_;

@@ -41,8 +41,9 @@ protected:
     // with `status`.
     void fakeTool(const std::string& name, int status = 0) {
         writeFile(tools() / name,
-                  "#!/bin/sh\nf='" + (out() / name).string() + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                  "\"$f.tmp\"\nmv \"$f.tmp\" \"$f\"\nexit " +
+                  "#!/bin/sh\nf='" + (out() / name).string() +
+                      "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                      "\"$f.tmp\"\nmv \"$f.tmp\" \"$f\"\nexit " +
                       std::to_string(status) + "\n",
                   true);
     }
@@ -57,8 +58,8 @@ protected:
 
     TempDir dir;
     ScopedEnv path_;
-    DesktopActions desktop{DesktopEnvironment{DesktopEnvironment::Shell::gnome, false}, nullptr, X11Desktop(":65000"),
-                           ShortcutsFolder(dir.path() / "Shortcuts")};
+    DesktopActions desktop{DesktopEnvironment{DesktopEnvironment::Shell::gnome, false}, nullptr,
+                           X11Desktop(":65000"), ShortcutsFolder(dir.path() / "Shortcuts")};
     LinuxProcessLauncher processes{desktop};
     LinuxWorkspace workspace{desktop};
     LinuxScriptRunner scripts{desktop};
@@ -73,8 +74,8 @@ TEST_F(LinuxLaunchTest, ShortcutNamesAreTheExecutableFilesSorted) {
     shortcut("morning", "true");
     shortcut("Away mode", "true");
     shortcut("Émile", "true");
-    shortcut("notes.txt", "true", false);      // not executable
-    shortcut(".hidden", "true");               // hidden
+    shortcut("notes.txt", "true", false); // not executable
+    shortcut(".hidden", "true");          // hidden
     std::filesystem::create_directory(shortcuts() / "folder");
     EXPECT_EQ(actions.shortcutNames(), (std::vector<std::string>{"Away mode", "morning", "Émile"}));
 }
@@ -86,8 +87,8 @@ TEST_F(LinuxLaunchTest, NoShortcutsFolderMeansNoNames) {
 
 TEST_F(LinuxLaunchTest, RunningAShortcutRunsTheScriptByName) {
     auto marker = out() / "shortcut-ran";
-    shortcut("Say \"hi\"; now", "echo done > '" + marker.string() + ".tmp' && mv '" + marker.string() + ".tmp' '" +
-                                    marker.string() + "'");
+    shortcut("Say \"hi\"; now", "echo done > '" + marker.string() + ".tmp' && mv '" + marker.string() +
+                                    ".tmp' '" + marker.string() + "'");
     actions.runShortcut("Say \"hi\"; now");
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
     EXPECT_EQ(readFile(marker), "done\n");
@@ -98,11 +99,13 @@ TEST_F(LinuxLaunchTest, ANameNeverLeavesTheFolder) {
     auto outside = dir.path() / "outside";
     writeFile(outside, "#!/bin/sh\ntouch '" + (out() / "escaped").string() + "'\n", true);
     std::filesystem::create_directory(shortcuts() / "sub");
-    writeFile(shortcuts() / "sub" / "inner", "#!/bin/sh\ntouch '" + (out() / "escaped").string() + "'\n", true);
+    writeFile(shortcuts() / "sub" / "inner", "#!/bin/sh\ntouch '" + (out() / "escaped").string() + "'\n",
+              true);
     shortcut(".hidden", "touch '" + (out() / "escaped").string() + "'");
     ShortcutsFolder folder(shortcuts());
-    const std::vector<std::string> names = {"", ".", "..", "../outside", "sub/inner", "/bin/true", ".hidden",
-                                            "missing", std::string("a\0b", 3), "outside"};
+    const std::vector<std::string> names = {
+        "",          ".",       "..",      "../outside",           "sub/inner",
+        "/bin/true", ".hidden", "missing", std::string("a\0b", 3), "outside"};
     for (const auto& name : names) {
         EXPECT_EQ(folder.resolve(name), std::nullopt) << name;
         actions.runShortcut(name);

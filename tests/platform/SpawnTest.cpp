@@ -1,5 +1,5 @@
-#include "LinuxTestSupport.h"
 #include "platform/linux/Spawn.h"
+#include "LinuxTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@ using namespace sorrelwick::testing;
 TEST(Spawn, ArgumentsReachTheChildLiterally) {
     auto printf = Spawn::findExecutable("printf");
     ASSERT_TRUE(printf);
-    const std::vector<std::string> args = {"two words", "semi;colon", "\"double\" 'single'", "$(id) `id` $HOME",
-                                           "a\\b", "*", "", "-n", "line\nbreak", "ünï"};
+    const std::vector<std::string> args = {
+        "two words",   "semi;colon", "\"double\" 'single'", "$(id) `id` $HOME", "a\\b", "*", "", "-n",
+        "line\nbreak", "ünï"};
     std::vector<std::string> argv{*printf, "[%s]\\n"};
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = Spawn::run(argv, 5, true);
@@ -20,7 +21,8 @@ TEST(Spawn, ArgumentsReachTheChildLiterally) {
     EXPECT_TRUE(r->exited);
     EXPECT_EQ(r->status, 0);
     std::string expected;
-    for (const auto& a : args) expected += "[" + a + "]\n";
+    for (const auto& a : args)
+        expected += "[" + a + "]\n";
     EXPECT_EQ(r->output, expected);
 }
 
@@ -52,8 +54,9 @@ TEST(Spawn, ADetachedChildRunsWithoutBeingWaitedFor) {
     TempDir dir;
     auto marker = dir.path() / "ran";
     auto script = dir.path() / "tool";
-    writeFile(script, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.string() + ".tmp'\nmv '" + marker.string() +
-                          ".tmp' '" + marker.string() + "'\n",
+    writeFile(script,
+              "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.string() + ".tmp'\nmv '" + marker.string() +
+                  ".tmp' '" + marker.string() + "'\n",
               true);
     ASSERT_TRUE(Spawn::detached({script.string(), "a b", "c;d"}));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));

@@ -67,8 +67,8 @@ protected:
         bool got = waitUntil([&] {
             while (XPending(display)) {
                 XNextEvent(display, &e);
-                if (e.xany.window == w && (e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress ||
-                                           e.type == ButtonRelease))
+                if (e.xany.window == w && (e.type == KeyPress || e.type == KeyRelease ||
+                                           e.type == ButtonPress || e.type == ButtonRelease))
                     return true;
             }
             return false;
@@ -112,18 +112,19 @@ TEST_F(X11ActionsTest, SnapMovesAndResizesTheFocusedWindowsFrame) {
     EXPECT_TRUE(waitUntil([&] {
         XGetWindowAttributes(display, w, &a);
         return a.width == width - ext[0] - ext[1] && a.height == height - ext[2] - ext[3];
-    })) << "client " << a.width << "x" << a.height;
+    })) << "client "
+        << a.width << "x" << a.height;
 }
 
 TEST_F(X11ActionsTest, SnapStaysOutOfPanelsAndLeavesMaximizedState) {
     // A dock reserving 40 pixels at the top of the screen.
     Window dock = XCreateSimpleWindow(display, root, 0, 0, width, 40, 0, 0, 0);
     Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&type), 1);
+    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
     long strut[4] = {0, 0, 40, 0};
-    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(strut), 4);
+    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
     XMapWindow(display, dock);
     XSync(display, False);
     ASSERT_TRUE(waitUntil([&] {
@@ -204,7 +205,8 @@ TEST_F(X11ActionsTest, TheDesktopStepperSwitchesDesktops) {
     auto count = cardinals(root, "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL);
     ASSERT_FALSE(count.empty());
     ASSERT_GE(count[0], 2);
-    const KeyCombo right(124, KeyCombo::controlFlag, "Desktop right"), left(123, KeyCombo::controlFlag, "Desktop left");
+    const KeyCombo right(124, KeyCombo::controlFlag, "Desktop right"),
+        left(123, KeyCombo::controlFlag, "Desktop left");
     actions->press(right);
     EXPECT_TRUE(waitUntil([&] { return current() == 1; })) << current();
     actions->press(left);

@@ -23,9 +23,11 @@ public:
     Child() = default;
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
         std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        for (const auto& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         pid_ = ::fork();
@@ -75,8 +77,9 @@ protected:
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        server_ = Child({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", size},
-                        {"PATH=/usr/bin:/bin"}, fds[1]);
+        server_ =
+            Child({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", size},
+                  {"PATH=/usr/bin:/bin"}, fds[1]);
         ::close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -101,14 +104,16 @@ protected:
         Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
         XMapWindow(display, probe);
         XSync(display, False);
-        bool ready = waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; });
+        bool ready =
+            waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; });
         XDestroyWindow(display, probe);
         XSync(display, False);
         ASSERT_TRUE(ready) << "openbox did not start";
     }
 
     void TearDown() override {
-        for (Window w : windows_) XDestroyWindow(display, w);
+        for (Window w : windows_)
+            XDestroyWindow(display, w);
         if (display) XCloseDisplay(display);
         wm_.stop();
         server_.stop();
@@ -120,8 +125,8 @@ protected:
         unsigned long count, after;
         unsigned char* data = nullptr;
         std::vector<long> out;
-        if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 64, False, type, &actual, &format,
-                               &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 64, False, type, &actual,
+                               &format, &count, &after, &data) == Success &&
             data) {
             auto* v = reinterpret_cast<long*>(data);
             out.assign(v, v + count);
@@ -132,16 +137,16 @@ protected:
 
     /// A plain window placed by the program (position hint honoured), managed and focused.
     Window makeWindow(int x, int y, int w, int h, long eventMask = 0) {
-        Window win = XCreateSimpleWindow(display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-                                         0, 0xffffff);
+        Window win = XCreateSimpleWindow(display, root, x, y, static_cast<unsigned>(w),
+                                         static_cast<unsigned>(h), 0, 0, 0xffffff);
         windows_.push_back(win);
         XSizeHints hints{};
         hints.flags = USPosition | USSize;
         hints.x = x, hints.y = y, hints.width = w, hints.height = h;
         XSetWMNormalHints(display, win, &hints);
         long pid = ::getpid();
-        XChangeProperty(display, win, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&pid), 1);
+        XChangeProperty(display, win, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
         XSelectInput(display, win, eventMask | StructureNotifyMask);
         XMapWindow(display, win);
         XSync(display, False);

@@ -17,7 +17,9 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-void complain(const std::string& what) { std::fprintf(stderr, "sorrelwick: %s\n", what.c_str()); }
+void complain(const std::string& what) {
+    std::fprintf(stderr, "sorrelwick: %s\n", what.c_str());
+}
 
 bool startTool(const std::vector<std::string>& argv) {
     auto path = Spawn::findExecutable(argv.front());
@@ -59,7 +61,8 @@ void DesktopActions::perform(const Intent& intent) {
         complain("this desktop offers no way to do that action");
         return;
     }
-    for (const auto& step : steps) execute(step);
+    for (const auto& step : steps)
+        execute(step);
 }
 
 void DesktopActions::execute(const Step& step) {
@@ -70,11 +73,14 @@ void DesktopActions::execute(const Step& step) {
                            complain("no input device to press keys with");
                            return;
                        }
-                       for (int k : t.keys) sink_->key(k, true);
-                       for (auto it = t.keys.rbegin(); it != t.keys.rend(); ++it) sink_->key(*it, false);
+                       for (int k : t.keys)
+                           sink_->key(k, true);
+                       for (auto it = t.keys.rbegin(); it != t.keys.rend(); ++it)
+                           sink_->key(*it, false);
                    },
                    [this](const PlanStep::SwitchDesktopX11& s) {
-                       if (!x11_.switchDesktop(s.delta)) complain("the window manager does not switch desktops");
+                       if (!x11_.switchDesktop(s.delta))
+                           complain("the window manager does not switch desktops");
                    },
                    [this](const PlanStep::ToggleShowingDesktopX11&) {
                        if (!x11_.toggleShowingDesktop()) complain("cannot reach the X display");
@@ -86,7 +92,8 @@ void DesktopActions::execute(const Step& step) {
 
 void DesktopActions::toggleColorScheme(bool kde) {
     if (kde) {
-        auto current = readTool({"kreadconfig5", "--file", "kdeglobals", "--group", "General", "--key", "ColorScheme"});
+        auto current =
+            readTool({"kreadconfig5", "--file", "kdeglobals", "--group", "General", "--key", "ColorScheme"});
         if (!current) return;
         bool dark = current->find("Dark") != std::string::npos;
         auto r = Spawn::findExecutable("plasma-apply-colorscheme");

@@ -27,8 +27,12 @@ bool listHas(std::string_view list, std::string_view name) {
 using Shell = DesktopEnvironment::Shell;
 using SK = SystemActions::ScreenshotKind;
 
-std::vector<Step> command(std::vector<std::string> argv) { return {PlanStep::Command{std::move(argv)}}; }
-std::vector<Step> keys(std::vector<int> k) { return {PlanStep::KeyTap{std::move(k)}}; }
+std::vector<Step> command(std::vector<std::string> argv) {
+    return {PlanStep::Command{std::move(argv)}};
+}
+std::vector<Step> keys(std::vector<int> k) {
+    return {PlanStep::KeyTap{std::move(k)}};
+}
 
 std::vector<Step> kdeShortcut(const char* name) {
     return command({"busctl", "--user", "--timeout=2", "call", "org.kde.kglobalaccel", "/component/kwin",
@@ -48,16 +52,19 @@ struct Planner {
         // The Print-key conventions of GNOME 42 and later, which save the picture and also put it
         // on the clipboard; many other desktops bind Print the same way.
         switch (s.kind) {
-        case SK::full: return keys({KEY_LEFTSHIFT, KEY_SYSRQ});
-        case SK::window: return keys({KEY_LEFTALT, KEY_SYSRQ});
-        case SK::selection: return keys({KEY_SYSRQ});
+        case SK::full:
+            return keys({KEY_LEFTSHIFT, KEY_SYSRQ});
+        case SK::window:
+            return keys({KEY_LEFTALT, KEY_SYSRQ});
+        case SK::selection:
+            return keys({KEY_SYSRQ});
         }
         return {};
     }
     std::vector<Step> operator()(const DesktopIntent::OpenLauncher&) const {
         if (env.shell == Shell::kde)
-            return command({"busctl", "--user", "--timeout=2", "call", "org.kde.krunner", "/App", "org.kde.krunner.App",
-                            "display"});
+            return command({"busctl", "--user", "--timeout=2", "call", "org.kde.krunner", "/App",
+                            "org.kde.krunner.App", "display"});
         return keys({KEY_LEFTMETA});
     }
     std::vector<Step> operator()(const DesktopIntent::LockSession&) const {
@@ -69,19 +76,23 @@ struct Planner {
         if (env.shell == Shell::kde) return keys({KEY_LEFTCTRL, KEY_LEFTMETA, arrow});
         if (env.shell == Shell::gnome) return keys({KEY_LEFTCTRL, KEY_LEFTALT, arrow});
         if (env.shell == Shell::sway)
-            return command({"swaymsg", w.delta < 0 ? "workspace prev_on_output" : "workspace next_on_output"});
+            return command(
+                {"swaymsg", w.delta < 0 ? "workspace prev_on_output" : "workspace next_on_output"});
         return {};
     }
     std::vector<Step> operator()(const DesktopIntent::DisplayOff&) const {
         if (env.x11) return command({"xset", "dpms", "force", "off"});
         switch (env.shell) {
         case Shell::gnome:
-            return command({"busctl", "--user", "--timeout=2", "set-property", "org.gnome.Mutter.DisplayConfig",
-                            "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", "i",
-                            "1"});
-        case Shell::kde: return command({"kscreen-doctor", "--dpms", "off"});
-        case Shell::sway: return command({"swaymsg", "output * power off"});
-        case Shell::other: return command({"wlopm", "--off", "*"});
+            return command({"busctl", "--user", "--timeout=2", "set-property",
+                            "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                            "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", "i", "1"});
+        case Shell::kde:
+            return command({"kscreen-doctor", "--dpms", "off"});
+        case Shell::sway:
+            return command({"swaymsg", "output * power off"});
+        case Shell::other:
+            return command({"wlopm", "--off", "*"});
         }
         return {};
     }
@@ -107,11 +118,16 @@ struct Planner {
 DesktopEnvironment DesktopEnvironment::from(std::string_view currentDesktop, std::string_view sessionType,
                                             bool hasDisplay, bool hasWaylandDisplay) {
     DesktopEnvironment env;
-    if (listHas(currentDesktop, "KDE")) env.shell = Shell::kde;
-    else if (listHas(currentDesktop, "sway")) env.shell = Shell::sway;
-    else if (listHas(currentDesktop, "GNOME") || listHas(currentDesktop, "Unity")) env.shell = Shell::gnome;
-    if (sessionType == "x11") env.x11 = hasDisplay;
-    else if (sessionType.empty()) env.x11 = hasDisplay && !hasWaylandDisplay;
+    if (listHas(currentDesktop, "KDE"))
+        env.shell = Shell::kde;
+    else if (listHas(currentDesktop, "sway"))
+        env.shell = Shell::sway;
+    else if (listHas(currentDesktop, "GNOME") || listHas(currentDesktop, "Unity"))
+        env.shell = Shell::gnome;
+    if (sessionType == "x11")
+        env.x11 = hasDisplay;
+    else if (sessionType.empty())
+        env.x11 = hasDisplay && !hasWaylandDisplay;
     return env;
 }
 

@@ -17,8 +17,8 @@ struct DesktopEnvironment {
 
     /// From XDG_CURRENT_DESKTOP (a colon-separated list), XDG_SESSION_TYPE and whether DISPLAY and
     /// WAYLAND_DISPLAY are set.
-    static DesktopEnvironment from(std::string_view currentDesktop, std::string_view sessionType, bool hasDisplay,
-                                   bool hasWaylandDisplay);
+    static DesktopEnvironment from(std::string_view currentDesktop, std::string_view sessionType,
+                                   bool hasDisplay, bool hasWaylandDisplay);
     static DesktopEnvironment current();
     friend bool operator==(const DesktopEnvironment&, const DesktopEnvironment&) = default;
 };

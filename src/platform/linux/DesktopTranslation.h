@@ -50,10 +50,11 @@ struct ToggleDarkMode {
 };
 } // namespace DesktopIntent
 
-using Intent = std::variant<DesktopIntent::Screenshot, DesktopIntent::OpenLauncher, DesktopIntent::LockSession,
-                            DesktopIntent::SwitchWorkspace, DesktopIntent::DisplayOff, DesktopIntent::Overview,
-                            DesktopIntent::ShowDesktop, DesktopIntent::ListShortcuts, DesktopIntent::RunShortcut,
-                            DesktopIntent::ToggleDarkMode>;
+using Intent =
+    std::variant<DesktopIntent::Screenshot, DesktopIntent::OpenLauncher, DesktopIntent::LockSession,
+                 DesktopIntent::SwitchWorkspace, DesktopIntent::DisplayOff, DesktopIntent::Overview,
+                 DesktopIntent::ShowDesktop, DesktopIntent::ListShortcuts, DesktopIntent::RunShortcut,
+                 DesktopIntent::ToggleDarkMode>;
 
 /// An application shortcut written with Command, posted in its Linux form (with Ctrl).
 struct RemappedKey {

@@ -71,11 +71,13 @@ void KeyRouter::press(std::uint16_t keyCode, std::uint64_t flags, bool down) {
     auto mods = LinuxKeyCodes::modifierKeys(flags);
     std::erase(mods, *code); // a modifier key pressed with its own flag
     if (down) {
-        for (int m : mods) sink_->key(m, true);
+        for (int m : mods)
+            sink_->key(m, true);
         sink_->key(*code, true);
     } else {
         sink_->key(*code, false);
-        for (auto it = mods.rbegin(); it != mods.rend(); ++it) sink_->key(*it, false);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+            sink_->key(*it, false);
     }
 }
 

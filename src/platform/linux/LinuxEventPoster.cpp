@@ -6,7 +6,8 @@
 
 namespace sorrelwick {
 
-LinuxEventPoster::LinuxEventPoster(Scheduler& scheduler, KeySink* sink, DesktopActions& desktop, MprisClient mpris)
+LinuxEventPoster::LinuxEventPoster(Scheduler& scheduler, KeySink* sink, DesktopActions& desktop,
+                                   MprisClient mpris)
     : sink_(sink), desktop_(desktop), mpris_(std::move(mpris)),
       router_(scheduler, sink, [&desktop](const Intent& i) { desktop.perform(i); }) {}
 
@@ -43,7 +44,8 @@ void LinuxEventPoster::postSystemDefined(const SystemDefinedEvent& event) {
     if (!down) return;
     std::string error;
     const char* method = code == 16 ? "PlayPause" : code == 17 ? "Next" : "Previous";
-    if (!mpris_.send(method, &error)) std::fprintf(stderr, "sorrelwick: media key not sent: %s\n", error.c_str());
+    if (!mpris_.send(method, &error))
+        std::fprintf(stderr, "sorrelwick: media key not sent: %s\n", error.c_str());
 }
 
 } // namespace sorrelwick

@@ -12,7 +12,8 @@ namespace sorrelwick {
 /// media keys or, without uinput, as MPRIS calls.
 class LinuxEventPoster final : public EventPoster {
 public:
-    LinuxEventPoster(Scheduler& scheduler, KeySink* sink, DesktopActions& desktop, MprisClient mpris = MprisClient());
+    LinuxEventPoster(Scheduler& scheduler, KeySink* sink, DesktopActions& desktop,
+                     MprisClient mpris = MprisClient());
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
     Point pointerLocation() override;

@@ -25,7 +25,8 @@ bool LinuxProcessLauncher::launch(const std::string& path, const std::vector<std
 std::optional<std::string> LinuxProcessLauncher::readOutput(const std::string& path,
                                                             const std::vector<std::string>& args) {
     if (auto intent = DesktopTranslation::launch(path, args)) {
-        if (std::holds_alternative<DesktopIntent::ListShortcuts>(*intent)) return desktop_.shortcuts().listing();
+        if (std::holds_alternative<DesktopIntent::ListShortcuts>(*intent))
+            return desktop_.shortcuts().listing();
         desktop_.perform(*intent);
         return std::string();
     }

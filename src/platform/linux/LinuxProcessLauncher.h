@@ -13,7 +13,8 @@ public:
     explicit LinuxProcessLauncher(DesktopActions& desktop) : desktop_(desktop) {}
 
     bool launch(const std::string& path, const std::vector<std::string>& args) override;
-    std::optional<std::string> readOutput(const std::string& path, const std::vector<std::string>& args) override;
+    std::optional<std::string> readOutput(const std::string& path,
+                                          const std::vector<std::string>& args) override;
 
 private:
     DesktopActions& desktop_;

@@ -16,12 +16,12 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 void startWith(const char* tool, std::vector<std::string> args) {
     auto path = Spawn::findExecutable(tool);
     if (!path) {
-        std::fprintf(stderr, "sorrelwick: \"%s\" is not installed; cannot open \"%s\"\n", tool, args.back().c_str());
+        std::fprintf(stderr, "sorrelwick: \"%s\" is not installed; cannot open \"%s\"\n", tool,
+                     args.back().c_str());
         return;
     }
     args.insert(args.begin(), *path);
-    if (!Spawn::detached(args))
-        std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path->c_str());
+    if (!Spawn::detached(args)) std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path->c_str());
 }
 } // namespace
 
@@ -37,7 +37,8 @@ void LinuxWorkspace::openApplication(const std::string& path) {
     struct stat st {};
     if (endsWith(path, ".desktop")) return startWith("gio", {"launch", arg});
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) {
-        if (!Spawn::detached({arg})) std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path.c_str());
+        if (!Spawn::detached({arg}))
+            std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path.c_str());
         return;
     }
     startWith("xdg-open", {arg});
@@ -55,7 +56,9 @@ bool LinuxWorkspace::openURL(const std::string& url) {
     return !r->exited || r->status == 0;
 }
 
-std::vector<ScreenInfo> LinuxWorkspace::screens() { return desktop_.x11().screens(); }
+std::vector<ScreenInfo> LinuxWorkspace::screens() {
+    return desktop_.x11().screens();
+}
 
 std::optional<ScreenInfo> LinuxWorkspace::mainScreen() {
     auto list = screens();

@@ -79,7 +79,8 @@ bool MprisClient::send(std::string_view method, std::string* error) const {
     }
     Error callErr;
     std::string m(method);
-    r = sd_bus_call_method(b.bus, chosen.c_str(), playerPath, playerInterface, m.c_str(), &callErr.e, nullptr, "");
+    r = sd_bus_call_method(b.bus, chosen.c_str(), playerPath, playerInterface, m.c_str(), &callErr.e, nullptr,
+                           "");
     if (r < 0) return fail(chosen + " refused " + m, r);
     return true;
 }

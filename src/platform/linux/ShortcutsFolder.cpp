@@ -23,9 +23,12 @@ bool isExecutableFile(const std::filesystem::path& p) {
 std::filesystem::path ShortcutsFolder::defaultFolder() {
     std::filesystem::path base;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') base = xdg;
-    else if (const char* home = std::getenv("HOME")) base = std::filesystem::path(home) / ".config";
-    else base = "/nonexistent";
+    if (xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"))
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = "/nonexistent";
     return base / "Sorrelwick" / "Shortcuts";
 }
 

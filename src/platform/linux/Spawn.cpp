@@ -40,7 +40,8 @@ bool isExecutableFile(const std::string& path) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+        signal(sig, SIG_DFL);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         int e = errno;
         (void)!write(errorPipe, &e, sizeof e);
@@ -54,7 +55,8 @@ bool isExecutableFile(const std::string& path) {
 
 std::vector<char*> cArgv(const std::vector<std::string>& argv) {
     std::vector<char*> out;
-    for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        out.push_back(const_cast<char*>(a.c_str()));
     out.push_back(nullptr);
     return out;
 }
@@ -158,15 +160,18 @@ std::optional<Result> run(const std::vector<std::string>& argv, double timeoutSe
                                        std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     Result result;
     while (true) {
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (outRead.fd >= 0) {
             pollfd p{outRead.fd, POLLIN, 0};
             int wait = static_cast<int>(std::clamp<long long>(remaining, 0, 50));
             if (::poll(&p, 1, wait) > 0) {
                 char buf[4096];
                 ssize_t n = ::read(outRead.fd, buf, sizeof buf);
-                if (n > 0) result.output.append(buf, static_cast<std::size_t>(n));
-                else if (n == 0 || (errno != EINTR && errno != EAGAIN)) outRead.reset();
+                if (n > 0)
+                    result.output.append(buf, static_cast<std::size_t>(n));
+                else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                    outRead.reset();
                 if (remaining > 0) continue;
             }
         }

@@ -26,9 +26,10 @@ std::unique_ptr<UinputKeySink> UinputKeySink::create(std::string* error, const c
     // Every key of the table, the modifiers, Print and the media keys; the three buttons make the
     // desktop treat the device as a pointer too.
     std::vector<int> keys;
-    for (const auto& [domain, evdev] : LinuxKeyCodes::table()) keys.push_back(evdev);
-    for (int k : {KEY_LEFTCTRL, KEY_LEFTALT, KEY_LEFTSHIFT, KEY_LEFTMETA, KEY_SYSRQ, KEY_PLAYPAUSE, KEY_NEXTSONG,
-                  KEY_PREVIOUSSONG, BTN_LEFT, BTN_RIGHT, BTN_MIDDLE})
+    for (const auto& [domain, evdev] : LinuxKeyCodes::table())
+        keys.push_back(evdev);
+    for (int k : {KEY_LEFTCTRL, KEY_LEFTALT, KEY_LEFTSHIFT, KEY_LEFTMETA, KEY_SYSRQ, KEY_PLAYPAUSE,
+                  KEY_NEXTSONG, KEY_PREVIOUSSONG, BTN_LEFT, BTN_RIGHT, BTN_MIDDLE})
         keys.push_back(k);
     for (int k : keys)
         if (::ioctl(fd, UI_SET_KEYBIT, k) < 0) return fail("uinput key bits", fd);
@@ -38,7 +39,8 @@ std::unique_ptr<UinputKeySink> UinputKeySink::create(std::string* error, const c
     setup.id.vendor = 0x5357;
     setup.id.product = 0x0001;
     std::strncpy(setup.name, "Sorrelwick virtual input", UINPUT_MAX_NAME_SIZE - 1);
-    if (::ioctl(fd, UI_DEV_SETUP, &setup) < 0 || ::ioctl(fd, UI_DEV_CREATE) < 0) return fail("uinput device", fd);
+    if (::ioctl(fd, UI_DEV_SETUP, &setup) < 0 || ::ioctl(fd, UI_DEV_CREATE) < 0)
+        return fail("uinput device", fd);
     return std::unique_ptr<UinputKeySink>(new UinputKeySink(fd));
 }
 
@@ -60,6 +62,8 @@ void UinputKeySink::key(int evdevCode, bool down) {
     emit(EV_SYN, SYN_REPORT, 0);
 }
 
-void UinputKeySink::button(int evdevButton, bool down) { key(evdevButton, down); }
+void UinputKeySink::button(int evdevButton, bool down) {
+    key(evdevButton, down);
+}
 
 } // namespace sorrelwick

@@ -12,7 +12,8 @@ namespace sorrelwick {
 class UinputKeySink final : public KeySink {
 public:
     /// No device when /dev/uinput cannot be opened or the device cannot be made; `error` says why.
-    static std::unique_ptr<UinputKeySink> create(std::string* error = nullptr, const char* node = "/dev/uinput");
+    static std::unique_ptr<UinputKeySink> create(std::string* error = nullptr,
+                                                 const char* node = "/dev/uinput");
     ~UinputKeySink() override;
 
     void key(int evdevCode, bool down) override;

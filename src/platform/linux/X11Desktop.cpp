@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace sorrelwick {
 
@@ -16,7 +16,9 @@ namespace {
 
 // Xlib's default handler ends the process on any error; a window that vanished between two
 // calls is normal here.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 class Connection {
 public:
@@ -40,8 +42,8 @@ public:
         unsigned long count, after;
         unsigned char* data = nullptr;
         std::vector<long> out;
-        if (XGetWindowProperty(d, w, atom(property), 0, 1024, False, type, &actualType, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(d, w, atom(property), 0, 1024, False, type, &actualType, &format, &count,
+                               &after, &data) == Success &&
             data) {
             if (format == 32) {
                 // Format-32 properties come back as longs whatever the width of long.
@@ -60,7 +62,8 @@ public:
         e.xclient.message_type = atom(type);
         e.xclient.format = 32;
         int i = 0;
-        for (long v : data) e.xclient.data.l[i++] = v;
+        for (long v : data)
+            e.xclient.data.l[i++] = v;
         XSendEvent(d, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     }
 
@@ -79,7 +82,9 @@ public:
             int s = DefaultScreen(d);
             rects.emplace_back(0, 0, DisplayWidth(d, s), DisplayHeight(d, s));
         }
-        auto primary = std::find_if(rects.begin(), rects.end(), [](const Rect& r) { return r.contains({0, 0}); });
+        auto primary = std::find_if(rects.begin(), rects.end(), [](const Rect& r) {
+            return r.contains({0, 0});
+        });
         if (primary != rects.end()) std::rotate(rects.begin(), primary, primary + 1);
         return rects;
     }
@@ -100,7 +105,9 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 } // namespace
 
-bool X11Desktop::available() const { return static_cast<bool>(Connection(displayName_)); }
+bool X11Desktop::available() const {
+    return static_cast<bool>(Connection(displayName_));
+}
 
 std::optional<X11Desktop::Window> X11Desktop::activeWindow() const {
     Connection c(displayName_);
@@ -125,7 +132,8 @@ std::optional<Rect> X11Desktop::frame(Window w) const {
     if (!XGetWindowAttributes(c.d, static_cast<::Window>(w), &attrs)) return std::nullopt;
     int x = 0, y = 0;
     ::Window child;
-    if (!XTranslateCoordinates(c.d, static_cast<::Window>(w), c.root(), 0, 0, &x, &y, &child)) return std::nullopt;
+    if (!XTranslateCoordinates(c.d, static_cast<::Window>(w), c.root(), 0, 0, &x, &y, &child))
+        return std::nullopt;
     auto ext = c.cardinals(static_cast<::Window>(w), "_NET_FRAME_EXTENTS", XA_CARDINAL);
     long left = 0, right = 0, top = 0, bottom = 0;
     if (ext.size() >= 4) left = ext[0], right = ext[1], top = ext[2], bottom = ext[3];

@@ -21,7 +21,9 @@ std::unique_ptr<XTestKeySink> XTestKeySink::open(const std::string& displayName,
     return std::unique_ptr<XTestKeySink>(new XTestKeySink(d));
 }
 
-XTestKeySink::~XTestKeySink() { XCloseDisplay(display_); }
+XTestKeySink::~XTestKeySink() {
+    XCloseDisplay(display_);
+}
 
 void XTestKeySink::key(int evdevCode, bool down) {
     std::lock_guard lock(mutex_);
