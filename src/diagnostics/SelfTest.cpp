@@ -21,18 +21,26 @@ std::string decimal(double v) {
 }
 
 std::string firstTwo(const Outputs& out) {
-    return describe(Outputs(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, out.size()))));
+    return describe(Outputs(out.begin(),
+                            out.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, out.size()))));
 }
 
 std::string lastThree(const Outputs& out) {
-    return describe(Outputs(out.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, out.size())), out.end()));
+    return describe(
+        Outputs(out.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, out.size())), out.end()));
 }
 
-bool has(const Outputs& out, const EdgeOutput& o) { return std::find(out.begin(), out.end(), o) != out.end(); }
+bool has(const Outputs& out, const EdgeOutput& o) {
+    return std::find(out.begin(), out.end(), o) != out.end();
+}
 
-bool one(const Outputs& out, const EdgeOutput& o) { return std::count(out.begin(), out.end(), o) == 1; }
+bool one(const Outputs& out, const EdgeOutput& o) {
+    return std::count(out.begin(), out.end(), o) == 1;
+}
 
-bool last(const Outputs& out, const EdgeOutput& o) { return !out.empty() && out.back() == o; }
+bool last(const Outputs& out, const EdgeOutput& o) {
+    return !out.empty() && out.back() == o;
+}
 
 } // namespace
 
@@ -210,8 +218,8 @@ void SelfTest::engineChecks(Report& report) {
     {
         Script s;
         tapTwice(s, 0.97f, 0.95f);
-        report.check("double-tap top-right corner fires", s.out == Outputs{O::cornerDoubleTap(Corner::topRight)},
-                     outputs(s));
+        report.check("double-tap top-right corner fires",
+                     s.out == Outputs{O::cornerDoubleTap(Corner::topRight)}, outputs(s));
     }
     {
         Script s;
@@ -225,7 +233,8 @@ void SelfTest::engineChecks(Report& report) {
         for (int i = 0; i < 3; ++i)
             s.tap(0.97f, 0.95f, 0.15);
         report.check("triple-tap fires after a pending double",
-                     s.out == Outputs{O::cornerDoubleTapPending(Corner::topRight), O::cornerTripleTap(Corner::topRight)},
+                     s.out == Outputs{O::cornerDoubleTapPending(Corner::topRight),
+                                      O::cornerTripleTap(Corner::topRight)},
                      outputs(s));
     }
     {
@@ -240,26 +249,30 @@ void SelfTest::engineChecks(Report& report) {
         s.engine.config().tripleCorners = {Corner::topRight};
         for (double gap : {0.15, 0.15, 0.8})
             s.tap(0.97f, 0.95f, gap);
-        report.check("a late third tap isn't a triple", !has(s.out, O::cornerTripleTap(Corner::topRight)), outputs(s));
+        report.check("a late third tap isn't a triple", !has(s.out, O::cornerTripleTap(Corner::topRight)),
+                     outputs(s));
     }
     {
         Script s;
         s.engine.config().tripleCorners = {Corner::topRight};
         for (double gap : {0.15, 0.15, 0.15, 0.6})
             s.tap(0.97f, 0.95f, gap);
-        report.check("a fourth tap starts fresh", one(s.out, O::cornerTripleTap(Corner::topRight)), outputs(s));
+        report.check("a fourth tap starts fresh", one(s.out, O::cornerTripleTap(Corner::topRight)),
+                     outputs(s));
     }
     {
         Script s;
         for (int i = 0; i < 3; ++i)
             s.tap(0.5f, 0.03f, 0.15);
-        report.check("bottom: triple tap is one double-tap", s.out == Outputs{O::bottomDoubleTap()}, outputs(s));
+        report.check("bottom: triple tap is one double-tap", s.out == Outputs{O::bottomDoubleTap()},
+                     outputs(s));
     }
     {
         Script s;
         s.engine.config().activeCorners = {Corner::topLeft, Corner::bottomRight};
         tapTwice(s, 0.03f, 0.95f);
-        report.check("top-left corner fires", s.out == Outputs{O::cornerDoubleTap(Corner::topLeft)}, outputs(s));
+        report.check("top-left corner fires", s.out == Outputs{O::cornerDoubleTap(Corner::topLeft)},
+                     outputs(s));
     }
     {
         Script s;
@@ -278,13 +291,14 @@ void SelfTest::engineChecks(Report& report) {
         Script s;
         s.engine.config().activeCorners = {};
         tapTwice(s, 0.97f, 0.03f);
-        report.check("unassigned bottom corner falls back to the bottom edge", s.out == Outputs{O::bottomDoubleTap()},
-                     outputs(s));
+        report.check("unassigned bottom corner falls back to the bottom edge",
+                     s.out == Outputs{O::bottomDoubleTap()}, outputs(s));
     }
     {
         Script s;
         horizontal(s, 0.97f, 0.3f, 0.6f);
-        report.check("top edge slide right", s.controls() == Controls{"top"} && std::abs(s.total() - 0.8) < 0.03,
+        report.check("top edge slide right",
+                     s.controls() == Controls{"top"} && std::abs(s.total() - 0.8) < 0.03,
                      [&s] { return decimal(s.total()) + " " + firstTwo(s.out); });
     }
     {
@@ -307,8 +321,8 @@ void SelfTest::engineChecks(Report& report) {
     {
         Script s;
         horizontal(s, 0.03f, 0.3f, 0.7f);
-        report.check("bottom swipe right fires once", one(s.out, O::swipe(true)) && !has(s.out, O::swipe(false)),
-                     outputs(s));
+        report.check("bottom swipe right fires once",
+                     one(s.out, O::swipe(true)) && !has(s.out, O::swipe(false)), outputs(s));
     }
     {
         Script s;
@@ -337,7 +351,8 @@ void SelfTest::engineChecks(Report& report) {
         Script s;
         s.engine.config().bottomSwipe = false;
         tapTwice(s, 0.5f, 0.03f);
-        report.check("bottom double-tap works without swipes", s.out == Outputs{O::bottomDoubleTap()}, outputs(s));
+        report.check("bottom double-tap works without swipes", s.out == Outputs{O::bottomDoubleTap()},
+                     outputs(s));
     }
     {
         Script s;
@@ -396,8 +411,8 @@ void SelfTest::engineChecks(Report& report) {
         Script s;
         s.engine.config().swipeIn = {PadEdge::bottom};
         flick(s, 0.5f, 0.02f, 0.5f, 0.40f);
-        report.check("quick flick up from the bottom fires", s.out == Outputs{O::edgeSwipeIn(PadEdge::bottom)},
-                     outputs(s));
+        report.check("quick flick up from the bottom fires",
+                     s.out == Outputs{O::edgeSwipeIn(PadEdge::bottom)}, outputs(s));
     }
     {
         Script s;
@@ -501,12 +516,13 @@ void SelfTest::engineChecks(Report& report) {
         for (int pass = 0; pass < 3; ++pass) {
             s.frame({{1, 0.97f, 0.95f}}, 0.12);
             const bool down = s.engine.shouldSwallowMouseDown(s.t);
-            report.check("a click in an action corner is kept from apps", down && s.engine.shouldSwallowMouseUp());
+            report.check("a click in an action corner is kept from apps",
+                         down && s.engine.shouldSwallowMouseUp());
             s.frame({{1, 0.97f, 0.95f}}, 0.1);
             s.frame({}, 0.02);
         }
-        report.check("triple physical click in a corner fires", has(s.out, O::cornerTripleTap(Corner::topRight)),
-                     outputs(s));
+        report.check("triple physical click in a corner fires",
+                     has(s.out, O::cornerTripleTap(Corner::topRight)), outputs(s));
     }
     {
         Script s;
@@ -529,6 +545,8 @@ bool SelfTest::run(std::ostream& out, std::span<const Check> further) {
     return report.failures() == 0;
 }
 
-bool SelfTest::run() { return run(std::cout); }
+bool SelfTest::run() {
+    return run(std::cout);
+}
 
 } // namespace sorrelwick

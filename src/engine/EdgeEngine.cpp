@@ -35,7 +35,8 @@ const Contact* EdgeEngine::Touches::find(std::int32_t id) const {
     return nullptr;
 }
 
-std::vector<EdgeOutput> EdgeEngine::process(const std::vector<Contact>& contacts, const EdgeContext& context) {
+std::vector<EdgeOutput> EdgeEngine::process(const std::vector<Contact>& contacts,
+                                            const EdgeContext& context) {
     if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return {};
 
     std::vector<EdgeOutput> out;
@@ -77,7 +78,8 @@ void EdgeEngine::trackThreeFingerTap(const Touches& touches, double now, std::ve
                 multiOrigins_.push_back({c.id, c.x, c.y}); // a late finger counts from where it lands
                 return;
             }
-            multi_->travel = std::max(multi_->travel, std::hypot((c.x - origin->x) * aspect, c.y - origin->y));
+            multi_->travel =
+                std::max(multi_->travel, std::hypot((c.x - origin->x) * aspect, c.y - origin->y));
         });
         return;
     }
@@ -197,7 +199,9 @@ std::optional<EdgeEngine::Start> EdgeEngine::classify(const Contact& c, const Ed
     }();
 
     const std::optional<Corner> corner = [&]() -> std::optional<Corner> {
-        auto active = [&](Corner c) { return config_.activeCorners.contains(c) ? std::optional(c) : std::nullopt; };
+        auto active = [&](Corner c) {
+            return config_.activeCorners.contains(c) ? std::optional(c) : std::nullopt;
+        };
         if (y > 1 - EdgeConfig::cornerHeight) {
             if (x > 1 - cw) return active(Corner::topRight);
             if (x < cw) return active(Corner::topLeft);
@@ -281,8 +285,9 @@ void EdgeEngine::tapTest(const Start& s, double now, std::vector<EdgeOutput>& ou
         return;
 
     lastTapLift_ = now;
-    const int count =
-        lastTap_ && lastTap_->zone == zone && now - lastTap_->time < doubleTapWindow ? lastTap_->count + 1 : 1;
+    const int count = lastTap_ && lastTap_->zone == zone && now - lastTap_->time < doubleTapWindow
+                          ? lastTap_->count + 1
+                          : 1;
     lastTap_ = LastTap{zone, now, count};
 
     if (zone.corner) {

@@ -18,12 +18,13 @@ namespace sorrelwick {
 /// which presses belong to a gesture. Pure logic; time comes in with each call. Not thread-safe:
 /// the owner serialises every call.
 ///
-///   idle ──one finger lands alone in a zone──► candidate ──moves along a side / the top──► sliding
-///    │ ▲                                        │  │  └──moves sideways on the bottom band──► swiping
-///    │ │                                        │  └──lifts: tap test──► idle (or ignored)
-///    │ └──────────── n = 0 ─────── ignored ◄────┴── second finger, wandered off, swipe-in
-///    └──any other touch──────────► ignored ◄──── sliding / swiping end when their finger is
-///                                                not alone (idle when nothing touches)
+///   idle ──one finger lands alone in a zone──► candidate ──moves along a side or the top──► sliding
+///    ▲ │                                         │ │ └──moves sideways on the bottom band──► swiping
+///    │ └──any other touch──► ignored ◄───────────┘ │   (second finger, wandered off, swipe-in)
+///    │                          │                  └──lifts: tap test──► idle
+///    └────── nothing touches ───┘
+///   sliding and swiping end when their finger is no longer alone: idle when nothing touches,
+///   else ignored.
 /// Switching the configuration off closes sliding / swiping and parks the phase in ignored.
 class EdgeEngine {
 public:
@@ -151,7 +152,8 @@ private:
 
     void onIdle(const Touches& touches, const EdgeContext& context);
     void onIgnored(const Touches& touches);
-    void onCandidate(Start& s, const Touches& touches, const EdgeContext& context, std::vector<EdgeOutput>& out);
+    void onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
+                     std::vector<EdgeOutput>& out);
     void onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
                    std::vector<EdgeOutput>& out);
     void onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out);

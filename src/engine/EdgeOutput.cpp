@@ -15,16 +15,22 @@ std::string named(std::string_view name, std::string_view payload) {
     return s;
 }
 
-std::string_view boolText(bool b) { return b ? "true" : "false"; }
+std::string_view boolText(bool b) {
+    return b ? "true" : "false";
+}
 
 struct Describer {
-    std::string operator()(const EdgeOutput::SlideBegan& c) const { return named("slideBegan", c.edge.rawValue()); }
+    std::string operator()(const EdgeOutput::SlideBegan& c) const {
+        return named("slideBegan", c.edge.rawValue());
+    }
     std::string operator()(const EdgeOutput::Slide& c) const {
         char amount[32];
         std::snprintf(amount, sizeof amount, "%g", c.amount);
         return named("slide", std::string(c.edge.rawValue()) + ", " + amount);
     }
-    std::string operator()(const EdgeOutput::SlideEnded& c) const { return named("slideEnded", c.edge.rawValue()); }
+    std::string operator()(const EdgeOutput::SlideEnded& c) const {
+        return named("slideEnded", c.edge.rawValue());
+    }
     std::string operator()(const EdgeOutput::CornerDoubleTap& c) const {
         return named("cornerDoubleTap", c.corner.rawValue());
     }
@@ -37,7 +43,9 @@ struct Describer {
     std::string operator()(const EdgeOutput::Swipe& c) const {
         return named("swipe", std::string("right: ") + std::string(boolText(c.right)));
     }
-    std::string operator()(const EdgeOutput::EdgeSwipeIn& c) const { return named("edgeSwipeIn", c.edge.rawValue()); }
+    std::string operator()(const EdgeOutput::EdgeSwipeIn& c) const {
+        return named("edgeSwipeIn", c.edge.rawValue());
+    }
     std::string operator()(const EdgeOutput::FreezeCursor& c) const {
         return named("freezeCursor", boolText(c.freeze));
     }
@@ -47,9 +55,13 @@ struct Describer {
 
 } // namespace
 
-std::string EdgeOutput::description() const { return std::visit(Describer{}, value_); }
+std::string EdgeOutput::description() const {
+    return std::visit(Describer{}, value_);
+}
 
-std::ostream& operator<<(std::ostream& out, const EdgeOutput& output) { return out << output.description(); }
+std::ostream& operator<<(std::ostream& out, const EdgeOutput& output) {
+    return out << output.description();
+}
 
 std::string describe(const std::vector<EdgeOutput>& outputs) {
     std::string s = "[";

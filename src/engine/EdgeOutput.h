@@ -59,15 +59,17 @@ public:
         friend bool operator==(const ThreeFingerTap&, const ThreeFingerTap&) = default;
     };
 
-    using Value = std::variant<SlideBegan, Slide, SlideEnded, CornerDoubleTap, CornerDoubleTapPending,
-                               CornerTripleTap, Swipe, EdgeSwipeIn, FreezeCursor, BottomDoubleTap,
-                               ThreeFingerTap>;
+    using Value =
+        std::variant<SlideBegan, Slide, SlideEnded, CornerDoubleTap, CornerDoubleTapPending, CornerTripleTap,
+                     Swipe, EdgeSwipeIn, FreezeCursor, BottomDoubleTap, ThreeFingerTap>;
 
     static EdgeOutput slideBegan(SlideEdge edge) { return EdgeOutput(SlideBegan{edge}); }
     static EdgeOutput slide(SlideEdge edge, double amount) { return EdgeOutput(Slide{edge, amount}); }
     static EdgeOutput slideEnded(SlideEdge edge) { return EdgeOutput(SlideEnded{edge}); }
     static EdgeOutput cornerDoubleTap(Corner corner) { return EdgeOutput(CornerDoubleTap{corner}); }
-    static EdgeOutput cornerDoubleTapPending(Corner corner) { return EdgeOutput(CornerDoubleTapPending{corner}); }
+    static EdgeOutput cornerDoubleTapPending(Corner corner) {
+        return EdgeOutput(CornerDoubleTapPending{corner});
+    }
     static EdgeOutput cornerTripleTap(Corner corner) { return EdgeOutput(CornerTripleTap{corner}); }
     static EdgeOutput swipe(bool right) { return EdgeOutput(Swipe{right}); }
     static EdgeOutput edgeSwipeIn(PadEdge edge) { return EdgeOutput(EdgeSwipeIn{edge}); }
