@@ -34,7 +34,7 @@ std::vector<json> oddValues() {
         json(json::value_t::discarded),
     };
     json deep = json::array();
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 500; ++i) // copied below; the deeper case is moved, never copied
         deep = json::array({std::move(deep)});
     values.push_back(std::move(deep));
     return values;
