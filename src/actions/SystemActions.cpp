@@ -1,19 +1,35 @@
 #include "actions/SystemActions.h"
 
+#include "actions/URL.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace sorrelwick {
+namespace {
+
+constexpr std::string_view blanks[] = {
+    " ",      "\t",     "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+    "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000",
+};
+
+/// The length of the blank (tab or space separator) that `text` starts or ends with, or 0.
+std::size_t blankAt(std::string_view text, bool atEnd) {
+    for (std::string_view blank : blanks)
+        if (atEnd ? text.ends_with(blank) : text.starts_with(blank)) return blank.size();
+    return 0;
+}
+
+} // namespace
 
 std::string SystemActions::normalizedURL(std::string_view text) {
-    // Whitespace without line breaks: a line break inside the text is the user's and is kept.
-    auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
+    // Tabs and the space separators only: a line break inside the text is the user's and is kept.
+    while (std::size_t n = blankAt(text, false))
+        text.remove_prefix(n);
+    while (std::size_t n = blankAt(text, true))
+        text.remove_suffix(n);
     if (text.find("://") != std::string_view::npos) return std::string(text);
     return "https://" + std::string(text);
 }
@@ -27,63 +43,6 @@ constexpr std::uint64_t controlCommandShift = commandShift | KeyCombo::controlFl
 constexpr std::uint64_t controlCommand = KeyCombo::controlFlag | KeyCombo::commandFlag;
 constexpr std::uint16_t key3 = 20, key4 = 21, keyQ = 12, keySpace = 49;
 constexpr double windowSelectionDelay = 0.3;
-
-bool isHex(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool isAlpha(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The URL syntax check of opening a website: an absolute address with a scheme, only the
-// characters an address may hold, escapes well formed, square brackets only around a host.
-bool parsesAsURL(std::string_view s) {
-    auto colon = s.find(':');
-    if (colon == 0 || colon == std::string_view::npos) return false;
-    if (!isAlpha(static_cast<unsigned char>(s[0]))) return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-    }
-    // Brackets are allowed only within the authority ("scheme://[v6]:port").
-    std::size_t authorityEnd = 0;
-    if (s.substr(colon, 3) == "://") authorityEnd = s.find_first_of("/?#", colon + 3);
-    if (authorityEnd == std::string_view::npos) authorityEnd = s.size();
-    bool fragment = false;
-    for (std::size_t i = colon + 1; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c <= 0x20 || c >= 0x7f) return false;
-        switch (c) {
-        case '"':
-        case '<':
-        case '>':
-        case '\\':
-        case '^':
-        case '`':
-        case '{':
-        case '|':
-        case '}':
-            return false;
-        case '[':
-        case ']':
-            if (i >= authorityEnd) return false;
-            break;
-        case '#':
-            if (fragment) return false;
-            fragment = true;
-            break;
-        case '%':
-            if (i + 2 >= s.size() || !isHex(static_cast<unsigned char>(s[i + 1])) ||
-                !isHex(static_cast<unsigned char>(s[i + 2])))
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
-    return true;
-}
 
 // Replaces every invalid UTF-8 sequence by U+FFFD, one per maximal invalid subpart.
 std::string decodedUTF8(std::string_view in) {
@@ -177,7 +136,7 @@ bool SystemActions::openApp(const std::string& path) {
 bool SystemActions::openURL(std::string_view text) {
     if (text.empty()) return false;
     std::string url = normalizedURL(text);
-    if (!parsesAsURL(url)) return false;
+    if (!URL::parse(url)) return false;
     return ports_.workspace.openURL(url);
 }
 

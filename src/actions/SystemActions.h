@@ -74,8 +74,9 @@ public:
     /// such window or no screen to place it on.
     bool snap(Snap where);
 
-    /// Turns a typed website address into an openable one: trims spaces and tabs, keeps text that
-    /// already has a scheme ("://"), otherwise puts "https://" in front (so "" gives "https://").
+    /// Turns a typed website address into an openable one: trims blanks (tabs and the Unicode space
+    /// separators, not line breaks), keeps text that already has a scheme ("://"), otherwise puts
+    /// "https://" in front (so "" gives "https://").
     static std::string normalizedURL(std::string_view text);
 
 private:

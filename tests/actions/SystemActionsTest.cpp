@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       URLCase{"   ", "https://"}, URLCase{"two words.com", std::nullopt},
                       URLCase{"example.org/a b", std::nullopt}, URLCase{"example.org/%4", std::nullopt},
                       URLCase{"example.org/%zz", std::nullopt}, URLCase{"exa<mple>.org", std::nullopt},
-                      URLCase{"example.org/\xC3\xA9", std::nullopt}, URLCase{"line\nbreak.org", std::nullopt},
+                      URLCase{"example.org/\xC3\xA9", "https://example.org/\xC3\xA9"},
+                      URLCase{"example.org/\xFF", std::nullopt}, URLCase{"line\nbreak.org", std::nullopt},
                       URLCase{"://nothing", std::nullopt}, URLCase{"1http://x", std::nullopt},
                       URLCase{"example.org/[x]", std::nullopt}, URLCase{"a.org#one#two", std::nullopt},
                       URLCase{"x.org/a\"b", std::nullopt}, URLCase{"-x --help://y", std::nullopt}));
