@@ -181,5 +181,37 @@ TEST_F(LinuxLaunchTest, DarkModeFlipsTheColourScheme) {
     EXPECT_EQ(read(), "'default'\n");
 }
 
+struct TapSink final : KeySink {
+    void key(int c, bool d) override { events.emplace_back(c, d); }
+    void button(int c, bool d) override { events.emplace_back(c, d); }
+    bool carriesMediaKeys() const override { return true; }
+    std::vector<std::pair<int, bool>> events;
+};
+
+TEST_F(LinuxLaunchTest, DesktopIntentsRunTheirToolsAndTapTheirKeys) {
+    TapSink sink;
+    DesktopActions gnome(DesktopEnvironment{DesktopEnvironment::Shell::gnome, false}, &sink,
+                         X11Desktop(":65000"), ShortcutsFolder(shortcuts()));
+    fakeTool("loginctl");
+    gnome.perform(DesktopIntent::LockSession{});
+    EXPECT_EQ(toolArgs("loginctl"), "lock-session\n");
+
+    gnome.perform(DesktopIntent::Screenshot{SystemActions::ScreenshotKind::full, false});
+    gnome.perform(DesktopIntent::OpenLauncher{});
+    const int shift = 42, print = 99, super = 125;
+    EXPECT_EQ(
+        sink.events,
+        (std::vector<std::pair<int, bool>>{
+            {shift, true}, {print, true}, {print, false}, {shift, false}, {super, true}, {super, false}}));
+
+    // Through the launcher port, as SystemActions.sleepDisplay reaches it on KDE Wayland.
+    fakeTool("kscreen-doctor");
+    DesktopActions kde(DesktopEnvironment{DesktopEnvironment::Shell::kde, false}, &sink, X11Desktop(":65000"),
+                       ShortcutsFolder(shortcuts()));
+    LinuxProcessLauncher kdeProcesses(kde);
+    EXPECT_TRUE(kdeProcesses.launch("/usr/bin/pmset", {"displaysleepnow"}));
+    EXPECT_EQ(toolArgs("kscreen-doctor"), "--dpms\noff\n");
+}
+
 } // namespace
 } // namespace sorrelwick
