@@ -139,10 +139,10 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
     }
     case Json::value_t::object: {
         if (json.size() == 1) {
-            const auto& [key, member] = *json.items().begin();
-            if (key == dataTag && member.is_string())
-                if (auto bytes = unbase64(member.get_ref<const std::string&>())) return DefaultsValue(*bytes);
-            if (key == dictionaryTag && member.is_object()) return DefaultsValue(dictionaryFromJson(member));
+            auto only = json.begin();
+            if (only.key() == dataTag && only->is_string())
+                if (auto bytes = unbase64(only->get_ref<const std::string&>())) return DefaultsValue(*bytes);
+            if (only.key() == dictionaryTag && only->is_object()) return DefaultsValue(dictionaryFromJson(*only));
         }
         return DefaultsValue(dictionaryFromJson(json));
     }

@@ -33,8 +33,9 @@ bool XScreenSaverIdleTime::open() {
 
 std::optional<double> XScreenSaverIdleTime::secondsSinceLastInput() {
     if (!open()) return std::nullopt;
-    if (!XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info_)) return std::nullopt;
-    return static_cast<double>(info_->idle) / 1000.0;
+    auto* info = static_cast<XScreenSaverInfo*>(info_);
+    if (!XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info)) return std::nullopt;
+    return static_cast<double>(info->idle) / 1000.0;
 }
 
 } // namespace sorrelwick

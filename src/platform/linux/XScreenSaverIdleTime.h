@@ -5,7 +5,6 @@
 #include <string>
 
 struct _XDisplay;
-struct XScreenSaverInfo;
 
 namespace sorrelwick {
 
@@ -26,7 +25,7 @@ private:
 
     std::string displayName_;
     _XDisplay* display_ = nullptr;
-    XScreenSaverInfo* info_ = nullptr;
+    void* info_ = nullptr; // XScreenSaverInfo, an unnamed struct in its header
     bool failed_ = false;
 };
 
