@@ -262,7 +262,7 @@ void JsonFileDefaultsStore::load() {
     // Non-blocking, so a FIFO put in the file's place cannot hang the start.
     int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return;
+        if (errno == ENOENT || errno == ENOTDIR) return; // nothing stored yet
         moveAside("cannot be opened (" + errorText(errno) + ")");
         return;
     }
