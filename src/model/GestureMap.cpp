@@ -57,7 +57,8 @@ std::string_view GestureMap::Preset::label() const noexcept {
 
 std::string_view GestureMap::Preset::detail() const noexcept {
     static constexpr std::array<std::string_view, 4> details{
-        "Volume, brightness, keyboard light, media on the bottom, mute and screenshot in the top-right corner.",
+        "Volume, brightness, keyboard light, media on the bottom, mute and screenshot in the top-right "
+        "corner.",
         "Sliders plus media everywhere: corners play, pause, skip and mute.",
         "Sliders plus corners that snap windows, open Mission Control and show the desktop.",
         "Only volume, brightness and keyboard light. No taps, so nothing fires by accident.",
@@ -82,8 +83,8 @@ GestureMap GestureMap::Preset::map() const {
                              {Corner::topRight, ActionKind::showDesktop},
                              {Corner::bottomLeft, ActionKind::snapLeft},
                              {Corner::bottomRight, ActionKind::snapRight}});
-        m.tripleTap = table({{Corner::topRight, ActionKind::screenshotSelection},
-                             {Corner::topLeft, ActionKind::maximize}});
+        m.tripleTap = table(
+            {{Corner::topRight, ActionKind::screenshotSelection}, {Corner::topLeft, ActionKind::maximize}});
         break;
     case sliders:
         m.swipeLeft = GestureAction();

@@ -1,7 +1,7 @@
 #include "model/Preferences.h"
 
-#include "platform/DefaultsStore.h"
 #include "model/PreferencesEffects.h"
+#include "platform/DefaultsStore.h"
 
 namespace sorrelwick {
 

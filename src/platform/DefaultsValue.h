@@ -19,8 +19,8 @@ using DefaultsDictionary = std::map<std::string, DefaultsValue, std::less<>>;
 /// boolean, data stays data), and converts on reading the way a user defaults store does.
 class DefaultsValue {
 public:
-    using Storage =
-        std::variant<bool, std::int64_t, double, std::string, DefaultsData, DefaultsArray, DefaultsDictionary>;
+    using Storage = std::variant<bool, std::int64_t, double, std::string, DefaultsData, DefaultsArray,
+                                 DefaultsDictionary>;
 
     DefaultsValue(bool v) : storage_(v) {}
     DefaultsValue(int v) : storage_(std::int64_t{v}) {}

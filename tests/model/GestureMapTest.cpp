@@ -51,7 +51,8 @@ TEST(GestureMap, LookupsFallBackToNoneAndSettersNeverRemoveAKey) {
         GestureMap s;
         s.setSlide(SlideTarget::zoom, e);
         EXPECT_EQ(s.slide(e), SlideTarget::zoom) << e.rawValue();
-        int changed = (s.left != GestureMap().left) + (s.right != GestureMap().right) + (s.top != GestureMap().top);
+        int changed =
+            (s.left != GestureMap().left) + (s.right != GestureMap().right) + (s.top != GestureMap().top);
         EXPECT_EQ(changed, 1) << e.rawValue();
     }
     EXPECT_EQ(GestureMap().slide(SlideEdge::right), SlideTarget::volume);
@@ -68,8 +69,8 @@ TEST(GestureMap, AllActionsListsSinglesFirstThenEveryTableEntry) {
     auto all = m.allActions();
     ASSERT_EQ(all.size(), 9u);
     EXPECT_EQ(std::vector(all.begin(), all.begin() + 4),
-              (std::vector{act(ActionKind::previousTrack), act(ActionKind::nextTrack), act(ActionKind::playPause),
-                           GestureAction()}));
+              (std::vector{act(ActionKind::previousTrack), act(ActionKind::nextTrack),
+                           act(ActionKind::playPause), GestureAction()}));
     for (auto kind : {ActionKind::mute, ActionKind::keyboardLight, ActionKind::darkMode,
                       ActionKind::screenshotSelection, ActionKind::spotlight})
         EXPECT_EQ(std::count(all.begin() + 4, all.end(), act(kind)), 1) << ActionKind(kind).rawValue();
@@ -87,7 +88,8 @@ TEST(GestureMapPreset, CasesLabelsAndDetails) {
     EXPECT_EQ(P(P::media).label(), "Music and video");
     EXPECT_EQ(P(P::windows).label(), "Windows and desktops");
     EXPECT_EQ(P(P::sliders).label(), "Just the sliders");
-    EXPECT_EQ(P(P::sliders).detail(), "Only volume, brightness and keyboard light. No taps, so nothing fires by accident.");
+    EXPECT_EQ(P(P::sliders).detail(),
+              "Only volume, brightness and keyboard light. No taps, so nothing fires by accident.");
     EXPECT_EQ(P(P::media).detail(), "Sliders plus media everywhere: corners play, pause, skip and mute.");
 }
 
@@ -107,7 +109,8 @@ TEST(GestureMapPreset, MapsChangeOnlyTheirCornersAndBottom) {
                          {"topRight", act(ActionKind::showDesktop)},
                          {"bottomLeft", act(ActionKind::snapLeft)},
                          {"bottomRight", act(ActionKind::snapRight)}};
-    windows.tripleTap = {{"topRight", act(ActionKind::screenshotSelection)}, {"topLeft", act(ActionKind::maximize)}};
+    windows.tripleTap = {{"topRight", act(ActionKind::screenshotSelection)},
+                         {"topLeft", act(ActionKind::maximize)}};
     EXPECT_EQ(P(P::windows).map(), windows);
 
     GestureMap sliders;
@@ -128,8 +131,9 @@ TEST(GestureMapJson, WritesAllTenKeysAndReadsBackEqual) {
     for (const auto& [k, v] : j.items())
         keys.push_back(k);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"bottomDoubleTap", "doubleTap", "left", "right", "swipeIn", "swipeLeft",
-                                              "swipeRight", "threeFingerTap", "top", "tripleTap"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"bottomDoubleTap", "doubleTap", "left", "right", "swipeIn",
+                                        "swipeLeft", "swipeRight", "threeFingerTap", "top", "tripleTap"}));
     EXPECT_EQ(j["doubleTap"], json::object());
     EXPECT_EQ(j["swipeLeft"], (json{{"kind", "none"}}));
     EXPECT_EQ(j["right"], "volume");
@@ -159,7 +163,8 @@ TEST(GestureMapJson, DecodingIsTolerantFieldByField) {
     };
     auto none = [](GestureMap&) {};
     const Case cases[] = {
-        {"one slide target", R"({"right":"brightness"})", [](GestureMap& m) { m.right = SlideTarget::brightness; }},
+        {"one slide target", R"({"right":"brightness"})",
+         [](GestureMap& m) { m.right = SlideTarget::brightness; }},
         {"empty double taps", R"({"doubleTap":{}})", [](GestureMap& m) { m.doubleTap.clear(); }},
         {"unknown slide target", R"({"left":"sideways"})", none},
         {"slide target of the wrong type", R"({"left":3,"top":null})", none},
@@ -177,7 +182,9 @@ TEST(GestureMapJson, DecodingIsTolerantFieldByField) {
         {"null parameter is no parameter", R"({"bottomDoubleTap":{"kind":"mute","url":null}})",
          [](GestureMap& m) { m.bottomDoubleTap = GestureAction(ActionKind::mute); }},
         {"key that names no corner is kept", R"({"doubleTap":{"middle":{"kind":"mute"}}})",
-         [](GestureMap& m) { m.doubleTap = {{"middle", GestureAction(ActionKind::mute)}}; }},
+         [](GestureMap& m) {
+             m.doubleTap = {{"middle", GestureAction(ActionKind::mute)}};
+         }},
         {"unknown keys are ignored", R"({"version":2,"right":"zoom"})",
          [](GestureMap& m) { m.right = SlideTarget::zoom; }},
         {"empty object", "{}", none},

@@ -18,8 +18,12 @@ using Log = std::vector<std::string>;
 class RecordingEffects final : public PreferencesEffects {
 public:
     explicit RecordingEffects(Log& log) : log_(log) {}
-    void applyAppearance(AppearanceMode mode) override { log_.push_back("applyAppearance " + std::string(mode.rawValue())); }
-    void keepKeyboardLightOn(bool on) override { log_.push_back(on ? "keepKeyboardLightOn true" : "keepKeyboardLightOn false"); }
+    void applyAppearance(AppearanceMode mode) override {
+        log_.push_back("applyAppearance " + std::string(mode.rawValue()));
+    }
+    void keepKeyboardLightOn(bool on) override {
+        log_.push_back(on ? "keepKeyboardLightOn true" : "keepKeyboardLightOn false");
+    }
     void restartEyeBreaks() override { log_.push_back("restartEyeBreaks"); }
     void sendUsageIfDue() override { log_.push_back("sendUsageIfDue"); }
 
@@ -57,7 +61,8 @@ std::string mapText(const DefaultsStore& store) {
 }
 
 GestureMap storedMap(const DefaultsStore& store) {
-    return GestureMap::decoded(mapText(store)).value_or(GestureMap::Preset(GestureMap::Preset::sliders).map());
+    return GestureMap::decoded(mapText(store))
+        .value_or(GestureMap::Preset(GestureMap::Preset::sliders).map());
 }
 
 struct Fixture {
@@ -79,9 +84,9 @@ std::string describe(const Preferences& p) {
     s << p.enabled() << p.screenshotToClipboard() << p.reverse() << p.preciseSliding() << p.freezeCursor()
       << p.showHUD() << p.edgeGlow() << ' ' << p.edgeWidth() << ' ' << p.sensitivity() << ' '
       << p.activeArea().rawValue() << ' ' << p.requiredModifier().rawValue() << ' ' << p.haptics().rawValue()
-      << ' ' << p.appearance().rawValue() << ' ' << p.hasOnboarded() << p.keepKeyboardLightOn() << p.eyeBreaks()
-      << ' ' << p.eyeBreakMinutes() << ' ' << p.eyeBreakSeconds() << ' ' << p.shareUsage() << ' '
-      << p.map().encoded().value_or("?");
+      << ' ' << p.appearance().rawValue() << ' ' << p.hasOnboarded() << p.keepKeyboardLightOn()
+      << p.eyeBreaks() << ' ' << p.eyeBreakMinutes() << ' ' << p.eyeBreakSeconds() << ' ' << p.shareUsage()
+      << ' ' << p.map().encoded().value_or("?");
     return s.str();
 }
 
@@ -117,12 +122,24 @@ TEST(Preferences, FreshStoreGivesTheDefaultsAndHoldsOnlyTheRebuiltMap) {
     EXPECT_EQ(storedMap(f.store), GestureMap());
 
     const DefaultsDictionary registered{
-        {"enabled", true},           {"screenshotToClipboard", false}, {"reverse", false},
-        {"preciseSliding", false},   {"freezeCursor", true},           {"showHUD", true},
-        {"showEdgeGlow", true},      {"edgeWidth", 0.05},              {"sensitivity", 1.0},
-        {"activeArea", "whole"},     {"requiredModifier", "none"},     {"haptics", "medium"},
-        {"appearance", "system"},    {"hasOnboarded", false},          {"keepKeyboardLightOn", false},
-        {"eyeBreaks", false},        {"eyeBreakMinutes", 20},          {"eyeBreakSeconds", 20},
+        {"enabled", true},
+        {"screenshotToClipboard", false},
+        {"reverse", false},
+        {"preciseSliding", false},
+        {"freezeCursor", true},
+        {"showHUD", true},
+        {"showEdgeGlow", true},
+        {"edgeWidth", 0.05},
+        {"sensitivity", 1.0},
+        {"activeArea", "whole"},
+        {"requiredModifier", "none"},
+        {"haptics", "medium"},
+        {"appearance", "system"},
+        {"hasOnboarded", false},
+        {"keepKeyboardLightOn", false},
+        {"eyeBreaks", false},
+        {"eyeBreakMinutes", 20},
+        {"eyeBreakSeconds", 20},
         {"shareUsage", true},
     };
     EXPECT_EQ(f.store.inner.registered(), registered);
@@ -206,7 +223,11 @@ TEST(Preferences, EachSetterSignalsThenStoresThenWritesThenRunsItsEffect) {
     const Case cases[] = {
         {"enabled", [](Preferences& p) { p.setEnabled(false); }, "enabled", false, {}},
         {"map", [&](Preferences& p) { p.setMap(custom); }, "gestureMap", bytes(customText), {}},
-        {"screenshotToClipboard", [](Preferences& p) { p.setScreenshotToClipboard(true); }, "screenshotToClipboard", true, {}},
+        {"screenshotToClipboard",
+         [](Preferences& p) { p.setScreenshotToClipboard(true); },
+         "screenshotToClipboard",
+         true,
+         {}},
         {"reverse", [](Preferences& p) { p.setReverse(true); }, "reverse", true, {}},
         {"preciseSliding", [](Preferences& p) { p.setPreciseSliding(true); }, "preciseSliding", true, {}},
         {"freezeCursor", [](Preferences& p) { p.setFreezeCursor(false); }, "freezeCursor", false, {}},
@@ -215,19 +236,59 @@ TEST(Preferences, EachSetterSignalsThenStoresThenWritesThenRunsItsEffect) {
         {"edgeWidth", [](Preferences& p) { p.setEdgeWidth(0.08); }, "edgeWidth", 0.08, {}},
         {"sensitivity", [](Preferences& p) { p.setSensitivity(-3.0); }, "sensitivity", -3.0, {}},
         {"activeArea", [](Preferences& p) { p.setActiveArea(ActiveArea::half); }, "activeArea", "half", {}},
-        {"requiredModifier", [](Preferences& p) { p.setRequiredModifier(RequiredModifier::option); }, "requiredModifier", "option", {}},
+        {"requiredModifier",
+         [](Preferences& p) { p.setRequiredModifier(RequiredModifier::option); },
+         "requiredModifier",
+         "option",
+         {}},
         {"haptics", [](Preferences& p) { p.setHaptics(HapticStrength::off); }, "haptics", "off", {}},
-        {"appearance", [](Preferences& p) { p.setAppearance(AppearanceMode::dark); }, "appearance", "dark", {"applyAppearance dark"}},
-        {"appearance unchanged", [](Preferences& p) { p.setAppearance(AppearanceMode::system); }, "appearance", "system", {"applyAppearance system"}},
+        {"appearance",
+         [](Preferences& p) { p.setAppearance(AppearanceMode::dark); },
+         "appearance",
+         "dark",
+         {"applyAppearance dark"}},
+        {"appearance unchanged",
+         [](Preferences& p) { p.setAppearance(AppearanceMode::system); },
+         "appearance",
+         "system",
+         {"applyAppearance system"}},
         {"hasOnboarded", [](Preferences& p) { p.setHasOnboarded(true); }, "hasOnboarded", true, {}},
-        {"keepKeyboardLightOn on", [](Preferences& p) { p.setKeepKeyboardLightOn(true); }, "keepKeyboardLightOn", true, {"keepKeyboardLightOn true"}},
-        {"keepKeyboardLightOn off", [](Preferences& p) { p.setKeepKeyboardLightOn(false); }, "keepKeyboardLightOn", false, {"keepKeyboardLightOn false"}},
-        {"eyeBreaks on", [](Preferences& p) { p.setEyeBreaks(true); }, "eyeBreaks", true, {"restartEyeBreaks"}},
-        {"eyeBreaks off", [](Preferences& p) { p.setEyeBreaks(false); }, "eyeBreaks", false, {"restartEyeBreaks"}},
-        {"eyeBreakMinutes", [](Preferences& p) { p.setEyeBreakMinutes(45); }, "eyeBreakMinutes", 45, {"restartEyeBreaks"}},
-        {"eyeBreakMinutes zero is not clamped", [](Preferences& p) { p.setEyeBreakMinutes(0); }, "eyeBreakMinutes", 0, {"restartEyeBreaks"}},
+        {"keepKeyboardLightOn on",
+         [](Preferences& p) { p.setKeepKeyboardLightOn(true); },
+         "keepKeyboardLightOn",
+         true,
+         {"keepKeyboardLightOn true"}},
+        {"keepKeyboardLightOn off",
+         [](Preferences& p) { p.setKeepKeyboardLightOn(false); },
+         "keepKeyboardLightOn",
+         false,
+         {"keepKeyboardLightOn false"}},
+        {"eyeBreaks on",
+         [](Preferences& p) { p.setEyeBreaks(true); },
+         "eyeBreaks",
+         true,
+         {"restartEyeBreaks"}},
+        {"eyeBreaks off",
+         [](Preferences& p) { p.setEyeBreaks(false); },
+         "eyeBreaks",
+         false,
+         {"restartEyeBreaks"}},
+        {"eyeBreakMinutes",
+         [](Preferences& p) { p.setEyeBreakMinutes(45); },
+         "eyeBreakMinutes",
+         45,
+         {"restartEyeBreaks"}},
+        {"eyeBreakMinutes zero is not clamped",
+         [](Preferences& p) { p.setEyeBreakMinutes(0); },
+         "eyeBreakMinutes",
+         0,
+         {"restartEyeBreaks"}},
         {"eyeBreakSeconds", [](Preferences& p) { p.setEyeBreakSeconds(2); }, "eyeBreakSeconds", 2, {}},
-        {"shareUsage on", [](Preferences& p) { p.setShareUsage(true); }, "shareUsage", true, {"sendUsageIfDue"}},
+        {"shareUsage on",
+         [](Preferences& p) { p.setShareUsage(true); },
+         "shareUsage",
+         true,
+         {"sendUsageIfDue"}},
         {"shareUsage off", [](Preferences& p) { p.setShareUsage(false); }, "shareUsage", false, {}},
     };
     for (const auto& c : cases) {
@@ -260,7 +321,8 @@ TEST(Preferences, ObserversSeeTheOldValueWhenTheSignalFires) {
     f.prefs->setEyeBreakMinutes(0);
     EXPECT_EQ(seen, (std::vector<std::int64_t>{20, 0}));
     EXPECT_EQ(stored, (std::vector<bool>{false, true}));
-    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "write eyeBreakMinutes"), 2) << "an unchanged value is written too";
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "write eyeBreakMinutes"), 2)
+        << "an unchanged value is written too";
 
     Fixture next(f.store.inner.stored());
     EXPECT_EQ(next.prefs->eyeBreakMinutes(), 1) << "clamped when loaded, not when set";
@@ -292,10 +354,11 @@ TEST(Preferences, ResetGesturesRestoresTheFeelAndMapThroughNineChanges) {
     f.log.clear();
 
     p.resetGestures();
-    EXPECT_EQ(f.log, (Log{"willChange", "write gestureMap", "willChange", "write reverse", "willChange",
-                          "write preciseSliding", "willChange", "write freezeCursor", "willChange", "write edgeWidth",
-                          "willChange", "write sensitivity", "willChange", "write activeArea", "willChange",
-                          "write requiredModifier", "willChange", "write haptics"}));
+    EXPECT_EQ(f.log,
+              (Log{"willChange", "write gestureMap", "willChange", "write reverse", "willChange",
+                   "write preciseSliding", "willChange", "write freezeCursor", "willChange",
+                   "write edgeWidth", "willChange", "write sensitivity", "willChange", "write activeArea",
+                   "willChange", "write requiredModifier", "willChange", "write haptics"}));
     EXPECT_EQ(p.map(), GestureMap());
     EXPECT_EQ(storedMap(f.store), GestureMap());
     EXPECT_FALSE(p.reverse());
@@ -362,34 +425,42 @@ TEST(Preferences, RebuildsTheMapFromEarlierKeys) {
     auto none = [](GestureMap&) {};
     const Case cases[] = {
         {"nothing stored", {}, none},
-        {"swap with volume absent and brightness off", {{"swapSides", true}, {"brightnessEdge", false}},
+        {"swap with volume absent and brightness off",
+         {{"swapSides", true}, {"brightnessEdge", false}},
          [](GestureMap& m) {
              m.right = SlideTarget::off;
              m.left = SlideTarget::volume;
          }},
-        {"swap with both on", {{"swapSides", true}},
+        {"swap with both on",
+         {{"swapSides", true}},
          [](GestureMap& m) {
              m.right = SlideTarget::brightness;
              m.left = SlideTarget::volume;
          }},
-        {"swap stored as text reads through the boolean reader", {{"swapSides", "yes"}},
+        {"swap stored as text reads through the boolean reader",
+         {{"swapSides", "yes"}},
          [](GestureMap& m) {
              m.right = SlideTarget::brightness;
              m.left = SlideTarget::volume;
          }},
-        {"volume off without swap", {{"volumeEdge", false}}, [](GestureMap& m) { m.right = SlideTarget::off; }},
+        {"volume off without swap",
+         {{"volumeEdge", false}},
+         [](GestureMap& m) { m.right = SlideTarget::off; }},
         {"a flag that is no boolean counts as on", {{"volumeEdge", "no"}, {"keyboardEdge", 0}}, none},
         {"keyboard off", {{"keyboardEdge", false}}, [](GestureMap& m) { m.top = SlideTarget::off; }},
-        {"media strip off", {{"mediaStrip", false}},
+        {"media strip off",
+         {{"mediaStrip", false}},
          [](GestureMap& m) { m.swipeLeft = m.swipeRight = m.bottomDoubleTap = GestureAction(); }},
         {"corners off empties only the named corners",
          {{"cornersEnabled", false}, {"cornerActions", D{{"topLeft", "mute"}}}},
          [](GestureMap& m) { m.doubleTap["topLeft"] = GestureAction(); }},
         {"corners off without tables keeps the defaults", {{"cornersEnabled", false}}, none},
         {"entries naming no corner or no action change nothing",
-         {{"cornerActions", D{{"middle", "mute"}, {"topLeft", "explode"}}}}, none},
+         {{"cornerActions", D{{"middle", "mute"}, {"topLeft", "explode"}}}},
+         none},
         {"a table with a non-text value is skipped whole",
-         {{"cornerActions", D{{"bottomLeft", "lockScreen"}, {"topRight", 5}}}}, none},
+         {{"cornerActions", D{{"bottomLeft", "lockScreen"}, {"topRight", 5}}}},
+         none},
         {"a table that is no dictionary is skipped", {{"cornerActions", "mute"}}, none},
         {"both tables",
          {{"cornerActions", D{{"bottomLeft", "lockScreen"}, {"topRight", "none"}}},
@@ -440,19 +511,61 @@ TEST(Preferences, EdgeConfigFollowsTheMapAndTheFeelSettings) {
     using S = SlideEdge;
     using C = Corner;
     const Case cases[] = {
-        {"default map", GestureMap(), {S::left, S::right, S::top}, true, true, false, {}, {C::topLeft, C::topRight},
+        {"default map",
+         GestureMap(),
+         {S::left, S::right, S::top},
+         true,
+         true,
+         false,
+         {},
+         {C::topLeft, C::topRight},
          {C::topRight}},
-        {"standard preset", P(P::standard).map(), {S::left, S::right, S::top}, true, true, false, {},
-         {C::topLeft, C::topRight}, {C::topRight}},
-        {"media preset", P(P::media).map(), {S::left, S::right, S::top}, true, true, false, {},
-         EnumSet<Corner>::all(), {C::topRight}},
-        {"windows preset", P(P::windows).map(), {S::left, S::right, S::top}, true, true, false, {},
-         EnumSet<Corner>::all(), {C::topLeft, C::topRight}},
+        {"standard preset",
+         P(P::standard).map(),
+         {S::left, S::right, S::top},
+         true,
+         true,
+         false,
+         {},
+         {C::topLeft, C::topRight},
+         {C::topRight}},
+        {"media preset",
+         P(P::media).map(),
+         {S::left, S::right, S::top},
+         true,
+         true,
+         false,
+         {},
+         EnumSet<Corner>::all(),
+         {C::topRight}},
+        {"windows preset",
+         P(P::windows).map(),
+         {S::left, S::right, S::top},
+         true,
+         true,
+         false,
+         {},
+         EnumSet<Corner>::all(),
+         {C::topLeft, C::topRight}},
         {"sliders preset", P(P::sliders).map(), {S::left, S::right, S::top}, false, false, false, {}, {}, {}},
-        {"only a triple tap", tripleOnly, {S::left, S::right, S::top}, false, false, false, {}, {C::bottomLeft},
+        {"only a triple tap",
+         tripleOnly,
+         {S::left, S::right, S::top},
+         false,
+         false,
+         false,
+         {},
+         {C::bottomLeft},
          {C::bottomLeft}},
-        {"swipe-ins, one swipe, slide off", swipeIns, {S::right, S::top}, true, true, true, {PadEdge::top},
-         {C::topRight}, {C::topRight}},
+        {"swipe-ins, one swipe, slide off",
+         swipeIns,
+         {S::right, S::top},
+         true,
+         true,
+         true,
+         {PadEdge::top},
+         {C::topRight},
+         {C::topRight}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

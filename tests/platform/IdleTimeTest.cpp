@@ -132,7 +132,8 @@ protected:
     std::string address;
 
     void SetUp() override {
-        if (!onPath("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
+        if (!onPath("dbus-daemon"))
+            GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
         auto config = folder / "bus.conf";
         writeFile(config, R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -179,11 +180,12 @@ protected:
             sd_bus* bus = connect();
             static const sd_bus_vtable vtable[] = {
                 SD_BUS_VTABLE_START(0),
-                SD_BUS_METHOD("GetIdletime", "", "t",
-                              [](sd_bus_message* m, void* self, sd_bus_error*) -> int {
-                                  return sd_bus_reply_method_return(m, "t", static_cast<PrivateBus*>(self)->idleMs_);
-                              },
-                              SD_BUS_VTABLE_UNPRIVILEGED),
+                SD_BUS_METHOD(
+                    "GetIdletime", "", "t",
+                    [](sd_bus_message* m, void* self, sd_bus_error*) -> int {
+                        return sd_bus_reply_method_return(m, "t", static_cast<PrivateBus*>(self)->idleMs_);
+                    },
+                    SD_BUS_VTABLE_UNPRIVILEGED),
                 SD_BUS_VTABLE_END};
             if (bus) {
                 sd_bus_add_object_vtable(bus, nullptr, "/org/gnome/Mutter/IdleMonitor/Core",
@@ -197,7 +199,8 @@ protected:
             }
             if (bus) sd_bus_flush_close_unref(bus);
         });
-        while (!ready) std::this_thread::yield();
+        while (!ready)
+            std::this_thread::yield();
     }
 
     /// Owns the name and never reads a message, so calls to it go unanswered.
@@ -286,16 +289,13 @@ TEST(LinuxIdleTime, WaylandSessionsAskOnlyGnomesMonitor) {
         std::vector<S> expected;
     };
     const Case cases[] = {
-        {nullptr, nullptr, {S::x11, S::gnome}},
-        {"x11", nullptr, {S::x11, S::gnome}},
-        {"tty", nullptr, {S::x11, S::gnome}},
-        {"wayland", "wayland-0", {S::gnome}},
-        {"wayland", nullptr, {S::gnome}},
-        {nullptr, "wayland-0", {S::gnome}},
-        {"", "wayland-0", {S::gnome}},
-        {"x11", "wayland-0", {S::x11, S::gnome}},
+        {nullptr, nullptr, {S::x11, S::gnome}}, {"x11", nullptr, {S::x11, S::gnome}},
+        {"tty", nullptr, {S::x11, S::gnome}},   {"wayland", "wayland-0", {S::gnome}},
+        {"wayland", nullptr, {S::gnome}},       {nullptr, "wayland-0", {S::gnome}},
+        {"", "wayland-0", {S::gnome}},          {"x11", "wayland-0", {S::x11, S::gnome}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LinuxIdleTime::order(c.sessionType, c.waylandDisplay), c.expected)
-            << (c.sessionType ? c.sessionType : "(unset)") << " / " << (c.waylandDisplay ? c.waylandDisplay : "(unset)");
+            << (c.sessionType ? c.sessionType : "(unset)") << " / "
+            << (c.waylandDisplay ? c.waylandDisplay : "(unset)");
 }

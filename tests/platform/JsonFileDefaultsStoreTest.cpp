@@ -32,8 +32,8 @@ protected:
     std::vector<std::string> messages;
 
     std::unique_ptr<JsonFileDefaultsStore> open() {
-        return std::make_unique<JsonFileDefaultsStore>(file,
-                                                       [this](const std::string& m) { messages.push_back(m); });
+        return std::make_unique<JsonFileDefaultsStore>(
+            file, [this](const std::string& m) { messages.push_back(m); });
     }
     std::vector<fs::path> entries(const fs::path& dir) const {
         std::vector<fs::path> out;
@@ -95,7 +95,8 @@ TEST_F(JsonFileStore, WritesOnlyStoredKeysAsReadableJsonWithDataTagged) {
     EXPECT_NE(readFile(file).find("\"$data\": \"e30=\""), std::string::npos) << readFile(file);
 
     store->remove("appearance");
-    EXPECT_EQ(JsonFileDefaultsStore::decode(readFile(file)), (DefaultsDictionary{{"gestureMap", bytes("{}")}}));
+    EXPECT_EQ(JsonFileDefaultsStore::decode(readFile(file)),
+              (DefaultsDictionary{{"gestureMap", bytes("{}")}}));
     // Nothing but the file is left in the folder: the temporary file was renamed into place.
     EXPECT_EQ(entries(file.parent_path()), std::vector<fs::path>{"settings.json"});
 }
@@ -210,7 +211,8 @@ TEST_F(JsonFileStore, UnwritableFolderKeepsValuesInMemoryAndReportsOnce) {
 }
 
 TEST_F(JsonFileStore, ReadOnlyFolderForAnOrdinaryUser) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; covered by the folder-in-the-way case";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; covered by the folder-in-the-way case";
     fs::create_directories(file.parent_path());
     auto store = open();
     store->set("a", 1);

@@ -142,7 +142,8 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
             auto only = json.begin();
             if (only.key() == dataTag && only->is_string())
                 if (auto bytes = unbase64(only->get_ref<const std::string&>())) return DefaultsValue(*bytes);
-            if (only.key() == dictionaryTag && only->is_object()) return DefaultsValue(dictionaryFromJson(*only));
+            if (only.key() == dictionaryTag && only->is_object())
+                return DefaultsValue(dictionaryFromJson(*only));
         }
         return DefaultsValue(dictionaryFromJson(json));
     }
@@ -180,7 +181,8 @@ bool writeAll(int fd, std::string_view text) {
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(std::filesystem::path file, Reporter report)
     : file_(std::move(file)), report_(std::move(report)) {
-    if (!report_) report_ = [](const std::string& message) { std::cerr << "Sorrelwick: " << message << '\n'; };
+    if (!report_)
+        report_ = [](const std::string& message) { std::cerr << "Sorrelwick: " << message << '\n'; };
     if (file_.empty() || !file_.has_filename()) {
         writable_ = false;
         report_("no home folder was found, so settings are not saved this run.");
@@ -230,7 +232,7 @@ std::optional<DefaultsDictionary> JsonFileDefaultsStore::decode(std::string_view
 }
 
 std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath(const char* xdgConfigHome,
-                                                                          const char* home) {
+                                                                        const char* home) {
     fs::path base;
     if (xdgConfigHome && *xdgConfigHome == '/') {
         base = xdgConfigHome;

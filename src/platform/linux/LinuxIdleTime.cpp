@@ -11,8 +11,9 @@ namespace sorrelwick {
 LinuxIdleTime::LinuxIdleTime(std::vector<std::unique_ptr<IdleTime>> sources) : sources_(std::move(sources)) {}
 
 std::vector<LinuxIdleTime::Source> LinuxIdleTime::order(const char* sessionType, const char* waylandDisplay) {
-    bool wayland = (sessionType && std::string_view(sessionType) == "wayland") ||
-                   (waylandDisplay && *waylandDisplay && !(sessionType && std::string_view(sessionType) == "x11"));
+    bool wayland =
+        (sessionType && std::string_view(sessionType) == "wayland") ||
+        (waylandDisplay && *waylandDisplay && !(sessionType && std::string_view(sessionType) == "x11"));
     if (wayland) return {Source::gnome};
     return {Source::x11, Source::gnome};
 }

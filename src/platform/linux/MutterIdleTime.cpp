@@ -11,7 +11,8 @@ namespace {
 
 std::string sessionBusAddress() {
     if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') return std::string("unix:path=") + r + "/bus";
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/')
+        return std::string("unix:path=") + r + "/bus";
     return {};
 }
 

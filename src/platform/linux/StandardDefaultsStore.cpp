@@ -11,7 +11,8 @@ std::atomic<DefaultsStore*> standardStore{nullptr};
 
 DefaultsStore& DefaultsStore::standard() {
     if (DefaultsStore* s = standardStore.load()) return *s;
-    static JsonFileDefaultsStore fallback(JsonFileDefaultsStore::defaultPath().value_or(std::filesystem::path()));
+    static JsonFileDefaultsStore fallback(
+        JsonFileDefaultsStore::defaultPath().value_or(std::filesystem::path()));
     DefaultsStore* expected = nullptr;
     standardStore.compare_exchange_strong(expected, &fallback);
     return *standardStore.load();

@@ -20,7 +20,8 @@ bool XScreenSaverIdleTime::open() {
     Display* d = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
     if (!d) return false;
     int event = 0, error = 0;
-    XScreenSaverInfo* info = XScreenSaverQueryExtension(d, &event, &error) ? XScreenSaverAllocInfo() : nullptr;
+    XScreenSaverInfo* info =
+        XScreenSaverQueryExtension(d, &event, &error) ? XScreenSaverAllocInfo() : nullptr;
     if (!info) {
         XCloseDisplay(d);
         return false;
