@@ -3,12 +3,11 @@
 #include "core/RawEnum.h"
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace sorrelwick {
 
-/// The user's choice of haptic tick strength.
+/// How strong the haptic tick that answers a gesture is.
 class HapticStrength : public RawEnum<HapticStrength, 4> {
 public:
     enum Value : std::uint8_t { off, light, medium, strong };
