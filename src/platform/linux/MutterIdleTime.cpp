@@ -50,9 +50,15 @@ bool MutterIdleTime::connect() {
 std::optional<double> MutterIdleTime::secondsSinceLastInput() {
     if (!connect()) return std::nullopt;
     sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
-    int r = sd_bus_call_method(bus_, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-                               "org.gnome.Mutter.IdleMonitor", "GetIdletime", &error, &reply, "");
+    int r = sd_bus_message_new_method_call(bus_, &call, "org.gnome.Mutter.IdleMonitor",
+                                           "/org/gnome/Mutter/IdleMonitor/Core",
+                                           "org.gnome.Mutter.IdleMonitor", "GetIdletime");
+    // Asking must never start anything: the monitor is there when GNOME's compositor runs.
+    if (r >= 0) r = sd_bus_message_set_auto_start(call, 0);
+    if (r >= 0) r = sd_bus_call(bus_, call, 0, &error, &reply);
+    sd_bus_message_unref(call);
     sd_bus_error_free(&error);
     std::optional<double> result;
     std::uint64_t ms = 0;
