@@ -646,3 +646,18 @@ TEST(Preferences, SharedInstanceUsesTheInstalledStoreAndLateInstalledEffects) {
     EXPECT_EQ(store.object("keepKeyboardLightOn"), DefaultsValue(true));
     DefaultsStore::setStandard(nullptr);
 }
+
+TEST(Preferences, LoadingRunsNoSideEffectAndWritesOnlyARebuiltMap) {
+    for (bool storedMap : {false, true}) {
+        SCOPED_TRACE(storedMap ? "map stored" : "no map stored");
+        Log log;
+        RecordingEffects effects(log);
+        DefaultsDictionary stored{{"appearance", "dark"}, {"keepKeyboardLightOn", true}, {"eyeBreaks", true}};
+        if (storedMap) stored.emplace("gestureMap", bytes(GestureMap().encoded().value()));
+        LoggingStore store(log, stored);
+        Preferences p(store, effects);
+        EXPECT_EQ(p.appearance(), AppearanceMode::dark);
+        EXPECT_TRUE(p.keepKeyboardLightOn());
+        EXPECT_EQ(log, storedMap ? Log{} : Log{"write gestureMap"});
+    }
+}
