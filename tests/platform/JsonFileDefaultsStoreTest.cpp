@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +227,27 @@ TEST_F(JsonFileStore, ReadOnlyFolderForAnOrdinaryUser) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(JsonFileStore, ReplacesTheFileInsteadOfRewritingItInPlace) {
+    auto store = open();
+    store->set("a", 1);
+    const std::string before = readFile(file);
+    // A reader that opened the old file keeps reading the whole old document.
+    int old = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    struct stat oldStat {};
+    fstat(old, &oldStat);
+    store->set("a", std::string(100000, 'x'));
+    std::string seen(before.size() + 16, '\0');
+    ssize_t n = pread(old, seen.data(), seen.size(), 0);
+    ::close(old);
+    seen.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    EXPECT_EQ(seen, before);
+    struct stat newStat {};
+    ASSERT_EQ(stat(file.c_str(), &newStat), 0);
+    EXPECT_NE(newStat.st_ino, oldStat.st_ino);
+    EXPECT_EQ(newStat.st_mode & 0777, 0600u) << "settings are the user's own";
+}
+
 TEST_F(JsonFileStore, AReaderNeverSeesAHalfWrittenFileWhileAWriterIsKilled) {
     // Two versions of a large document; a forked writer alternates between them as fast as it
     // can while this process reads the file, then the writer is killed mid-stream.
@@ -234,23 +257,38 @@ TEST_F(JsonFileStore, AReaderNeverSeesAHalfWrittenFileWhileAWriterIsKilled) {
         auto store = open();
         store->set("payload", small);
     }
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        JsonFileDefaultsStore writer(file, [](const std::string&) {});
+    // Killed and reaped also when an assertion below ends the test early.
+    struct Writer {
+        pid_t pid = fork();
+        ~Writer() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    };
+    std::optional<Writer> writer(std::in_place);
+    ASSERT_GE(writer->pid, 0);
+    if (writer->pid == 0) {
+        JsonFileDefaultsStore child(file, [](const std::string&) {});
         for (int i = 0; i < 20000; ++i)
-            writer.set("payload", i % 2 ? small : large);
+            child.set("payload", i % 2 ? small : large);
         _exit(0);
     }
-    for (int i = 0; i < 400; ++i) {
+    // Read until the writer has visibly replaced the file many times (bounded in reads and time).
+    int changes = 0;
+    std::optional<std::string> last;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 100000 && changes < 60 && std::chrono::steady_clock::now() < deadline; ++i) {
         auto values = JsonFileDefaultsStore::decode(readFile(file));
         ASSERT_TRUE(values) << "read " << i << " saw a partial file";
         auto payload = values->at("payload").stringValue();
         ASSERT_TRUE(payload == small || payload == large);
+        changes += last && payload != last;
+        last = payload;
     }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    EXPECT_GE(changes, 60) << "the writer hardly ran";
+    writer.reset();
 
     auto store = open();
     auto payload = store->text("payload");
