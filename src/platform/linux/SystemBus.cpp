@@ -1,0 +1,40 @@
+#include "platform/linux/SystemBus.h"
+
+#include <systemd/sd-bus.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace sorrelwick {
+
+SystemBus::~SystemBus() { reset(); }
+
+void SystemBus::reset() {
+    if (bus_) sd_bus_flush_close_unref(bus_);
+    bus_ = nullptr;
+}
+
+sd_bus* SystemBus::get() {
+    if (bus_ && sd_bus_is_open(bus_) > 0) return bus_;
+    reset();
+    sd_bus* bus = nullptr;
+    int r = 0;
+    if (address_.empty()) {
+        r = sd_bus_open_system(&bus);
+    } else if ((r = sd_bus_new(&bus)) >= 0) {
+        if ((r = sd_bus_set_address(bus, address_.c_str())) >= 0 && (r = sd_bus_set_bus_client(bus, 1)) >= 0)
+            r = sd_bus_start(bus);
+    }
+    if (r >= 0) r = sd_bus_set_method_call_timeout(bus, static_cast<std::uint64_t>(callTimeout * 1e6));
+    if (r < 0) {
+        if (bus) sd_bus_unref(bus);
+        if (!warned_) std::fprintf(stderr, "sorrelwick: cannot reach the system bus: %s\n", std::strerror(-r));
+        warned_ = true;
+        return nullptr;
+    }
+    warned_ = false;
+    bus_ = bus;
+    return bus_;
+}
+
+} // namespace sorrelwick
