@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sorrelwick {
@@ -17,15 +18,19 @@ void SystemBus::reset() {
 sd_bus* SystemBus::get() {
     if (bus_ && sd_bus_is_open(bus_) > 0) return bus_;
     reset();
-    sd_bus* bus = nullptr;
-    int r = 0;
-    if (address_.empty()) {
-        r = sd_bus_open_system(&bus);
-    } else if ((r = sd_bus_new(&bus)) >= 0) {
-        if ((r = sd_bus_set_address(bus, address_.c_str())) >= 0 && (r = sd_bus_set_bus_client(bus, 1)) >= 0)
-            r = sd_bus_start(bus);
+    std::string address = address_;
+    if (address.empty()) {
+        const char* env = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        address = env && *env ? env : "unix:path=/run/dbus/system_bus_socket";
     }
+    // Set up by hand rather than with the library's system-bus shortcut, so the time-out is in
+    // place before the greeting: a bus that accepts but never answers costs callTimeout, not 25 s.
+    sd_bus* bus = nullptr;
+    int r = sd_bus_new(&bus);
+    if (r >= 0) r = sd_bus_set_address(bus, address.c_str());
+    if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
     if (r >= 0) r = sd_bus_set_method_call_timeout(bus, static_cast<std::uint64_t>(callTimeout * 1e6));
+    if (r >= 0) r = sd_bus_start(bus);
     if (r < 0) {
         if (bus) sd_bus_unref(bus);
         if (!warned_) std::fprintf(stderr, "sorrelwick: cannot reach the system bus: %s\n", std::strerror(-r));
