@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -30,7 +31,7 @@ protected:
     }
 
     PulseAudioHardware::Options options() const {
-        return {server->address(), /*connectTimeout=*/0.3, /*operationTimeout=*/0.3};
+        return {server->address(), /*connectTimeout=*/0.3, /*operationTimeout=*/0.3, /*quietAfterTimeout=*/0.3};
     }
 
     /// Seconds `call` took.
@@ -115,6 +116,31 @@ TEST_F(PulseAudioTest, MainVolumeIsTheChannelMeanAndWritingItKeepsTheBalance) {
     EXPECT_NEAR(*audio->readLevel(out, AudioProperty::channelVolume2), 0.25, levelTolerance);
 }
 
+TEST_F(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
+    SystemVolume volume(*audio);
+    volume.setVolume(0.5f);
+    ASSERT_EQ(volume.volume(), 0.5f);
+
+    // Another client changes the level: seen once the server's change event arrives (bounded).
+    ASSERT_TRUE(server->setSinkChannels("testsink", {0.8, 0.8}));
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    std::optional<float> read;
+    while ((read = volume.volume()) && std::fabs(*read - 0.8f) > levelTolerance && Clock::now() < deadline) {
+    }
+    ASSERT_TRUE(read);
+    EXPECT_NEAR(*read, 0.8, levelTolerance);
+
+    // A new default sink: the next writes go there.
+    auto before = audio->defaultOutputDevice();
+    ASSERT_TRUE(server->addSink("othersink", /*makeDefault=*/true));
+    deadline = Clock::now() + std::chrono::seconds(3);
+    while (audio->defaultOutputDevice() == before && Clock::now() < deadline) {
+    }
+    volume.setVolume(0.25f);
+    EXPECT_NEAR(server->sink("othersink")->channels[0], 0.25, levelTolerance);
+    EXPECT_NEAR(server->sink("testsink")->channels[0], 0.8, levelTolerance);
+}
+
 TEST_F(PulseAudioTest, LouderThanFullIsReportedAsFull) {
     ASSERT_TRUE(server->setSinkChannels("testsink", {1.5, 1.5}));
     EXPECT_EQ(SystemVolume(*audio).volume(), 1.0f);
@@ -148,6 +174,11 @@ TEST_F(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
     ASSERT_TRUE(volume.volume());
 
     server->kill();
+    // The client notices the closed socket on its own thread; until then it may answer from
+    // what it last heard. Bounded.
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (volume.volume() && Clock::now() < deadline) {
+    }
     double slowest = 0;
     for (int round = 0; round < 3; ++round) {
         slowest = std::max(slowest, timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); }));
@@ -170,11 +201,19 @@ TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWa
     ASSERT_TRUE(volume.volume());
 
     server->pause();
-    double first = timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); });
-    double second = timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); });
-    server->resume();
+    // Reads may answer from what the server last said; the write has to wait, but no longer
+    // than the time-out.
+    double first = timed([&] { volume.setVolume(0.5f); });
+    EXPECT_GE(first, options().operationTimeout * 0.9);
     EXPECT_LT(first, options().operationTimeout + 0.2);
-    EXPECT_LT(second, options().connectTimeout + 0.2);
+    // Right after a time-out the next frames of a slide answer at once instead of waiting again.
+    double next = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        next = std::max(next, timed([&] { volume.setVolume(0.6f); }));
+        next = std::max(next, timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); }));
+    }
+    EXPECT_LT(next, 0.05);
+    server->resume();
 
     // Bounded: the woken server serves the next connection.
     std::optional<float> read;
@@ -186,7 +225,7 @@ TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWa
 TEST(PulseAudioNoServer, EveryCallAnswersNoDeviceAtOnce) {
     TempDir dir;
     ::setenv("PULSE_COOKIE", (dir.path() / "cookie").c_str(), 1);
-    PulseAudioHardware audio({"unix:" + (dir.path() / "nothing-here").string(), 0.3, 0.3});
+    PulseAudioHardware audio({"unix:" + (dir.path() / "nothing-here").string(), 0.3, 0.3, 0.3});
     SystemVolume volume(audio);
     Microphone microphone(audio);
     auto t0 = Clock::now();

@@ -113,6 +113,15 @@ bool PulseServer::setSinkChannels(const std::string& name, const std::vector<dou
     return probe.finish(pa_context_set_sink_volume_by_name(probe.context(), name.c_str(), &volume, nullptr, nullptr));
 }
 
+bool PulseServer::addSink(const std::string& name, bool makeDefault) const {
+    Probe probe(address());
+    if (!probe.ready()) return false;
+    std::string args = "sink_name=" + name + " channels=2";
+    if (!probe.finish(pa_context_load_module(probe.context(), "module-null-sink", args.c_str(), nullptr, nullptr)))
+        return false;
+    return !makeDefault || probe.finish(pa_context_set_default_sink(probe.context(), name.c_str(), nullptr, nullptr));
+}
+
 PulseServer::PulseServer(const TempDir& dir) {
     runtime_ = (dir.path() / "xdg").string();
     home_ = (dir.path() / "home").string();

@@ -43,6 +43,8 @@ public:
     std::optional<Levels> source(const std::string& name) const;
     /// Sets a sink's channels directly; true on success.
     bool setSinkChannels(const std::string& name, const std::vector<double>& channels) const;
+    /// Adds a stereo null sink, and makes it the default if asked; true on success.
+    bool addSink(const std::string& name, bool makeDefault) const;
 
 private:
     std::string runtime_, home_, log_;

@@ -14,13 +14,16 @@ namespace sorrelwick {
 ///
 /// One connection, made on first use and again on the call after it broke, so a server that starts
 /// or restarts later is picked up. Every call waits at most its time-out; without a server calls
-/// answer no device.
+/// answer no device at once.
 class PulseAudioHardware final : public AudioHardware {
 public:
     struct Options {
         std::string server;            ///< empty: the usual places ($PULSE_SERVER, the user's socket)
         double connectTimeout = 0.5;   ///< seconds
         double operationTimeout = 0.5; ///< seconds, per request
+        /// After a time-out (a server that accepts but does not answer), calls answer at once for
+        /// this long before trying again, so a slide does not stall on every frame.
+        double quietAfterTimeout = 2.0;
     };
 
     PulseAudioHardware();
