@@ -62,6 +62,8 @@ DisplayBrightness& DisplayBrightness::shared() {
     return fallback;
 }
 
-void DisplayBrightness::setShared(DisplayBrightness* instance) { installed = instance; }
+void DisplayBrightness::setShared(DisplayBrightness* instance) {
+    installed = instance;
+}
 
 } // namespace sorrelwick

@@ -36,7 +36,9 @@ std::optional<KeyboardId> KeyboardBacklight::keyboard() {
     return keyboard_;
 }
 
-bool KeyboardBacklight::isAvailable() { return keyboard().has_value(); }
+bool KeyboardBacklight::isAvailable() {
+    return keyboard().has_value();
+}
 
 std::optional<float> KeyboardBacklight::brightness() {
     auto id = keyboard();
@@ -80,6 +82,8 @@ KeyboardBacklight& KeyboardBacklight::shared() {
     return fallback;
 }
 
-void KeyboardBacklight::setShared(KeyboardBacklight* instance) { installed = instance; }
+void KeyboardBacklight::setShared(KeyboardBacklight* instance) {
+    installed = instance;
+}
 
 } // namespace sorrelwick

@@ -83,6 +83,8 @@ Microphone& Microphone::shared() {
     return fallback;
 }
 
-void Microphone::setShared(Microphone* instance) { installed = instance; }
+void Microphone::setShared(Microphone* instance) {
+    installed = instance;
+}
 
 } // namespace sorrelwick

@@ -37,7 +37,9 @@ bool parsesAsURL(const std::string& link) {
 
 } // namespace
 
-bool Permissions::accessibilityGranted() { return trust_.isProcessTrusted(false); }
+bool Permissions::accessibilityGranted() {
+    return trust_.isProcessTrusted(false);
+}
 
 void Permissions::requestAccessibility() {
     trust_.isProcessTrusted(true);
@@ -57,6 +59,8 @@ Permissions& Permissions::shared() {
     return fallback;
 }
 
-void Permissions::setShared(Permissions* instance) { installed = instance; }
+void Permissions::setShared(Permissions* instance) {
+    installed = instance;
+}
 
 } // namespace sorrelwick

@@ -77,6 +77,8 @@ SystemVolume& SystemVolume::shared() {
     return fallback;
 }
 
-void SystemVolume::setShared(SystemVolume* instance) { installed = instance; }
+void SystemVolume::setShared(SystemVolume* instance) {
+    installed = instance;
+}
 
 } // namespace sorrelwick

@@ -1,3 +1,5 @@
+#include "app/SystemServices.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -5,6 +7,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         (void)argv;
     }
+    sorrelwick::SystemServices services;
     std::puts("Sorrelwick");
     return 0;
 }

@@ -24,7 +24,8 @@ TEST(DisplayBrightness, BuiltInDisplayIsTheFirstBuiltInAmongTheFirstSixteen) {
         std::optional<DisplayId> expected;
     };
     std::vector<Display> seventeen;
-    for (DisplayId id = 1; id <= 17; ++id) seventeen.push_back({id, id == 17});
+    for (DisplayId id = 1; id <= 17; ++id)
+        seventeen.push_back({id, id == 17});
     const Case cases[] = {
         {"external then built-in", {{5, false}, {9, true}, {11, true}}, false, 9},
         {"only external", {{5, false}}, false, std::nullopt},
@@ -68,7 +69,8 @@ TEST(DisplayBrightness, SetBrightnessClampsAndSkipsWithoutSetterOrDisplay) {
         float in;
         float written;
     };
-    const Case cases[] = {{0.4f, 0.4f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    const Case cases[] = {
+        {0.4f, 0.4f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases) {
         FakeDisplayHardware hw;
         hw.displays = {{1, false}, {2, true}};
@@ -144,7 +146,8 @@ TEST_F(KeyboardBacklightTest, SetBrightnessClamps) {
         float in;
         float written;
     };
-    const Case cases[] = {{1.7f, 1.0f}, {-0.3f, 0.0f}, {0.3f, 0.3f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    const Case cases[] = {
+        {1.7f, 1.0f}, {-0.3f, 0.0f}, {0.3f, 0.3f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases) {
         light.setBrightness(c.in);
         EXPECT_FLOAT_EQ(level(), c.written) << c.in;

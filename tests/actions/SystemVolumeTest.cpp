@@ -1,5 +1,5 @@
-#include "actions/Microphone.h"
 #include "actions/SystemVolume.h"
+#include "actions/Microphone.h"
 #include "platform/fake/FakeAudioHardware.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,8 @@ TEST(SystemVolume, MuteFollowsTheFlagAndIsFalseWhenUnreadable) {
 }
 
 TEST(SystemVolume, WithoutAnOutputDeviceNothingIsReadOrWritten) {
-    for (std::optional<AudioDeviceId> output : {std::optional<AudioDeviceId>{}, std::optional<AudioDeviceId>{0}}) {
+    for (std::optional<AudioDeviceId> output :
+         {std::optional<AudioDeviceId>{}, std::optional<AudioDeviceId>{0}}) {
         FakeAudioHardware audio;
         audio.output = output;
         // Device 0 has every property: a service that forgot the 0 check would use them.
@@ -221,7 +222,8 @@ TEST_F(MicrophoneTest, UnmuteByVolumeFromAnUnreadableLevelUsesTheSavedLevel) {
 }
 
 TEST(Microphone, WithoutAnInputDeviceEverythingIsEmpty) {
-    for (std::optional<AudioDeviceId> input : {std::optional<AudioDeviceId>{}, std::optional<AudioDeviceId>{0}}) {
+    for (std::optional<AudioDeviceId> input :
+         {std::optional<AudioDeviceId>{}, std::optional<AudioDeviceId>{0}}) {
         FakeAudioHardware audio;
         audio.input = input;
         audio.set(0, P::inputMute, {1.0f});

@@ -36,11 +36,13 @@ public:
     }
 
     bool start() {
-        auto config = dir_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        auto config = dir_.write(
+            "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=)" + (dir_.path() / "bus").string() + R"(</listen>
+  <listen>unix:path=)" + (dir_.path() / "bus").string() +
+                            R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*"/>
@@ -71,9 +73,9 @@ public:
             sd_bus_new(&probe);
             sd_bus_set_address(probe, address().c_str());
             sd_bus_set_bus_client(probe, 1);
-            bool up = sd_bus_start(probe) >= 0 && sd_bus_call_method(probe, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                                     "org.freedesktop.DBus", "GetId", nullptr,
-                                                                     nullptr, "") >= 0;
+            bool up = sd_bus_start(probe) >= 0 &&
+                      sd_bus_call_method(probe, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "GetId", nullptr, nullptr, "") >= 0;
             sd_bus_flush_close_unref(probe);
             if (up) return true;
         }
@@ -183,7 +185,8 @@ private:
 class BusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PrivateBus::installed()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
+        if (!PrivateBus::installed())
+            GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
         if (!bus.start()) GTEST_SKIP() << "the private message bus did not start";
     }
     TempDir dir;
@@ -223,7 +226,8 @@ TEST_F(BusTest, NobodyThereOrAStalledServiceFailsWithinTheTimeOut) {
     auto t0 = Clock::now();
     EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
     EXPECT_EQ(light.maxBrightness(), std::nullopt);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.5) << "an absent name fails at once";
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.5)
+        << "an absent name fails at once";
 
     Services services(bus.address());
     ASSERT_TRUE(services.ok());

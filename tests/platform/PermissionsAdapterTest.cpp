@@ -38,11 +38,14 @@ void add(const TempDir& dir, const InputDevice& d, mode_t mode = 0660) {
     ::chmod(dir.write(std::filesystem::path("dev/input") / d.event, "").c_str(), mode);
 }
 
-LinuxAccessibilityTrust trustIn(const TempDir& dir) { return {dir.path() / "sys", dir.path() / "dev", {}}; }
+LinuxAccessibilityTrust trustIn(const TempDir& dir) {
+    return {dir.path() / "sys", dir.path() / "dev", {}};
+}
 
 TEST(LinuxAccessibilityTrust, FindsTouchpadsByTheirCapabilities) {
     TempDir dir;
-    for (const auto& d : {touchpad, touchscreen, penTablet, keyboard}) add(dir, d);
+    for (const auto& d : {touchpad, touchscreen, penTablet, keyboard})
+        add(dir, d);
     EXPECT_EQ(trustIn(dir).touchpads(), std::vector<std::string>{"event5"});
 }
 
@@ -95,8 +98,10 @@ TEST(HelpPage, ShippedPageSaysHowToGrantBothAccesses) {
     std::stringstream s;
     s << in.rdbuf();
     const std::string page = s.str();
-    for (const char* needed : {"usermod -aG input", R"(KERNEL=="uinput", SUBSYSTEM=="misc", TAG+="uaccess", OPTIONS+="static_node=uinput")",
-                               "/etc/modules-load.d/uinput.conf"})
+    for (const char* needed :
+         {"usermod -aG input",
+          R"(KERNEL=="uinput", SUBSYSTEM=="misc", TAG+="uaccess", OPTIONS+="static_node=uinput")",
+          "/etc/modules-load.d/uinput.conf"})
         EXPECT_NE(page.find(needed), std::string::npos) << needed;
 }
 

@@ -1,13 +1,13 @@
+#include "platform/linux/PulseAudioHardware.h"
 #include "PulseServer.h"
 #include "actions/Microphone.h"
 #include "actions/SystemVolume.h"
-#include "platform/linux/PulseAudioHardware.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -24,14 +24,16 @@ constexpr double levelTolerance = 1.0 / 65536 + 1e-6;
 class PulseAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is not installed (scripts/deps.sh installs it)";
+        if (!PulseServer::installed())
+            GTEST_SKIP() << "pulseaudio is not installed (scripts/deps.sh installs it)";
         server = std::make_unique<PulseServer>(dir);
         if (!server->start()) GTEST_SKIP() << "no private PulseAudio server: " << server->problem();
         audio = std::make_unique<PulseAudioHardware>(options());
     }
 
     PulseAudioHardware::Options options() const {
-        return {server->address(), /*connectTimeout=*/0.3, /*operationTimeout=*/0.3, /*quietAfterTimeout=*/0.3};
+        return {server->address(), /*connectTimeout=*/0.3, /*operationTimeout=*/0.3,
+                /*quietAfterTimeout=*/0.3};
     }
 
     /// Seconds `call` took.
@@ -72,13 +74,15 @@ TEST_F(PulseAudioTest, SetVolumeReachesTheServerAndReadsBack) {
     struct Case {
         float in, expected;
     };
-    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {-0.3f, 0.0f}, {0.33f, 0.33f}};
+    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f},  {1.0f, 1.0f},
+                          {1.5f, 1.0f}, {-0.3f, 0.0f}, {0.33f, 0.33f}};
     for (const auto& c : cases) {
         volume.setVolume(c.in);
         auto held = server->sink("testsink");
         ASSERT_TRUE(held) << c.in;
         ASSERT_EQ(held->channels.size(), 2u);
-        for (double ch : held->channels) EXPECT_NEAR(ch, c.expected, levelTolerance) << c.in;
+        for (double ch : held->channels)
+            EXPECT_NEAR(ch, c.expected, levelTolerance) << c.in;
         auto read = volume.volume();
         ASSERT_TRUE(read) << c.in;
         EXPECT_NEAR(*read, c.expected, levelTolerance) << c.in;
@@ -218,7 +222,8 @@ TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWa
     // Bounded: the woken server serves the next connection.
     std::optional<float> read;
     auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (!read && Clock::now() < deadline) read = volume.volume();
+    while (!read && Clock::now() < deadline)
+        read = volume.volume();
     EXPECT_TRUE(read);
 }
 
@@ -256,9 +261,10 @@ TEST_F(PulseAudioTest, VolumeCallsDuringASlideAreFast) {
         sets.push_back(timed([&] { volume.setVolume(level); }));
         reads.push_back(timed([&] { (void)volume.volume(); }));
     }
-    std::printf("setVolume: median %.0f us, p99 %.0f us; volume: median %.0f us, p99 %.0f us (%d calls each)\n",
-                percentile(sets, 0.5), percentile(sets, 0.99), percentile(reads, 0.5), percentile(reads, 0.99),
-                calls);
+    std::printf(
+        "setVolume: median %.0f us, p99 %.0f us; volume: median %.0f us, p99 %.0f us (%d calls each)\n",
+        percentile(sets, 0.5), percentile(sets, 0.99), percentile(reads, 0.5), percentile(reads, 0.99),
+        calls);
     // Generous bounds: the suite runs in parallel on busy machines. The figures above are the measure.
     EXPECT_LT(percentile(sets, 0.5), 5000);
     EXPECT_LT(percentile(reads, 0.5), 5000);

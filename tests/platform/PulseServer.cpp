@@ -29,9 +29,10 @@ public:
         context_ = pa_context_new(pa_mainloop_get_api(loop_), "probe");
         if (pa_context_connect(context_, address.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
             ready_ = spin([this] {
-                auto s = pa_context_get_state(context_);
-                return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-            }) && pa_context_get_state(context_) == PA_CONTEXT_READY;
+                         auto s = pa_context_get_state(context_);
+                         return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+                     }) &&
+                     pa_context_get_state(context_) == PA_CONTEXT_READY;
     }
     ~Probe() {
         pa_context_disconnect(context_);
@@ -69,7 +70,9 @@ private:
     bool ready_ = false;
 };
 
-bool answers(const std::string& address) { return Probe(address).ready(); }
+bool answers(const std::string& address) {
+    return Probe(address).ready();
+}
 
 template <class Info>
 void collect(pa_context*, const Info* i, int eol, void* userdata) {
@@ -87,8 +90,8 @@ void collect(pa_context*, const Info* i, int eol, void* userdata) {
 std::optional<PulseServer::Levels> PulseServer::sink(const std::string& name) const {
     Probe probe(address());
     std::optional<Levels> out;
-    if (!probe.ready() ||
-        !probe.finish(pa_context_get_sink_info_by_name(probe.context(), name.c_str(), collect<pa_sink_info>, &out)))
+    if (!probe.ready() || !probe.finish(pa_context_get_sink_info_by_name(probe.context(), name.c_str(),
+                                                                         collect<pa_sink_info>, &out)))
         return std::nullopt;
     return out;
 }
@@ -110,16 +113,19 @@ bool PulseServer::setSinkChannels(const std::string& name, const std::vector<dou
     volume.channels = static_cast<std::uint8_t>(channels.size());
     for (std::size_t i = 0; i < channels.size(); ++i)
         volume.values[i] = static_cast<pa_volume_t>(channels[i] * PA_VOLUME_NORM + 0.5);
-    return probe.finish(pa_context_set_sink_volume_by_name(probe.context(), name.c_str(), &volume, nullptr, nullptr));
+    return probe.finish(
+        pa_context_set_sink_volume_by_name(probe.context(), name.c_str(), &volume, nullptr, nullptr));
 }
 
 bool PulseServer::addSink(const std::string& name, bool makeDefault) const {
     Probe probe(address());
     if (!probe.ready()) return false;
     std::string args = "sink_name=" + name + " channels=2";
-    if (!probe.finish(pa_context_load_module(probe.context(), "module-null-sink", args.c_str(), nullptr, nullptr)))
+    if (!probe.finish(
+            pa_context_load_module(probe.context(), "module-null-sink", args.c_str(), nullptr, nullptr)))
         return false;
-    return !makeDefault || probe.finish(pa_context_set_default_sink(probe.context(), name.c_str(), nullptr, nullptr));
+    return !makeDefault ||
+           probe.finish(pa_context_set_default_sink(probe.context(), name.c_str(), nullptr, nullptr));
 }
 
 PulseServer::PulseServer(const TempDir& dir) {
@@ -132,16 +138,22 @@ PulseServer::PulseServer(const TempDir& dir) {
     ::setenv("PULSE_COOKIE", (dir.path() / "cookie").c_str(), 1);
 }
 
-PulseServer::~PulseServer() { kill(); }
+PulseServer::~PulseServer() {
+    kill();
+}
 
-bool PulseServer::installed() { return ::access(program, X_OK) == 0; }
+bool PulseServer::installed() {
+    return ::access(program, X_OK) == 0;
+}
 
-std::string PulseServer::address() const { return "unix:" + runtime_ + "/pulse/native"; }
+std::string PulseServer::address() const {
+    return "unix:" + runtime_ + "/pulse/native";
+}
 
 bool PulseServer::start() {
-    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_, "PULSE_RUNTIME_PATH=" + runtime_ + "/pulse",
-                                    "HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config",
-                                    "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_,
+                                    "PULSE_RUNTIME_PATH=" + runtime_ + "/pulse", "HOME=" + home_,
+                                    "XDG_CONFIG_HOME=" + home_ + "/.config", "PATH=/usr/bin:/bin"};
     std::vector<std::string> args = {program,
                                      "-n",
                                      "--daemonize=no",
@@ -155,15 +167,18 @@ bool PulseServer::start() {
                                      "-L",
                                      "module-native-protocol-unix"};
     std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     int rc = posix_spawn(&pid_, program, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

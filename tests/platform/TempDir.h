@@ -43,7 +43,8 @@ public:
         ::inotify_add_watch(watch, path_.c_str(), IN_CREATE | IN_MOVED_TO);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         bool found = false;
-        while (!(found = std::filesystem::exists(path_ / relative)) && std::chrono::steady_clock::now() < deadline) {
+        while (!(found = std::filesystem::exists(path_ / relative)) &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd fd{watch, POLLIN, 0};
             if (::poll(&fd, 1, 20) > 0) {
                 char events[4096];

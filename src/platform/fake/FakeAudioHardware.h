@@ -29,7 +29,9 @@ public:
     std::optional<AudioDeviceId> input;
 
     /// Sets (or replaces) a property; mute flags are stored as 0 or 1.
-    void set(AudioDeviceId device, AudioProperty property, Property p) { properties_[{device, property}] = p; }
+    void set(AudioDeviceId device, AudioProperty property, Property p) {
+        properties_[{device, property}] = p;
+    }
     void remove(AudioDeviceId device, AudioProperty property) { properties_.erase({device, property}); }
     /// The property's current value, if present and readable.
     std::optional<float> value(AudioDeviceId device, AudioProperty property) const;

@@ -30,7 +30,9 @@ bool FakeDisplayHardware::hasBrightnessGetter() {
     return hasGetter;
 }
 
-bool FakeDisplayHardware::hasBrightnessSetter() { return hasSetter; }
+bool FakeDisplayHardware::hasBrightnessSetter() {
+    return hasSetter;
+}
 
 int FakeDisplayHardware::getBrightness(DisplayId display, float& level) {
     auto* d = find(display);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include <fcntl.h>
@@ -30,7 +30,8 @@ public:
         if (!text) return;
         std::istringstream in(*text);
         std::string word;
-        while (in >> word) words_.insert(words_.begin(), std::strtoull(word.c_str(), nullptr, 16));
+        while (in >> word)
+            words_.insert(words_.begin(), std::strtoull(word.c_str(), nullptr, 16));
     }
     bool has(unsigned bit) const {
         constexpr unsigned width = sizeof(long) * 8;
@@ -65,7 +66,8 @@ std::vector<std::string> LinuxAccessibilityTrust::touchpads() const {
         Bits key(sysfs::readText(caps / "key"));
         Bits abs(sysfs::readText(caps / "abs"));
         Bits props(sysfs::readText(entry.path() / "device" / "properties"));
-        bool positions = (abs.has(absMtPositionX) && abs.has(absMtPositionY)) || (abs.has(absX) && abs.has(absY));
+        bool positions =
+            (abs.has(absMtPositionX) && abs.has(absMtPositionY)) || (abs.has(absX) && abs.has(absY));
         if (key.has(btnToolFinger) && !key.has(btnToolPen) && !props.has(inputPropDirect) && positions)
             found.push_back(name);
     }

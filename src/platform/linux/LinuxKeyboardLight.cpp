@@ -30,7 +30,8 @@ bool LinuxKeyboardLight::connect() {
 
 std::optional<std::vector<KeyboardId>> LinuxKeyboardLight::keyboardIds() {
     std::vector<KeyboardId> ids;
-    for (std::size_t i = 0; i < leds_.size(); ++i) ids.push_back(i + 1);
+    for (std::size_t i = 0; i < leds_.size(); ++i)
+        ids.push_back(i + 1);
     if (ids.empty() && upowerMax_ > 0) ids.push_back(1);
     return ids;
 }
@@ -44,7 +45,8 @@ float LinuxKeyboardLight::brightness(KeyboardId keyboard) {
     if (const Led* l = led(keyboard)) {
         auto value = sysfs::readUnsigned(l->folder / "brightness");
         if (!value) return 0;
-        return static_cast<float>(static_cast<double>(std::min(*value, l->max)) / static_cast<double>(l->max));
+        return static_cast<float>(static_cast<double>(std::min(*value, l->max)) /
+                                  static_cast<double>(l->max));
     }
     if (leds_.empty() && upowerMax_ > 0 && keyboard == 1) {
         auto value = upower_->brightness();
@@ -62,7 +64,8 @@ void LinuxKeyboardLight::setBrightness(float level, KeyboardId keyboard) {
         return;
     }
     if (leds_.empty() && upowerMax_ > 0 && keyboard == 1)
-        upower_->setBrightness(static_cast<std::int32_t>(sysfs::toSteps(level, static_cast<std::uint64_t>(upowerMax_))));
+        upower_->setBrightness(
+            static_cast<std::int32_t>(sysfs::toSteps(level, static_cast<std::uint64_t>(upowerMax_))));
 }
 
 } // namespace sorrelwick

@@ -11,7 +11,8 @@ public:
     virtual ~LogindSession() = default;
 
     /// Sets `name` of `subsystem` ("backlight" or "leds") to `value`; true on success.
-    virtual bool setBrightness(const std::string& subsystem, const std::string& name, std::uint32_t value) = 0;
+    virtual bool setBrightness(const std::string& subsystem, const std::string& name,
+                               std::uint32_t value) = 0;
 };
 
 } // namespace sorrelwick

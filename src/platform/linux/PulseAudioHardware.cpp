@@ -16,10 +16,18 @@ namespace {
 // +1 keeps 0 free to mean "no device".
 constexpr AudioDeviceId sourceBit = 0x80000000u;
 
-AudioDeviceId sinkId(std::uint32_t index) { return index + 1; }
-AudioDeviceId sourceId(std::uint32_t index) { return (index + 1) | sourceBit; }
-bool isSource(AudioDeviceId id) { return (id & sourceBit) != 0; }
-std::uint32_t indexOf(AudioDeviceId id) { return (id & ~sourceBit) - 1; }
+AudioDeviceId sinkId(std::uint32_t index) {
+    return index + 1;
+}
+AudioDeviceId sourceId(std::uint32_t index) {
+    return (index + 1) | sourceBit;
+}
+bool isSource(AudioDeviceId id) {
+    return (id & sourceBit) != 0;
+}
+std::uint32_t indexOf(AudioDeviceId id) {
+    return (id & ~sourceBit) - 1;
+}
 
 bool isOutputProperty(AudioProperty p) {
     return p == AudioProperty::virtualMainVolume || p == AudioProperty::channelVolume1 ||
@@ -103,8 +111,9 @@ struct PulseAudioHardware::Impl {
     bool ready() const { return context && pa_context_get_state(context) == PA_CONTEXT_READY; }
 
     void quietAfter() {
-        quietUntil = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(options.quietAfterTimeout));
+        quietUntil = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(options.quietAfterTimeout));
     }
 
     /// Waits on the loop until `done()` or `seconds` pass; true when done.
@@ -126,7 +135,8 @@ struct PulseAudioHardware::Impl {
                 pa_threaded_mainloop_signal(a->loop, 0);
             },
             &alarm);
-        while (!done() && !alarm.rang) pa_threaded_mainloop_wait(loop);
+        while (!done() && !alarm.rang)
+            pa_threaded_mainloop_wait(loop);
         api->time_free(timer);
         return done();
     }
@@ -135,8 +145,9 @@ struct PulseAudioHardware::Impl {
     /// (the next call connects anew) and keeps calls quiet for a while.
     bool finish(pa_operation* op) {
         if (!op) return false;
-        bool finished = waitFor([&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING || !ready(); },
-                                options.operationTimeout);
+        bool finished =
+            waitFor([&] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING || !ready(); },
+                    options.operationTimeout);
         bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
         if (!done) pa_operation_cancel(op);
         pa_operation_unref(op);
@@ -155,7 +166,9 @@ struct PulseAudioHardware::Impl {
         if (!context) return false;
         pa_context_set_state_callback(
             context,
-            [](pa_context*, void* l) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0); },
+            [](pa_context*, void* l) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0);
+            },
             loop);
         const char* server = options.server.empty() ? nullptr : options.server.c_str();
         bool settled = true;
@@ -170,8 +183,9 @@ struct PulseAudioHardware::Impl {
         if (!ready()) {
             dropContext();
             if (!warned)
-                std::fprintf(stderr, "sorrelwick: no sound server (PulseAudio or PipeWire) answers; volume and "
-                                     "microphone controls are unavailable until one runs\n");
+                std::fprintf(stderr,
+                             "sorrelwick: no sound server (PulseAudio or PipeWire) answers; volume and "
+                             "microphone controls are unavailable until one runs\n");
             warned = true;
             return false;
         }
@@ -183,12 +197,13 @@ struct PulseAudioHardware::Impl {
     /// slips in between the lookups that follow and the subscription.
     bool subscribe() {
         pa_context_set_subscribe_callback(context, onEvent, this);
-        auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK |
-                                                        PA_SUBSCRIPTION_MASK_SOURCE);
+        auto mask = static_cast<pa_subscription_mask_t>(
+            PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE);
         return finish(pa_context_subscribe(context, mask, nullptr, nullptr)) && ready();
     }
 
-    static void onEvent(pa_context* c, pa_subscription_event_type_t event, std::uint32_t index, void* userdata) {
+    static void onEvent(pa_context* c, pa_subscription_event_type_t event, std::uint32_t index,
+                        void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
         auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
@@ -208,8 +223,9 @@ struct PulseAudioHardware::Impl {
         if (!self->devices.count(id)) return;
         // Refreshed in the background. Replies come in request order, so a refresh asked before
         // one of our writes cannot overwrite what that write stored when it was acknowledged.
-        pa_operation* op = sink ? pa_context_get_sink_info_by_index(c, index, onRefresh<pa_sink_info>, self)
-                                : pa_context_get_source_info_by_index(c, index, onRefresh<pa_source_info>, self);
+        pa_operation* op =
+            sink ? pa_context_get_sink_info_by_index(c, index, onRefresh<pa_sink_info>, self)
+                 : pa_context_get_source_info_by_index(c, index, onRefresh<pa_source_info>, self);
         if (op) pa_operation_unref(op);
     }
 
@@ -243,9 +259,10 @@ struct PulseAudioHardware::Impl {
         auto& cached = sink ? defaultSink : defaultSource;
         if (cached) return cached;
         InfoRequest r{this, sink, {}};
-        bool ok = finish(sink ? pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", storeInfo<pa_sink_info>, &r)
-                              : pa_context_get_source_info_by_name(context, "@DEFAULT_SOURCE@",
-                                                                   storeInfo<pa_source_info>, &r));
+        bool ok = finish(
+            sink ? pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", storeInfo<pa_sink_info>, &r)
+                 : pa_context_get_source_info_by_name(context, "@DEFAULT_SOURCE@", storeInfo<pa_source_info>,
+                                                      &r));
         if (!ok || !ready()) return std::nullopt;
         return cached = r.id;
     }
@@ -255,10 +272,10 @@ struct PulseAudioHardware::Impl {
         if (id == 0 || id == sourceBit || !connect()) return std::nullopt;
         if (auto it = devices.find(id); it != devices.end()) return it->second;
         InfoRequest r{this, !isSource(id), {}};
-        bool ok = finish(isSource(id) ? pa_context_get_source_info_by_index(context, indexOf(id),
-                                                                            storeInfo<pa_source_info>, &r)
-                                      : pa_context_get_sink_info_by_index(context, indexOf(id),
-                                                                          storeInfo<pa_sink_info>, &r));
+        bool ok = finish(
+            isSource(id)
+                ? pa_context_get_source_info_by_index(context, indexOf(id), storeInfo<pa_source_info>, &r)
+                : pa_context_get_sink_info_by_index(context, indexOf(id), storeInfo<pa_sink_info>, &r));
         if (!ok || !r.id) return std::nullopt;
         return devices[id];
     }
@@ -268,7 +285,8 @@ struct PulseAudioHardware::Impl {
     std::optional<DeviceInfo> deviceWith(AudioDeviceId id, AudioProperty property) {
         if (isOutputProperty(property) == isSource(id)) return std::nullopt;
         auto info = device(id);
-        if (info && property == AudioProperty::channelVolume2 && info->volume.channels < 2) return std::nullopt;
+        if (info && property == AudioProperty::channelVolume2 && info->volume.channels < 2)
+            return std::nullopt;
         return info;
     }
 
@@ -296,11 +314,13 @@ struct PulseAudioHardware::Impl {
         auto index = indexOf(id);
         pa_operation* op = nullptr;
         if (mute)
-            op = isSource(id) ? pa_context_set_source_mute_by_index(context, index, after.muted, onWritten, &r)
-                              : pa_context_set_sink_mute_by_index(context, index, after.muted, onWritten, &r);
+            op = isSource(id)
+                     ? pa_context_set_source_mute_by_index(context, index, after.muted, onWritten, &r)
+                     : pa_context_set_sink_mute_by_index(context, index, after.muted, onWritten, &r);
         else
-            op = isSource(id) ? pa_context_set_source_volume_by_index(context, index, &after.volume, onWritten, &r)
-                              : pa_context_set_sink_volume_by_index(context, index, &after.volume, onWritten, &r);
+            op = isSource(id)
+                     ? pa_context_set_source_volume_by_index(context, index, &after.volume, onWritten, &r)
+                     : pa_context_set_sink_volume_by_index(context, index, &after.volume, onWritten, &r);
         return finish(op) && r.success;
     }
 };
@@ -368,8 +388,8 @@ bool PulseAudioHardware::writeLevel(AudioDeviceId device, AudioProperty property
             // Same factor on every channel: the mean becomes the target and the balance stays.
             double factor = static_cast<double>(target) / mean;
             for (unsigned i = 0; i < volume.channels; ++i)
-                volume.values[i] = static_cast<pa_volume_t>(
-                    std::min<double>(PA_VOLUME_MAX, static_cast<double>(std::lround(volume.values[i] * factor))));
+                volume.values[i] = static_cast<pa_volume_t>(std::min<double>(
+                    PA_VOLUME_MAX, static_cast<double>(std::lround(volume.values[i] * factor))));
         }
         break;
     }

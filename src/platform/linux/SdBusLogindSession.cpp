@@ -7,7 +7,8 @@
 
 namespace sorrelwick {
 
-bool SdBusLogindSession::setBrightness(const std::string& subsystem, const std::string& name, std::uint32_t value) {
+bool SdBusLogindSession::setBrightness(const std::string& subsystem, const std::string& name,
+                                       std::uint32_t value) {
     sd_bus* bus = bus_.get();
     if (!bus) return false;
     sd_bus_error error = SD_BUS_ERROR_NULL;

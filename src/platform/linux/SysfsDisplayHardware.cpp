@@ -49,7 +49,9 @@ std::optional<std::vector<DisplayId>> SysfsDisplayHardware::onlineDisplays(std::
     return ids;
 }
 
-bool SysfsDisplayHardware::isBuiltin(DisplayId display) { return display == panel && backlight(); }
+bool SysfsDisplayHardware::isBuiltin(DisplayId display) {
+    return display == panel && backlight();
+}
 
 int SysfsDisplayHardware::getBrightness(DisplayId display, float& level) {
     if (display != panel) return -1;
@@ -57,7 +59,8 @@ int SysfsDisplayHardware::getBrightness(DisplayId display, float& level) {
     if (!light) return -1;
     auto value = sysfs::readUnsigned(light->folder / "brightness");
     if (!value) return -1;
-    level = static_cast<float>(static_cast<double>(std::min(*value, light->max)) / static_cast<double>(light->max));
+    level = static_cast<float>(static_cast<double>(std::min(*value, light->max)) /
+                               static_cast<double>(light->max));
     return 0;
 }
 

@@ -19,7 +19,8 @@ std::optional<std::string> readText(const std::filesystem::path& path) {
     if (n < 0) return std::nullopt;
     std::string text(buffer, static_cast<std::size_t>(n));
     auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
-    while (!text.empty() && isSpace(text.back())) text.pop_back();
+    while (!text.empty() && isSpace(text.back()))
+        text.pop_back();
     auto first = std::find_if_not(text.begin(), text.end(), isSpace);
     return std::string(first, text.end());
 }
@@ -35,7 +36,9 @@ std::optional<std::uint64_t> readUnsigned(const std::filesystem::path& path) {
 
 WriteResult writeUnsigned(const std::filesystem::path& path, std::uint64_t value) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return (errno == EACCES || errno == EPERM || errno == EROFS) ? WriteResult::denied : WriteResult::failed;
+    if (fd < 0)
+        return (errno == EACCES || errno == EPERM || errno == EROFS) ? WriteResult::denied
+                                                                     : WriteResult::failed;
     // Truncating is what a shell redirect does too; sysfs ignores it, a plain file needs it.
     std::string text = std::to_string(value) + "\n";
     ssize_t n = ::write(fd, text.data(), text.size());

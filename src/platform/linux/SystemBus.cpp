@@ -8,7 +8,9 @@
 
 namespace sorrelwick {
 
-SystemBus::~SystemBus() { reset(); }
+SystemBus::~SystemBus() {
+    reset();
+}
 
 void SystemBus::reset() {
     if (bus_) sd_bus_flush_close_unref(bus_);
@@ -33,7 +35,8 @@ sd_bus* SystemBus::get() {
     if (r >= 0) r = sd_bus_start(bus);
     if (r < 0) {
         if (bus) sd_bus_unref(bus);
-        if (!warned_) std::fprintf(stderr, "sorrelwick: cannot reach the system bus: %s\n", std::strerror(-r));
+        if (!warned_)
+            std::fprintf(stderr, "sorrelwick: cannot reach the system bus: %s\n", std::strerror(-r));
         warned_ = true;
         return nullptr;
     }
