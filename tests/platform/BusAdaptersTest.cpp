@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/linux/SdBusLogindSession.h"
 #include "platform/linux/SdBusUPowerKeyboardLight.h"
@@ -15,12 +16,13 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 namespace sorrelwick {
 namespace {
 
+using testing::startChild;
+using testing::stopChild;
 using testing::TempDir;
 using Clock = std::chrono::steady_clock;
 
@@ -28,12 +30,7 @@ using Clock = std::chrono::steady_clock;
 class PrivateBus {
 public:
     explicit PrivateBus(const TempDir& dir) : dir_(dir) {}
-    ~PrivateBus() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~PrivateBus() { stopChild(pid_); }
 
     bool start() {
         auto config = dir_.write(
@@ -51,20 +48,9 @@ public:
   </policy>
 </busconfig>
 )");
-        std::string program = "/usr/bin/dbus-daemon", configArg = "--config-file=" + config.string(),
-                    nofork = "--nofork";
-        char* argv[] = {program.data(), configArg.data(), nofork.data(), nullptr};
-        char* envp[] = {nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            pid_ = -1;
-            return false;
-        }
+        pid_ = startChild({"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork"}, {},
+                          (dir_.path() / "bus.log").string());
+        if (pid_ < 0) return false;
         if (!dir_.waitFor("bus", 5)) return false;
         // The socket file exists from bind(); connections succeed only after listen().
         auto deadline = Clock::now() + std::chrono::seconds(5);

@@ -1,5 +1,7 @@
 #include "PulseServer.h"
 
+#include "ChildProcess.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <filesystem>
@@ -8,12 +10,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace sorrelwick::testing {
 
@@ -166,24 +165,8 @@ bool PulseServer::start() {
                                      "module-null-source source_name=testsrc",
                                      "-L",
                                      "module-native-protocol-unix"};
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    int rc = posix_spawn(&pid_, program, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        pid_ = -1;
+    pid_ = startChild(args, env, log_);
+    if (pid_ < 0) {
         problem_ = "cannot start pulseaudio";
         return false;
     }
@@ -220,9 +203,7 @@ bool PulseServer::start() {
 }
 
 void PulseServer::kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    stopChild(pid_);
     pid_ = -1;
 }
 
