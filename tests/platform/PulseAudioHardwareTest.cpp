@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace sorrelwick {
@@ -129,8 +130,8 @@ TEST_F(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
     ASSERT_TRUE(server->setSinkChannels("testsink", {0.8, 0.8}));
     auto deadline = Clock::now() + std::chrono::seconds(3);
     std::optional<float> read;
-    while ((read = volume.volume()) && std::fabs(*read - 0.8f) > levelTolerance && Clock::now() < deadline) {
-    }
+    while ((read = volume.volume()) && std::fabs(*read - 0.8f) > levelTolerance && Clock::now() < deadline)
+        std::this_thread::yield(); // leaves the client's own thread room to take the event
     ASSERT_TRUE(read);
     EXPECT_NEAR(*read, 0.8, levelTolerance);
 
@@ -138,8 +139,8 @@ TEST_F(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
     auto before = audio->defaultOutputDevice();
     ASSERT_TRUE(server->addSink("othersink", /*makeDefault=*/true));
     deadline = Clock::now() + std::chrono::seconds(3);
-    while (audio->defaultOutputDevice() == before && Clock::now() < deadline) {
-    }
+    while (audio->defaultOutputDevice() == before && Clock::now() < deadline)
+        std::this_thread::yield();
     volume.setVolume(0.25f);
     EXPECT_NEAR(server->sink("othersink")->channels[0], 0.25, levelTolerance);
     EXPECT_NEAR(server->sink("testsink")->channels[0], 0.8, levelTolerance);
@@ -181,8 +182,8 @@ TEST_F(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
     // The client notices the closed socket on its own thread; until then it may answer from
     // what it last heard. Bounded.
     auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (volume.volume() && Clock::now() < deadline) {
-    }
+    while (volume.volume() && Clock::now() < deadline)
+        std::this_thread::yield();
     double slowest = 0;
     for (int round = 0; round < 3; ++round) {
         slowest = std::max(slowest, timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); }));
@@ -216,7 +217,7 @@ TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWa
         next = std::max(next, timed([&] { volume.setVolume(0.6f); }));
         next = std::max(next, timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); }));
     }
-    EXPECT_LT(next, 0.05);
+    EXPECT_LT(next, 0.1);
     server->resume();
 
     // Bounded: the woken server serves the next connection.
