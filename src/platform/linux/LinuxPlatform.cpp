@@ -1,1 +1,0 @@
-// Linux adapters are added to this library as they land.
