@@ -1,10 +1,23 @@
 #pragma once
 
+#include "core/Hash.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace sorrelwick {
+
+/// A key-down event as the key-combination recorder sees it, already in the key-code and
+/// modifier-flag form that KeyCombo keeps.
+struct KeyEvent {
+    std::uint16_t keyCode = 0;
+    std::uint64_t modifierFlags = 0;
+    std::optional<std::string> charactersIgnoringModifiers;
+};
 
 /// A key combination: a virtual key code as posted in keyboard events, a modifier mask in the
 /// event-flag bit layout, and the text shown for it. Key codes and flags keep this form everywhere
@@ -23,6 +36,14 @@ struct KeyCombo {
     KeyCombo(std::uint16_t keyCode, std::uint64_t flags, std::string display)
         : keyCode(keyCode), flags(flags), display(std::move(display)) {}
 
+    /// The combination a key-down event records: only Control, Option, Shift and Command are kept,
+    /// and the display is their symbols in that fixed order followed by the key's name.
+    static KeyCombo fromEvent(const KeyEvent& event);
+
+    /// The name of a key: the fixed name of a special key, else its characters upper-cased
+    /// ("?" when it has none).
+    static std::string keyName(std::uint16_t keyCode, std::optional<std::string_view> characters);
+
     /// The flags unchanged, as an event flag set.
     std::uint64_t cgFlags() const { return flags; }
 
@@ -30,3 +51,14 @@ struct KeyCombo {
 };
 
 } // namespace sorrelwick
+
+template <>
+struct std::hash<sorrelwick::KeyCombo> {
+    std::size_t operator()(const sorrelwick::KeyCombo& k) const noexcept {
+        std::size_t seed = 0;
+        sorrelwick::hashCombine(seed, k.keyCode);
+        sorrelwick::hashCombine(seed, k.flags);
+        sorrelwick::hashCombine(seed, k.display);
+        return seed;
+    }
+};

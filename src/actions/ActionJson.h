@@ -1,0 +1,35 @@
+#pragma once
+
+#include "actions/ActionKind.h"
+#include "actions/GestureAction.h"
+#include "actions/KeyCombo.h"
+#include "actions/SlideTarget.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace sorrelwick {
+
+// JSON forms of the action vocabulary, as the gesture map stores them. Keys are the field names;
+// absent parameters are never written (no nulls). Decoders are strict, ignore unknown keys, never
+// throw and give no value on any failure.
+
+nlohmann::json toJson(ActionKind kind);
+nlohmann::json toJson(SlideTarget target);
+nlohmann::json toJson(const KeyCombo& combo);
+nlohmann::json toJson(const GestureAction& action);
+
+/// A string equal to one raw value.
+std::optional<ActionKind> actionKindFromJson(const nlohmann::json& json) noexcept;
+/// A string equal to one raw value.
+std::optional<SlideTarget> slideTargetFromJson(const nlohmann::json& json) noexcept;
+/// An object with "keyCode" (a whole number 0...65535), "flags" (a whole number 0...2^64-1) and
+/// "display" (a string), all required. Numbers written with a fraction or exponent do not count
+/// as whole numbers, even 12.0.
+std::optional<KeyCombo> keyComboFromJson(const nlohmann::json& json) noexcept;
+/// An object with "kind" (required) and the optional "shortcut", "appPath", "url",
+/// "shortcutName": absent or null is no parameter, any other wrong value fails the whole action.
+std::optional<GestureAction> gestureActionFromJson(const nlohmann::json& json) noexcept;
+
+} // namespace sorrelwick
