@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace sorrelwick;
 using Pattern = HapticFeedback::Pattern;
 
@@ -36,6 +38,7 @@ TEST(HapticStrengthTest, CasesLabelsAndRawValues) {
 struct SpacingCase {
     double gap;
     int ticks;
+    friend void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.gap; }
 };
 
 class TickSpacing : public HapticsTest, public testing::WithParamInterface<SpacingCase> {};
@@ -67,6 +70,7 @@ struct StrengthCase {
     HapticStrength strength;
     const char* actuation;
     Pattern pattern;
+    friend void PrintTo(const StrengthCase& c, std::ostream* os) { *os << c.strength.rawValue(); }
 };
 
 class Strengths : public HapticsTest, public testing::WithParamInterface<StrengthCase> {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using namespace sorrelwick;
@@ -16,6 +18,7 @@ struct EventCase {
     const char* asked; // which question, or "" for none
     bool droppedWhenYes;
     int enables; // extra enables caused by the event
+    friend void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InputGuardEvents : public testing::TestWithParam<EventCase> {};

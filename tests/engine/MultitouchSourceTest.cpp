@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -36,6 +38,7 @@ struct ChoiceCase {
     std::vector<bool> builtIn;
     int chosen;
     bool usingBuiltIn;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DeviceChoice : public MultitouchSourceTest, public testing::WithParamInterface<ChoiceCase> {};
@@ -92,6 +95,7 @@ struct FailureCase {
     int devices;
     bool listFails;
     int startResult;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StartFailure : public MultitouchSourceTest, public testing::WithParamInterface<FailureCase> {};

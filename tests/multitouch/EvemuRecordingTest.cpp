@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <linux/input.h>
 
 using namespace sorrelwick::multitouch;
@@ -36,6 +38,7 @@ struct BadCase {
     const char* name;
     std::string text;
     const char* message;
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadRecordings : public testing::TestWithParam<BadCase> {};

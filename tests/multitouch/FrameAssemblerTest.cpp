@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdio>
 #include <linux/input-event-codes.h>
@@ -41,6 +43,7 @@ std::vector<std::string> play(const PadLayout& layout, const std::vector<InputEv
 struct RecordedCase {
     const char* file;
     std::vector<std::string> frames;
+    friend void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class RecordedStreams : public testing::TestWithParam<RecordedCase> {};
@@ -110,6 +113,7 @@ struct HostileCase {
     const char* name;
     std::vector<InputEvent> events;
     std::vector<std::string> frames;
+    friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HostileStreams : public testing::TestWithParam<HostileCase> {};

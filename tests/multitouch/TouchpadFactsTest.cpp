@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <libevdev/libevdev.h>
 #include <memory>
 
@@ -25,6 +27,7 @@ struct RuleCase {
     const char* name;
     void (*change)(TouchpadFacts&);
     bool touchpad;
+    friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TouchpadRule : public testing::TestWithParam<RuleCase> {};
@@ -56,6 +59,7 @@ struct BuiltInCase {
     std::uint16_t bus;
     std::optional<bool> udev;
     bool builtIn;
+    friend void PrintTo(const BuiltInCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BuiltIn : public testing::TestWithParam<BuiltInCase> {};
