@@ -27,6 +27,15 @@ void FrameAssembler::seedSlot(int slot, std::int32_t trackingID, std::int32_t x,
 
 void FrameAssembler::seedCurrentSlot(int slot) { currentSlot_ = (slot >= 0 && slot < slotCount_) ? slot : -1; }
 
+void FrameAssembler::seedPointer(bool touching, std::int32_t x, std::int32_t y, int fingers) {
+    if (!pointerMode_) return;
+    touching_ = touching;
+    slots_[0].x = x;
+    slots_[0].y = y;
+    slots_[0].hasX = slots_[0].hasY = true;
+    toolMask_ = fingers >= 1 && fingers <= 5 ? 1u << fingers : 0u;
+}
+
 bool FrameAssembler::feed(const InputEvent& event) {
     if (event.type == EV_SYN) {
         if (event.code == SYN_DROPPED) {

@@ -57,6 +57,9 @@ public:
     /// Seeds a slot from the device's current state (a reader starting while fingers rest).
     void seedSlot(int slot, std::int32_t trackingID, std::int32_t x, std::int32_t y);
     void seedCurrentSlot(int slot);
+    /// Seeds a one-pointer pad: whether it is touched, where, and how many fingers (1..5).
+    void seedPointer(bool touching, std::int32_t x, std::int32_t y, int fingers);
+    bool pointerMode() const { return pointerMode_; }
 
     const PadLayout& layout() const { return layout_; }
 

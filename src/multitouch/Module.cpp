@@ -169,6 +169,16 @@ int MTDevice::start() {
                            libevdev_get_slot_value(evdev, static_cast<unsigned>(s), ABS_MT_POSITION_X),
                            libevdev_get_slot_value(evdev, static_cast<unsigned>(s), ABS_MT_POSITION_Y));
     if (now.slots > 0) assembler.seedCurrentSlot(libevdev_get_current_slot(evdev));
+    if (assembler.pointerMode()) {
+        int fingers = 0;
+        const unsigned tools[] = {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP,
+                                  BTN_TOOL_QUINTTAP};
+        for (int n = 0; n < 5; ++n)
+            if (libevdev_get_event_value(evdev, EV_KEY, tools[n])) fingers = n + 1;
+        assembler.seedPointer(libevdev_get_event_value(evdev, EV_KEY, BTN_TOUCH) != 0,
+                              libevdev_get_event_value(evdev, EV_ABS, ABS_X),
+                              libevdev_get_event_value(evdev, EV_ABS, ABS_Y), fingers);
+    }
     alive = true;
     reader = std::thread([this, assembler] { readEvdev(assembler); });
     return 0;

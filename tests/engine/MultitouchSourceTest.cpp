@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -216,10 +217,14 @@ TEST_F(MultitouchSourceTest, WithoutHandlerFramesAreDropped) {
     EXPECT_TRUE(frames.empty());
 }
 
-TEST(MultitouchSourcePath, ModuleBesideTheExecutable) {
+TEST(MultitouchSourcePath, BuildTreeMirrorsTheInstalledLayout) {
     const std::string path = MultitouchSource::defaultModulePath();
     EXPECT_EQ(path.front(), '/');
     EXPECT_NE(path.find("/../lib/sorrelwick/libsorrelwick-multitouch.so"), std::string::npos) << path;
+    // The app's folder plus the relative path reaches the module that was built.
+    const std::filesystem::path fromApp = std::filesystem::path(APP_DIR) / SORRELWICK_MULTITOUCH_MODULE;
+    EXPECT_TRUE(std::filesystem::exists(fromApp) && std::filesystem::equivalent(fromApp, MT_MODULE_PATH))
+        << fromApp;
 }
 
 } // namespace

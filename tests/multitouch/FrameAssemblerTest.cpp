@@ -162,6 +162,13 @@ TEST(FrameAssembler, SeededSlotsReportFingersAlreadyDown) {
     EXPECT_EQ(describe(assembler.frame()), "42:4@0.500,0.250");
 }
 
+TEST(FrameAssembler, SeededPointerReportsAFingerAlreadyDown) {
+    FrameAssembler assembler({{0, 100}, {0, 100}, 2, true});
+    assembler.seedPointer(true, 50, 0, 2);
+    ASSERT_TRUE(assembler.feed(report()));
+    EXPECT_EQ(describe(assembler.frame()), "0:4@0.500,1.000 1:4@0.500,1.000");
+}
+
 // Random event streams over random layouts: never a crash, a NaN, a value outside 0..1 or an
 // unknown state, whatever arrives.
 TEST(FrameAssembler, FuzzedStreamsGiveOnlyValidRecords) {
