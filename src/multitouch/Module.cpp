@@ -51,17 +51,16 @@ struct Found {
     TouchpadFacts facts;
 };
 
-std::optional<bool> udevIntegration(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return std::nullopt;
-    const std::string path = "/run/udev/data/c" + std::to_string(major(st.st_rdev)) + ":" +
-                             std::to_string(minor(st.st_rdev));
+/// The device's record in udev's database, empty when udev keeps none.
+std::string udevRecord(dev_t device) {
+    const std::string path =
+        "/run/udev/data/c" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     std::ifstream in(path);
-    if (!in) return std::nullopt;
+    if (!in) return {};
     std::string record(16384, '\0');
     in.read(record.data(), static_cast<std::streamsize>(record.size()));
     record.resize(static_cast<std::size_t>(in.gcount()));
-    return integrationFromUdevRecord(record);
+    return record;
 }
 
 /// The touchpads this user may open, ordered by event node number.
@@ -80,13 +79,22 @@ std::vector<Found> scanTouchpads() {
     std::sort(nodes.begin(), nodes.end());
     std::vector<Found> found;
     for (const auto& node : nodes) {
+        struct stat st {};
+        if (stat(node.second.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
         const int fd = open(node.second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            static std::atomic<bool> told{false};
+            if ((errno == EACCES || errno == EPERM) && touchpadFromUdevRecord(udevRecord(st.st_rdev)) &&
+                !told.exchange(true))
+                warn("the touchpad " + node.second +
+                     " cannot be read by this user; add the user to the \"input\" group and log in again");
+            continue;
+        }
         libevdev* dev = nullptr;
         if (libevdev_new_from_fd(fd, &dev) == 0) {
             TouchpadFacts facts = evdevFacts(dev);
             if (isTouchpad(facts)) {
-                facts.integratedByUdev = udevIntegration(fd);
+                facts.integratedByUdev = integrationFromUdevRecord(udevRecord(st.st_rdev));
                 found.push_back({node.second, std::move(facts)});
             }
             libevdev_free(dev);

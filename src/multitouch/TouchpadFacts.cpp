@@ -46,17 +46,28 @@ std::uint64_t stableDeviceID(const TouchpadFacts& f) {
     return h == 0 ? 1 : h;
 }
 
-std::optional<bool> integrationFromUdevRecord(std::string_view record) {
-    constexpr std::string_view key = "E:ID_INPUT_TOUCHPAD_INTEGRATION=";
+namespace {
+
+std::optional<std::string_view> udevValue(std::string_view record, std::string_view name) {
     while (!record.empty()) {
         const auto end = record.find('\n');
         std::string_view line = record.substr(0, end);
         record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
-        if (!line.starts_with(key)) continue;
-        line.remove_prefix(key.size());
-        if (line == "internal") return true;
-        if (line == "external") return false;
+        if (line.starts_with("E:") && line.substr(2).starts_with(name) && line.size() > 2 + name.size() &&
+            line[2 + name.size()] == '=')
+            return line.substr(3 + name.size());
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool touchpadFromUdevRecord(std::string_view record) { return udevValue(record, "ID_INPUT_TOUCHPAD") == "1"; }
+
+std::optional<bool> integrationFromUdevRecord(std::string_view record) {
+    const auto value = udevValue(record, "ID_INPUT_TOUCHPAD_INTEGRATION");
+    if (value == "internal") return true;
+    if (value == "external") return false;
     return std::nullopt;
 }
 

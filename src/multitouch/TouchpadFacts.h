@@ -48,6 +48,9 @@ PadLayout padLayout(const TouchpadFacts& facts);
 /// Stable across reboots and replugs of the same pad in the same port; never 0.
 std::uint64_t stableDeviceID(const TouchpadFacts& facts);
 
+/// Whether a udev database record marks its device a touchpad (ID_INPUT_TOUCHPAD=1).
+bool touchpadFromUdevRecord(std::string_view record);
+
 /// Reads ID_INPUT_TOUCHPAD_INTEGRATION from a udev database record ("E:KEY=value" lines).
 std::optional<bool> integrationFromUdevRecord(std::string_view record);
 

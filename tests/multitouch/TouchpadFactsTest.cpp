@@ -86,6 +86,14 @@ TEST(TouchpadFacts, UdevRecordIntegration) {
     EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD_INTEGRATION=external"), false);
     EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD=1\n"), std::nullopt);
     EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD_INTEGRATION=sideways\n"), std::nullopt);
+    EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD_INTEGRATION_X=internal\n"), std::nullopt);
+}
+
+TEST(TouchpadFacts, UdevRecordTouchpadMark) {
+    EXPECT_TRUE(touchpadFromUdevRecord("I:1\nE:ID_INPUT=1\nE:ID_INPUT_TOUCHPAD=1\nG:seat\n"));
+    EXPECT_FALSE(touchpadFromUdevRecord("E:ID_INPUT_TOUCHPAD=0\n"));
+    EXPECT_FALSE(touchpadFromUdevRecord("E:ID_INPUT_TOUCHPAD_INTEGRATION=internal\n"));
+    EXPECT_FALSE(touchpadFromUdevRecord(""));
 }
 
 TEST(TouchpadFacts, DeviceIDIsStableAndTellsPadsApart) {
