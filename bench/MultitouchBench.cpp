@@ -66,7 +66,8 @@ void BM_DecodeFiveFingerFrame(benchmark::State& state) {
         assembler.feed(e);
     const auto frame = assembler.frame();
     for (auto _ : state)
-        benchmark::DoNotOptimize(MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size())));
+        benchmark::DoNotOptimize(
+            MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size())));
 }
 BENCHMARK(BM_DecodeFiveFingerFrame);
 
@@ -130,7 +131,8 @@ void BM_IdleReaderWakeupsPerSecond(benchmark::State& state) {
     }
     auto createList = reinterpret_cast<MTDeviceCreateListFn>(dlsym(module, "MTDeviceCreateList"));
     auto at = reinterpret_cast<MTDeviceListGetDeviceFn>(dlsym(module, "MTDeviceListGetDevice"));
-    auto reg = reinterpret_cast<MTRegisterContactFrameCallbackFn>(dlsym(module, "MTRegisterContactFrameCallback"));
+    auto reg =
+        reinterpret_cast<MTRegisterContactFrameCallbackFn>(dlsym(module, "MTRegisterContactFrameCallback"));
     auto start = reinterpret_cast<MTDeviceStartFn>(dlsym(module, "MTDeviceStart"));
     auto release = reinterpret_cast<MTDeviceListReleaseFn>(dlsym(module, "MTDeviceListRelease"));
 

@@ -26,7 +26,9 @@ Fn lookup(void* handle, const char* name) {
 Haptics::Haptics(const MultitouchSource& source, HapticFeedback& fallback, Scheduler& scheduler)
     : source_(source), fallback_(fallback), scheduler_(scheduler) {}
 
-Haptics::~Haptics() { dropActuator(); }
+Haptics::~Haptics() {
+    dropActuator();
+}
 
 Haptics& Haptics::shared() {
     static NoFeedback none;
@@ -35,7 +37,9 @@ Haptics& Haptics::shared() {
     return *instance;
 }
 
-void Haptics::setSharedFallback(HapticFeedback* fallback) { sharedFallback = fallback; }
+void Haptics::setSharedFallback(HapticFeedback* fallback) {
+    sharedFallback = fallback;
+}
 
 void Haptics::dropActuator() {
     if (actuator_) {
@@ -71,7 +75,9 @@ void Haptics::tick(HapticStrength strength) {
     lastTick_ = now;
 
     if (actuator_ && actuate_) {
-        const std::int32_t id = strength == HapticStrength::light ? 3 : strength == HapticStrength::medium ? 4 : 6;
+        const std::int32_t id = strength == HapticStrength::light    ? 3
+                                : strength == HapticStrength::medium ? 4
+                                                                     : 6;
         if (actuate_(actuator_, id, 0, 0.0f, 0.0f) == 0) return;
     }
     switch (strength) {

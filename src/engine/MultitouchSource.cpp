@@ -100,7 +100,8 @@ Fn MultitouchSource::lookup(const char* name) const {
 void MultitouchSource::closeRunning() {
     if (device_ && handle_) {
         if (auto stopDevice = lookup<MTDeviceStopFn>("MTDeviceStop")) {
-            if (auto unregister = lookup<MTUnregisterContactFrameCallbackFn>("MTUnregisterContactFrameCallback"))
+            if (auto unregister =
+                    lookup<MTUnregisterContactFrameCallbackFn>("MTUnregisterContactFrameCallback"))
                 unregister(device_, frameCallback);
             stopDevice(device_);
         }
@@ -162,7 +163,9 @@ bool MultitouchSource::start() {
     return true;
 }
 
-void MultitouchSource::stop() { closeRunning(); }
+void MultitouchSource::stop() {
+    closeRunning();
+}
 
 bool MultitouchSource::isRunning() const {
     if (!device_) return false;

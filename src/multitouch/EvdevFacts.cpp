@@ -13,7 +13,9 @@ std::optional<AxisRange> axis(const libevdev* d, unsigned code) {
     return AxisRange{info->minimum, info->maximum};
 }
 
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 
 } // namespace
 
@@ -31,8 +33,8 @@ TouchpadFacts evdevFacts(const libevdev* d) {
     f.toolPen = libevdev_has_event_code(d, EV_KEY, BTN_TOOL_PEN);
     f.propDirect = libevdev_has_property(d, INPUT_PROP_DIRECT);
     f.propSemiMultitouch = libevdev_has_property(d, INPUT_PROP_SEMI_MT);
-    f.forceFeedback = libevdev_has_event_type(d, EV_FF) &&
-                      (libevdev_has_event_code(d, EV_FF, FF_RUMBLE) || libevdev_has_event_code(d, EV_FF, FF_PERIODIC));
+    f.forceFeedback = libevdev_has_event_type(d, EV_FF) && (libevdev_has_event_code(d, EV_FF, FF_RUMBLE) ||
+                                                            libevdev_has_event_code(d, EV_FF, FF_PERIODIC));
     f.x = axis(d, ABS_X);
     f.y = axis(d, ABS_Y);
     f.mtX = axis(d, ABS_MT_POSITION_X);

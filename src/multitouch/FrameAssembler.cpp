@@ -25,7 +25,9 @@ void FrameAssembler::seedSlot(int slot, std::int32_t trackingID, std::int32_t x,
     s.hasX = s.hasY = true;
 }
 
-void FrameAssembler::seedCurrentSlot(int slot) { currentSlot_ = (slot >= 0 && slot < slotCount_) ? slot : -1; }
+void FrameAssembler::seedCurrentSlot(int slot) {
+    currentSlot_ = (slot >= 0 && slot < slotCount_) ? slot : -1;
+}
 
 void FrameAssembler::seedPointer(bool touching, std::int32_t x, std::int32_t y, int fingers) {
     if (!pointerMode_) return;
@@ -128,7 +130,8 @@ void FrameAssembler::setTrackingID(Slot& s, std::int32_t id) {
     s.trackingID = id < 0 ? -1 : id;
 }
 
-void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX, std::int32_t rawY) {
+void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX,
+                          std::int32_t rawY) {
     MTTouch& t = records_[static_cast<std::size_t>(count_++)];
     t.slot = slot;
     t.identifier = id;

@@ -44,7 +44,9 @@ double monotonicNow() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void warn(const std::string& message) { std::fprintf(stderr, "sorrelwick-multitouch: %s\n", message.c_str()); }
+void warn(const std::string& message) {
+    std::fprintf(stderr, "sorrelwick-multitouch: %s\n", message.c_str());
+}
 
 struct Found {
     std::string path;
@@ -351,7 +353,9 @@ MTDeviceRef MTDeviceListGetDevice(MTDeviceListRef list, int64_t index) {
     return list->devices[static_cast<std::size_t>(index)].get();
 }
 
-void MTDeviceListRelease(MTDeviceListRef list) { delete list; }
+void MTDeviceListRelease(MTDeviceListRef list) {
+    delete list;
+}
 
 void MTRegisterContactFrameCallback(MTDeviceRef device, MTContactFrameCallback callback) {
     if (!device || !callback) return;
@@ -377,9 +381,13 @@ int32_t MTDeviceStop(MTDeviceRef device) {
     return 0;
 }
 
-bool MTDeviceIsRunning(MTDeviceRef device) { return device && device->alive.load(); }
+bool MTDeviceIsRunning(MTDeviceRef device) {
+    return device && device->alive.load();
+}
 
-bool MTDeviceIsBuiltIn(MTDeviceRef device) { return device && device->builtIn; }
+bool MTDeviceIsBuiltIn(MTDeviceRef device) {
+    return device && device->builtIn;
+}
 
 int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID) {
     if (!device || !deviceID) return EINVAL;
@@ -426,7 +434,8 @@ int32_t MTActuatorActuate(MTActuatorRef actuator, int32_t actuationID, uint32_t,
     play.type = EV_FF;
     play.code = static_cast<std::uint16_t>(actuator->effect);
     play.value = 1;
-    if (write(actuator->fd, &play, sizeof play) != static_cast<ssize_t>(sizeof play)) return errno ? errno : EIO;
+    if (write(actuator->fd, &play, sizeof play) != static_cast<ssize_t>(sizeof play))
+        return errno ? errno : EIO;
     return 0;
 }
 

@@ -62,7 +62,9 @@ std::optional<std::string_view> udevValue(std::string_view record, std::string_v
 
 } // namespace
 
-bool touchpadFromUdevRecord(std::string_view record) { return udevValue(record, "ID_INPUT_TOUCHPAD") == "1"; }
+bool touchpadFromUdevRecord(std::string_view record) {
+    return udevValue(record, "ID_INPUT_TOUCHPAD") == "1";
+}
 
 std::optional<bool> integrationFromUdevRecord(std::string_view record) {
     const auto value = udevValue(record, "ID_INPUT_TOUCHPAD_INTEGRATION");

@@ -1,6 +1,6 @@
+#include "engine/Haptics.h"
 #include "FakeModule.h"
 #include "core/VirtualScheduler.h"
-#include "engine/Haptics.h"
 #include "engine/MultitouchSource.h"
 #include "platform/fake/FakeHapticFeedback.h"
 
@@ -53,7 +53,9 @@ TEST_P(TickSpacing, CloseTicksAreDropped) {
 INSTANTIATE_TEST_SUITE_P(Gaps, TickSpacing,
                          testing::Values(SpacingCase{0.0, 1}, SpacingCase{0.02, 1}, SpacingCase{0.029, 1},
                                          SpacingCase{0.031, 2}, SpacingCase{0.04, 2}, SpacingCase{1.0, 2}),
-                         [](const auto& info) { return "gap" + std::to_string(static_cast<int>(info.param.gap * 1000)) + "ms"; });
+                         [](const auto& info) {
+                             return "gap" + std::to_string(static_cast<int>(info.param.gap * 1000)) + "ms";
+                         });
 
 TEST_F(HapticsTest, OffNeitherTicksNorMovesTheLastTick) {
     haptics.tick(HapticStrength::light);
@@ -102,7 +104,8 @@ TEST_P(Strengths, FailedActuationFallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(All, Strengths,
                          testing::Values(StrengthCase{HapticStrength::light, "actuate:3", Pattern::alignment},
-                                         StrengthCase{HapticStrength::medium, "actuate:4", Pattern::levelChange},
+                                         StrengthCase{HapticStrength::medium, "actuate:4",
+                                                      Pattern::levelChange},
                                          StrengthCase{HapticStrength::strong, "actuate:6", Pattern::generic}),
                          [](const auto& info) { return std::string(info.param.strength.rawValue()); });
 

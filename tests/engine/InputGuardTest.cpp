@@ -30,9 +30,18 @@ TEST_P(InputGuardEvents, FollowTheHandlingTable) {
         FakeEventTap tap;
         InputGuard guard(tap);
         std::string asked;
-        guard.onMouseDown = [&] { asked += "down"; return answer; };
-        guard.onMouseUp = [&] { asked += "up"; return answer; };
-        guard.isDragging = [&] { asked += "drag"; return answer; };
+        guard.onMouseDown = [&] {
+            asked += "down";
+            return answer;
+        };
+        guard.onMouseUp = [&] {
+            asked += "up";
+            return answer;
+        };
+        guard.isDragging = [&] {
+            asked += "drag";
+            return answer;
+        };
         ASSERT_TRUE(guard.install());
         const int enablesBefore = tap.enableCalls;
         EXPECT_EQ(tap.deliver(c.type), answer && c.droppedWhenYes);

@@ -1,5 +1,5 @@
-#include "FakeModule.h"
 #include "engine/MultitouchSource.h"
+#include "FakeModule.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ TEST_P(DeviceChoice, FirstBuiltInElseFirst) {
     EXPECT_EQ(source().deviceID(), 100u + static_cast<unsigned>(c.chosen));
     for (int i = 0; i < static_cast<int>(c.builtIn.size()); ++i)
         EXPECT_EQ(fake.isStarted(i), i == c.chosen) << i;
-    EXPECT_EQ(fake.log(), "list register:" + std::to_string(c.chosen) + " start:" + std::to_string(c.chosen) + ":0");
+    EXPECT_EQ(fake.log(),
+              "list register:" + std::to_string(c.chosen) + " start:" + std::to_string(c.chosen) + ":0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceChoice,
@@ -117,7 +118,8 @@ TEST_P(StartFailure, AnswersFalseAndRunsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Module, StartFailure,
-    testing::Values(FailureCase{"NoCreateList", "sorrelwick_fake_multitouch_without_create_list", 1, false, 0},
+    testing::Values(FailureCase{"NoCreateList", "sorrelwick_fake_multitouch_without_create_list", 1, false,
+                                0},
                     FailureCase{"NoRegister", "sorrelwick_fake_multitouch_without_register", 1, false, 0},
                     FailureCase{"NoStart", "sorrelwick_fake_multitouch_without_start", 1, false, 0},
                     FailureCase{"ListFails", "sorrelwick_fake_multitouch", 1, true, 0},

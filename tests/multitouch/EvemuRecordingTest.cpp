@@ -52,19 +52,22 @@ TEST_P(BadRecordings, AreRefusedWithTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Text, BadRecordings,
-    testing::Values(BadCase{"Empty", "", "no device header"},
-                    BadCase{"NoHeader", "E: 0.000000 0003 0039 1\n", "no device header"},
-                    BadCase{"TruncatedEvent", std::string(header) + "E: 0.000000 0003 0039 1\nE: 0.000100 0003",
-                            "line 5: bad event"},
-                    BadCase{"Garbage", std::string("\x7f" "ELF\x01\x02\0\0garbage", 16), "line 1"},
-                    BadCase{"HexTooWide", std::string(header) + "E: 0.000000 10003 0039 1\n", "bad event"},
-                    BadCase{"ValueOverflow", std::string(header) + "E: 0.000000 0003 0039 99999999999\n",
-                            "bad event"},
-                    BadCase{"MicrosecondsOverflow", std::string(header) + "E: 0.1000000 0003 0039 1\n",
-                            "bad event time"},
-                    BadCase{"NegativeTime", std::string(header) + "E: -1.000000 0003 0039 1\n", "bad event time"},
-                    BadCase{"AxisOutOfRange", std::string(header) + "A: 4000 0 10 0 0 0\n", "bad axis"},
-                    BadCase{"BadIds", "N: pad\nI: 0018 zz 0002 0003\n", "bad device ids"}),
+    testing::Values(
+        BadCase{"Empty", "", "no device header"},
+        BadCase{"NoHeader", "E: 0.000000 0003 0039 1\n", "no device header"},
+        BadCase{"TruncatedEvent", std::string(header) + "E: 0.000000 0003 0039 1\nE: 0.000100 0003",
+                "line 5: bad event"},
+        BadCase{"Garbage",
+                std::string("\x7f"
+                            "ELF\x01\x02\0\0garbage",
+                            16),
+                "line 1"},
+        BadCase{"HexTooWide", std::string(header) + "E: 0.000000 10003 0039 1\n", "bad event"},
+        BadCase{"ValueOverflow", std::string(header) + "E: 0.000000 0003 0039 99999999999\n", "bad event"},
+        BadCase{"MicrosecondsOverflow", std::string(header) + "E: 0.1000000 0003 0039 1\n", "bad event time"},
+        BadCase{"NegativeTime", std::string(header) + "E: -1.000000 0003 0039 1\n", "bad event time"},
+        BadCase{"AxisOutOfRange", std::string(header) + "A: 4000 0 10 0 0 0\n", "bad axis"},
+        BadCase{"BadIds", "N: pad\nI: 0018 zz 0002 0003\n", "bad device ids"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EvemuRecording, MissingFileIsNamed) {

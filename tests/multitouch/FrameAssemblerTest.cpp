@@ -1,5 +1,5 @@
-#include "multitouch/EvemuRecording.h"
 #include "multitouch/FrameAssembler.h"
+#include "multitouch/EvemuRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ std::string describe(std::span<const MTTouch> frame) {
     std::string s;
     for (const MTTouch& t : frame) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s%d:%d@%.3f,%.3f", s.empty() ? "" : " ", t.identifier, t.state, t.x, t.y);
+        std::snprintf(buf, sizeof buf, "%s%d:%d@%.3f,%.3f", s.empty() ? "" : " ", t.identifier, t.state, t.x,
+                      t.y);
         s += buf;
     }
     return s;
@@ -61,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"20:4@0.200,0.800 21:4@0.800,0.200", "20:4@0.200,0.800 21:4@0.900,0.200",
                       "20:7@0.200,0.800 21:4@0.900,0.200", "21:7@0.900,0.200", ""}},
         // A reused slot keeps its last position; a tracking id change lifts the old finger.
-        RecordedCase{"slot-reuse.txt",
-                     {"5:4@0.500,0.500", "5:7@0.500,0.500", "6:4@0.500,0.500", "6:7@0.500,0.500 7:4@1.000,0.500"}},
+        RecordedCase{
+            "slot-reuse.txt",
+            {"5:4@0.500,0.500", "5:7@0.500,0.500", "6:4@0.500,0.500", "6:7@0.500,0.500 7:4@1.000,0.500"}},
         // The x move after SYN_DROPPED is void, and so is the report that ends it.
         RecordedCase{"dropped.txt", {"1:4@0.100,0.000", "1:4@0.100,1.000"}},
         // Ranges below zero, and values beyond the range clamp.
@@ -106,8 +108,12 @@ TEST(FrameAssembler, RealPadRecordingOfARightEdgeSlide) {
     EXPECT_EQ(frames[25][0].state, MTTouchStateLifted);
 }
 
-InputEvent abs(std::uint16_t code, std::int32_t value) { return {0, EV_ABS, code, value}; }
-InputEvent report(double t = 0) { return {t, EV_SYN, SYN_REPORT, 0}; }
+InputEvent abs(std::uint16_t code, std::int32_t value) {
+    return {0, EV_ABS, code, value};
+}
+InputEvent report(double t = 0) {
+    return {t, EV_SYN, SYN_REPORT, 0};
+}
 
 struct HostileCase {
     const char* name;
@@ -137,19 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
                      abs(ABS_MT_POSITION_Y, 0), report(), abs(ABS_MT_TRACKING_ID, -1), report()},
                     {"3:4@0.000,1.000", "3:7@0.000,1.000"}},
         HostileCase{"PositionWithoutTrackingID",
-                    {abs(ABS_MT_POSITION_X, 30), abs(ABS_MT_POSITION_Y, 30), report(), abs(ABS_MT_TRACKING_ID, -1),
-                     report()},
+                    {abs(ABS_MT_POSITION_X, 30), abs(ABS_MT_POSITION_Y, 30), report(),
+                     abs(ABS_MT_TRACKING_ID, -1), report()},
                     {}},
         HostileCase{"NegativeTrackingIDOtherThanMinusOneLifts",
                     {abs(ABS_MT_TRACKING_ID, 8), abs(ABS_MT_POSITION_X, 100), abs(ABS_MT_POSITION_Y, 100),
                      report(), abs(ABS_MT_TRACKING_ID, -77), report()},
                     {"8:4@1.000,0.000", "8:7@1.000,0.000"}},
-        HostileCase{"EmptyReportsWhileIdleGiveNoFrames", {report(), report(), {0, EV_MSC, MSC_TIMESTAMP, 9}, report()}, {}}),
+        HostileCase{"EmptyReportsWhileIdleGiveNoFrames",
+                    {report(), report(), {0, EV_MSC, MSC_TIMESTAMP, 9}, report()},
+                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameAssembler, DegenerateAxisRangeGivesTheMiddle) {
     const PadLayout layout{{5, 5}, {10, -10}, 1, false};
-    EXPECT_EQ(play(layout, {abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, 5), abs(ABS_MT_POSITION_Y, 3), report()}),
+    EXPECT_EQ(play(layout, {abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, 5), abs(ABS_MT_POSITION_Y, 3),
+                            report()}),
               std::vector<std::string>{"1:4@0.500,0.500"});
 }
 
@@ -173,10 +182,12 @@ TEST(FrameAssembler, SeededPointerReportsAFingerAlreadyDown) {
 // unknown state, whatever arrives.
 TEST(FrameAssembler, FuzzedStreamsGiveOnlyValidRecords) {
     std::mt19937 rng(20261216);
-    const std::uint16_t codes[] = {ABS_MT_SLOT, ABS_MT_TRACKING_ID, ABS_MT_POSITION_X, ABS_MT_POSITION_Y,
-                                   ABS_X,       ABS_Y,              ABS_MT_PRESSURE,   0x3f};
-    const std::uint16_t keys[] = {BTN_TOUCH, BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP,
-                                  BTN_TOOL_QUADTAP, BTN_TOOL_QUINTTAP, BTN_LEFT};
+    const std::uint16_t codes[] = {
+        ABS_MT_SLOT, ABS_MT_TRACKING_ID, ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_X, ABS_Y, ABS_MT_PRESSURE,
+        0x3f};
+    const std::uint16_t keys[] = {
+        BTN_TOUCH,         BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP,
+        BTN_TOOL_QUINTTAP, BTN_LEFT};
     auto value = [&rng]() -> std::int32_t {
         switch (rng() % 4) {
         case 0:
@@ -189,7 +200,8 @@ TEST(FrameAssembler, FuzzedStreamsGiveOnlyValidRecords) {
     };
     std::size_t frames = 0;
     for (int round = 0; round < 20; ++round) {
-        PadLayout layout{{value(), value()}, {value(), value()}, static_cast<int>(rng() % 40), rng() % 5 == 0};
+        PadLayout layout{
+            {value(), value()}, {value(), value()}, static_cast<int>(rng() % 40), rng() % 5 == 0};
         FrameAssembler assembler(layout);
         for (int i = 0; i < 5000; ++i) {
             InputEvent e;

@@ -37,7 +37,8 @@ struct Module {
     MTDeviceIsRunningFn isRunning = get<MTDeviceIsRunningFn>("MTDeviceIsRunning");
     MTDeviceIsBuiltInFn isBuiltIn = get<MTDeviceIsBuiltInFn>("MTDeviceIsBuiltIn");
     MTDeviceGetDeviceIDFn getID = get<MTDeviceGetDeviceIDFn>("MTDeviceGetDeviceID");
-    MTActuatorCreateFromDeviceIDFn actuatorFor = get<MTActuatorCreateFromDeviceIDFn>("MTActuatorCreateFromDeviceID");
+    MTActuatorCreateFromDeviceIDFn actuatorFor =
+        get<MTActuatorCreateFromDeviceIDFn>("MTActuatorCreateFromDeviceID");
 };
 
 // Frames seen by the callback, from whichever thread delivers them.
@@ -128,12 +129,13 @@ TEST_F(ModuleTest, ReplayDeviceComesFirstAndPlaysOnItsOwnThreadToTheEnd) {
 }
 
 TEST_F(ModuleTest, StopWakesAWaitingReplayWithin100ms) {
-    const std::string text = "N: pad\nI: 0018 0001 0002 0003\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 "
-                             "00\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 "
-                             "00 00 00\nB: 01 20 00 00 00 00 00 00 00\nB: 03 00 00 00 00 00 80 60 02\n"
-                             "A: 2f 0 1 0 0 0\nA: 35 0 100 0 0 0\nA: 36 0 100 0 0 0\nA: 39 0 65535 0 0 0\n"
-                             "E: 1.000000 0003 0039 1\nE: 1.000000 0003 0035 10\nE: 1.000000 0003 0036 10\n"
-                             "E: 1.000000 0000 0000 0\nE: 61.000000 0003 0035 20\nE: 61.000000 0000 0000 0\n";
+    const std::string text =
+        "N: pad\nI: 0018 0001 0002 0003\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 "
+        "00\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 "
+        "00 00 00\nB: 01 20 00 00 00 00 00 00 00\nB: 03 00 00 00 00 00 80 60 02\n"
+        "A: 2f 0 1 0 0 0\nA: 35 0 100 0 0 0\nA: 36 0 100 0 0 0\nA: 39 0 65535 0 0 0\n"
+        "E: 1.000000 0003 0039 1\nE: 1.000000 0003 0035 10\nE: 1.000000 0003 0036 10\n"
+        "E: 1.000000 0000 0000 0\nE: 61.000000 0003 0035 20\nE: 61.000000 0000 0000 0\n";
     replay(write(text), "realtime");
     MTDeviceListRef list = module.createList();
     ASSERT_GE(module.count(list), 1);
@@ -163,7 +165,8 @@ TEST_F(ModuleTest, BadRecordingLeavesTheReplayDeviceOutWithAMessage) {
     const Case cases[] = {
         {"truncated", "N: pad\nI: 0018 0001 0002 0003\nE: 0.000000 0003", "bad event"},
         {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a recording line"},
-        {"not a touchpad", "N: keyboard\nI: 0011 0001 0001 ab41\nB: 00 03\n", "not a recording of a touchpad"},
+        {"not a touchpad", "N: keyboard\nI: 0011 0001 0001 ab41\nB: 00 03\n",
+         "not a recording of a touchpad"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-#include "multitouch/EvdevFacts.h"
 #include "multitouch/TouchpadFacts.h"
+#include "multitouch/EvdevFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Facts, BuiltIn,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TouchpadFacts, UdevRecordIntegration) {
-    EXPECT_EQ(integrationFromUdevRecord("I:123\nE:ID_INPUT=1\nE:ID_INPUT_TOUCHPAD_INTEGRATION=internal\n"), true);
+    EXPECT_EQ(integrationFromUdevRecord("I:123\nE:ID_INPUT=1\nE:ID_INPUT_TOUCHPAD_INTEGRATION=internal\n"),
+              true);
     EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD_INTEGRATION=external"), false);
     EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD=1\n"), std::nullopt);
     EXPECT_EQ(integrationFromUdevRecord("E:ID_INPUT_TOUCHPAD_INTEGRATION=sideways\n"), std::nullopt);

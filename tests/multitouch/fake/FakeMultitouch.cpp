@@ -110,7 +110,8 @@ FAKE_EXPORT bool fakeMTIsStarted(int device) {
 
 FAKE_EXPORT void fakeMTUnplug(int device) {
     std::lock_guard lock(mutex);
-    if (device >= 0 && device < static_cast<int>(devices.size())) devices[static_cast<std::size_t>(device)]->gone = true;
+    if (device >= 0 && device < static_cast<int>(devices.size()))
+        devices[static_cast<std::size_t>(device)]->gone = true;
 }
 
 FAKE_EXPORT void fakeMTSetActuator(uint64_t deviceID, int32_t openResult, int32_t actuateResult) {
@@ -192,7 +193,9 @@ FAKE_EXPORT bool MTDeviceIsRunning(MTDeviceRef device) {
 }
 
 #ifndef FAKE_MT_WITHOUT_OPTIONAL
-FAKE_EXPORT bool MTDeviceIsBuiltIn(MTDeviceRef device) { return device->builtIn; }
+FAKE_EXPORT bool MTDeviceIsBuiltIn(MTDeviceRef device) {
+    return device->builtIn;
+}
 
 FAKE_EXPORT int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID) {
     if (device->getIDResult == 0) *deviceID = device->id;
