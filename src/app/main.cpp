@@ -1,10 +1,27 @@
+#include "diagnostics/SelfTest.h"
+
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+
+using namespace sorrelwick;
+
+namespace {
+
+bool hasArgument(int argc, char** argv, std::string_view wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == wanted) return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        (void)argv;
+    // Matched before anything else starts; the self-test wins over the probe.
+    if (hasArgument(argc, argv, "--selftest")) return SelfTest::run() ? 0 : 1;
+    if (hasArgument(argc, argv, "--probe")) {
+        std::fputs("sorrelwick: the probe is not available in this build yet\n", stderr);
+        return 0;
     }
-    std::puts("Sorrelwick");
+    std::fputs("sorrelwick: only --selftest is available in this build yet\n", stderr);
     return 0;
 }

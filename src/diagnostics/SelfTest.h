@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/EdgeEngine.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace sorrelwick {
+
+/// The diagnostic command-line modes. `run` is the unattended regression suite of `--selftest`:
+/// scripted frames through fresh recognisers, one "PASS"/"FAIL" line per check, then a summary.
+class SelfTest {
+public:
+    SelfTest() = delete;
+
+    /// Prints one line per check and counts the failures.
+    class Report {
+    public:
+        explicit Report(std::ostream& out) : out_(out) {}
+        /// `detail` is computed only when the check failed.
+        void check(std::string_view name, bool passed, const std::function<std::string()>& detail = {});
+        int failures() const { return failures_; }
+
+    private:
+        std::ostream& out_;
+        int failures_ = 0;
+    };
+
+    /// A check run after the recogniser checks, in the order given (the settings checks).
+    using Check = std::function<void(Report&)>;
+
+    /// Runs every check, writes the lines and the summary to `out`; true when none failed.
+    static bool run(std::ostream& out, std::span<const Check> further = {});
+    /// The same on standard output.
+    static bool run();
+
+private:
+    using Point = std::tuple<std::int32_t, float, float>;
+
+    /// One scenario: a fresh recogniser on a synthetic clock.
+    struct Script {
+        EdgeEngine engine;
+        double t = 0;
+        std::vector<EdgeOutput> out;
+        bool modifier = true;
+        bool fine = false;
+
+        void frame(const std::vector<Point>& points, double dt);
+        void tap(float x, float y, double gap);
+        double total() const;
+        std::set<std::string> controls() const;
+    };
+
+    static void threeTap(Script& s, float move, int fingers);
+    static void engineChecks(Report& report);
+};
+
+} // namespace sorrelwick

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "core/EnumSet.h"
+#include "engine/Contact.h"
+#include "engine/EdgeConfig.h"
+#include "engine/EdgeOutput.h"
+#include "engine/EdgeVocabulary.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sorrelwick {
+
+/// The gesture recogniser: turns touch frames into gesture events and tells the mouse event tap
+/// which presses belong to a gesture. Pure logic; time comes in with each call. Not thread-safe:
+/// the owner serialises every call.
+///
+///   idle ──one finger lands alone in a zone──► candidate ──moves along a side or the top──► sliding
+///    ▲ │                                         │ │ └──moves sideways on the bottom band──► swiping
+///    │ └──any other touch──► ignored ◄───────────┘ │   (second finger, wandered off, swipe-in)
+///    │                          │                  └──lifts: tap test──► idle
+///    └────── nothing touches ───┘
+///   sliding and swiping end when their finger is no longer alone: idle when nothing touches,
+///   else ignored.
+/// Switching the configuration off closes sliding / swiping and parks the phase in ignored.
+class EdgeEngine {
+public:
+    // Distances are in pad units with x scaled by EdgeConfig::aspect; times in seconds.
+    static constexpr float slideThreshold = 0.025f;
+    static constexpr float swipeStartThreshold = 0.03f;
+    static constexpr float swipeFireDistance = 0.2f;
+    static constexpr float wanderLimit = 0.06f;
+    static constexpr float tapMaxTravel = 0.03f;
+    static constexpr double tapMaxDuration = 0.3;
+    static constexpr double clickMaxDuration = 0.6;
+    static constexpr double doubleTapWindow = 0.35;
+    static constexpr double clickSuppressWindow = 0.35;
+    static constexpr float swipeInDistance = 0.15f;
+    static constexpr double swipeInMaxTime = 0.2;
+    static constexpr double multiTapMaxDuration = 0.35;
+    static constexpr float multiTapMaxTravel = 0.04f;
+
+    /// A move is sideways-dominant when |dx| exceeds this times |dy|.
+    static constexpr float sidewaysDominance = 1.5f;
+    /// 5/3: a slide the height of the pad sweeps a level across its range and then some.
+    static constexpr double slideGain = 1.6666666666666667;
+    static constexpr double fineGain = 0.35;
+    /// A physical click on a bottom touch still allows a tap when the finger lifts this soon after.
+    static constexpr double bottomClickLiftWindow = 0.05;
+
+    struct SlidePosition {
+        SlideEdge edge;
+        float position; // y for the side edges, x for the top edge; unscaled 0...1
+        friend bool operator==(const SlidePosition&, const SlidePosition&) = default;
+    };
+
+    EdgeEngine() = default;
+
+    const EdgeConfig& config() const { return config_; }
+    EdgeConfig& config() { return config_; }
+    /// Takes effect with the next call; resets no other state.
+    void setConfig(const EdgeConfig& config) { config_ = config; }
+
+    /// One touch frame in, its gesture events out (often none).
+    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context);
+
+    /// Asked for each left mouse press; true means it belongs to a gesture and must be withheld.
+    bool shouldSwallowMouseDown(double now);
+    /// Asked for each left mouse release: whether the matching press was withheld. Clears the mark.
+    bool shouldSwallowMouseUp();
+    /// True while a slide or bottom swipe runs.
+    bool isDragging() const;
+    /// The running slide's edge and the finger's latest coordinate along it; empty otherwise.
+    std::optional<SlidePosition> slidePosition() const;
+
+    /// Name of the current phase, for logs and test messages.
+    std::string_view phaseName() const;
+
+private:
+    struct Start {
+        std::int32_t id;
+        float x;
+        float y;
+        double time;
+        std::optional<SlideEdge> side;
+        std::optional<Corner> corner;
+        bool top;
+        bool bottom;
+        float maxTravel;
+        EnumSet<PadEdge> swipeIn;
+        std::optional<double> clickTime;
+        bool clicked;
+    };
+    struct Idle {};
+    struct Ignored {};
+    struct Candidate {
+        Start start;
+    };
+    struct Sliding {
+        SlideEdge edge;
+        std::int32_t id;
+        float last;
+        bool horizontal;
+    };
+    struct Swiping {
+        std::int32_t id;
+        float startX;
+        bool fired;
+    };
+    using Phase = std::variant<Idle, Ignored, Candidate, Sliding, Swiping>;
+
+    /// Corner taps count per corner; the bottom band is one zone.
+    struct TapZone {
+        std::optional<Corner> corner; // empty: the bottom band
+        friend bool operator==(const TapZone&, const TapZone&) = default;
+    };
+    struct LastTap {
+        TapZone zone;
+        double time;
+        int count;
+    };
+    struct Multi {
+        double start;
+        int maxCount;
+        float travel;
+    };
+    struct Origin {
+        std::int32_t id;
+        float x;
+        float y;
+    };
+
+    /// The touching contacts of one frame, without copying them.
+    struct Touches {
+        const std::vector<Contact>& all;
+        int n = 0;
+        const Contact* first = nullptr;
+        explicit Touches(const std::vector<Contact>& contacts);
+        const Contact* find(std::int32_t id) const;
+        template <class F>
+        void forEach(F&& f) const {
+            for (const Contact& c : all)
+                if (touches(c)) f(c);
+        }
+        static bool touches(const Contact& c);
+    };
+
+    void trackThreeFingerTap(const Touches& touches, double now, std::vector<EdgeOutput>& out);
+
+    void onIdle(const Touches& touches, const EdgeContext& context);
+    void onIgnored(const Touches& touches);
+    void onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
+                     std::vector<EdgeOutput>& out);
+    void onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
+                   std::vector<EdgeOutput>& out);
+    void onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out);
+
+    std::optional<Start> classify(const Contact& c, const EdgeContext& context) const;
+    std::optional<PadEdge> swipeIn(const Start& s, float dx, float dy, double now) const;
+    bool mayStillSwipeIn(const Start& s, float dx, float dy, double now) const;
+    void tapTest(const Start& s, double now, std::vector<EdgeOutput>& out);
+    void reset(std::vector<EdgeOutput>& out);
+    double amount(float d, bool fine) const;
+
+    EdgeConfig config_;
+    Phase phase_ = Idle{};
+    int previousCount_ = 0;
+    std::optional<LastTap> lastTap_;
+    double lastTapLift_ = -10.0; // no press at start-up falls within the suppress window
+    bool swallowNextMouseUp_ = false;
+    std::optional<Multi> multi_;
+    std::vector<Origin> multiOrigins_; // of multi_; kept apart so its storage is reused
+};
+
+} // namespace sorrelwick

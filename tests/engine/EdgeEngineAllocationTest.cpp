@@ -1,0 +1,88 @@
+#include "engine/EdgeEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Every allocation of this test program goes through here, so a test can count them. GCC cannot
+// see that these operators pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace sorrelwick;
+
+namespace {
+
+long allocationsDuring(EdgeEngine& engine, const std::vector<std::vector<Contact>>& frames, double& now) {
+    const long before = allocations.load();
+    for (const auto& frame : frames) {
+        now += 0.01;
+        auto out = engine.process(frame, EdgeContext(now, true, false));
+        EXPECT_TRUE(out.empty());
+    }
+    return allocations.load() - before;
+}
+
+} // namespace
+
+TEST(EdgeEngineAllocation, QuietFramesAllocateNothing) {
+    EdgeEngine engine;
+    engine.config().threeFingerTap = true;
+    double now = 100;
+    const std::vector<std::vector<Contact>> idle(1000);
+    EXPECT_EQ(allocationsDuring(engine, idle, now), 0) << "empty frames while idle";
+
+    const std::vector<std::vector<Contact>> hovering(100, {Contact(1, 1, 0.97f, 0.5f)});
+    EXPECT_EQ(allocationsDuring(engine, hovering, now), 0) << "contacts that do not touch";
+
+    // Warm the three-finger tracker once; after that its storage is reused.
+    const std::vector<std::vector<Contact>> resting{{Contact(1, 4, 0.4f, 0.5f), Contact(2, 4, 0.5f, 0.5f)}};
+    (void)allocationsDuring(engine, resting, now);
+    (void)engine.process({}, EdgeContext(now += 1, true, false));
+
+    const std::vector<std::vector<Contact>> candidate(20, {Contact(1, 4, 0.97f, 0.5f)});
+    EXPECT_EQ(allocationsDuring(engine, candidate, now), 0) << "a finger resting on the edge";
+    EXPECT_EQ(engine.phaseName(), "candidate");
+}
+
+TEST(EdgeEngineAllocation, AMovingSlideAllocatesOnlyItsOutputList) {
+    EdgeEngine engine;
+    double now = 100;
+    (void)engine.process({Contact(1, 4, 0.97f, 0.3f)}, EdgeContext(now, true, false));
+    (void)engine.process({Contact(1, 4, 0.97f, 0.35f)}, EdgeContext(now += 0.01, true, false));
+    ASSERT_TRUE(engine.isDragging());
+    const long before = allocations.load();
+    for (int i = 1; i <= 100; ++i) {
+        auto out = engine.process({Contact(1, 4, 0.97f, 0.35f + 0.001f * float(i))},
+                                  EdgeContext(now += 0.01, true, false));
+        ASSERT_EQ(out.size(), 1u);
+    }
+    // One for the frame's contact list built here, one for the returned outputs.
+    EXPECT_LE(allocations.load() - before, 200);
+}
