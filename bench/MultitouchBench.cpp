@@ -96,6 +96,14 @@ std::set<std::string> threads() {
     return tids;
 }
 
+bool sleeping(const std::string& tid) {
+    std::ifstream in("/proc/self/task/" + tid + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("State:", 0) == 0) return line.find("S (sleeping)") != std::string::npos;
+    return false;
+}
+
 long switches(const std::string& tid) {
     std::ifstream in("/proc/self/task/" + tid + "/status");
     std::string line;
@@ -147,6 +155,8 @@ void BM_IdleReaderWakeupsPerSecond(benchmark::State& state) {
         std::string reader;
         for (const auto& tid : threads())
             if (!before.count(tid)) reader = tid;
+        while (!sleeping(reader)) // let it finish the first frame and block
+            std::this_thread::yield();
         const long first = switches(reader);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const long second = switches(reader);
