@@ -1,5 +1,6 @@
 #include "multitouch/EvemuRecording.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <linux/input.h>
@@ -111,7 +112,7 @@ std::variant<EvemuRecording, std::string> EvemuRecording::parse(std::string_view
             if (code == ABS_Y) f.y = range;
             if (code == ABS_MT_POSITION_X) f.mtX = range;
             if (code == ABS_MT_POSITION_Y) f.mtY = range;
-            if (code == ABS_MT_SLOT) f.slots = hi >= 0 ? hi + 1 : 0;
+            if (code == ABS_MT_SLOT) f.slots = hi >= 0 ? std::min(hi, FrameAssembler::maxSlots - 1) + 1 : 0;
             break;
         }
         case 'E': {

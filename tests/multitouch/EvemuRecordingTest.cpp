@@ -4,7 +4,10 @@
 
 #include <ostream>
 
+#include <fstream>
+#include <iterator>
 #include <linux/input.h>
+#include <random>
 
 using namespace sorrelwick::multitouch;
 
@@ -69,6 +72,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"AxisOutOfRange", std::string(header) + "A: 4000 0 10 0 0 0\n", "bad axis"},
         BadCase{"BadIds", "N: pad\nI: 0018 zz 0002 0003\n", "bad device ids"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EvemuRecording, HugeSlotRangeIsCapped) {
+    auto result = EvemuRecording::parse(std::string(header) + "A: 2f 0 2147483647 0 0 0\n");
+    ASSERT_TRUE(std::holds_alternative<EvemuRecording>(result));
+    EXPECT_EQ(std::get<EvemuRecording>(result).facts.slots, FrameAssembler::maxSlots);
+}
+
+// Truncated and corrupted copies of a real recording: each is read or refused, never a crash.
+TEST(EvemuRecording, MangledRecordingsAreReadOrRefused) {
+    std::ifstream in(std::string(MT_TEST_DATA) + "/right-edge-slide.txt");
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(original.empty());
+    std::mt19937 rng(7);
+    int refused = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = original.substr(0, rng() % original.size());
+        for (int n = static_cast<int>(rng() % 6); n > 0 && !text.empty(); --n)
+            text[rng() % text.size()] = static_cast<char>(rng() % 256);
+        auto result = EvemuRecording::parse(text);
+        if (auto* rec = std::get_if<EvemuRecording>(&result)) {
+            EXPECT_LE(rec->facts.slots, FrameAssembler::maxSlots);
+        } else {
+            ++refused;
+            EXPECT_FALSE(std::get<std::string>(result).empty());
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
 
 TEST(EvemuRecording, MissingFileIsNamed) {
     auto result = EvemuRecording::load("/nonexistent/rec.txt");
