@@ -1,4 +1,5 @@
 #include "app/EyeBreak.h"
+#include "app/SystemServices.h"
 #include "diagnostics/SelfTest.h"
 #include "platform/linux/LinuxIdleTime.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         std::fputs("sorrelwick: the probe is not available in this build yet\n", stderr);
         return 0;
     }
+    SystemServices services;
     std::fputs("sorrelwick: only --selftest is available in this build yet\n", stderr);
     return 0;
 }

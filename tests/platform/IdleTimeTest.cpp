@@ -3,7 +3,7 @@
 #include "platform/linux/MutterIdleTime.h"
 #include "platform/linux/XScreenSaverIdleTime.h"
 
-#include "TempFolder.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
@@ -23,8 +23,7 @@
 #include <X11/extensions/XTest.h>
 
 using namespace sorrelwick;
-using sorrelwick::testing::TempFolder;
-using sorrelwick::testing::writeFile;
+using sorrelwick::testing::TempDir;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -127,20 +126,20 @@ namespace {
 /// A private session bus with a stand-in for GNOME's idle monitor (or one that never answers).
 class PrivateBus : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
     std::unique_ptr<ServerProcess> daemon;
     std::string address;
 
     void SetUp() override {
         if (!onPath("dbus-daemon"))
             GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
-        auto config = folder / "bus.conf";
-        writeFile(config, R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        auto config = folder.write(
+            "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:path=)" + (folder / "bus").string() +
-                              R"(</listen>
+  <listen>unix:path=)" + (folder.path() / "bus").string() +
+                            R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -244,8 +243,8 @@ TEST_F(PrivateBus, AMonitorThatNeverAnswersIsGivenUpWithinTheTimeout) {
 }
 
 TEST(MutterIdleTime, NoBusMeansNoAnswer) {
-    TempFolder folder;
-    MutterIdleTime idle("unix:path=" + (folder / "no-bus").string());
+    TempDir folder;
+    MutterIdleTime idle("unix:path=" + (folder.path() / "no-bus").string());
     EXPECT_FALSE(idle.secondsSinceLastInput());
 }
 

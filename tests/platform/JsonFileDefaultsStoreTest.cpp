@@ -1,12 +1,14 @@
 #include "platform/linux/JsonFileDefaultsStore.h"
 
-#include "TempFolder.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +18,21 @@
 #include <unistd.h>
 
 using namespace sorrelwick;
-using sorrelwick::testing::readFile;
-using sorrelwick::testing::TempFolder;
-using sorrelwick::testing::writeFile;
+using sorrelwick::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
 
 DefaultsData bytes(std::string_view s) {
     return DefaultsData(s.begin(), s.end());
@@ -29,8 +40,8 @@ DefaultsData bytes(std::string_view s) {
 
 class JsonFileStore : public ::testing::Test {
 protected:
-    TempFolder folder;
-    fs::path file = folder / "Sorrelwick" / "settings.json";
+    TempDir folder;
+    fs::path file = folder.path() / "Sorrelwick" / "settings.json";
     std::vector<std::string> messages;
 
     std::unique_ptr<JsonFileDefaultsStore> open() {
@@ -131,8 +142,8 @@ TEST_F(JsonFileStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     };
     for (const auto& [name, content] : damaged) {
         SCOPED_TRACE(name);
-        TempFolder here;
-        fs::path path = here / "settings.json";
+        TempDir here;
+        fs::path path = here.path() / "settings.json";
         writeFile(path, content);
         std::vector<std::string> reports;
         JsonFileDefaultsStore store(path, [&](const std::string& m) { reports.push_back(m); });
@@ -168,8 +179,8 @@ TEST_F(JsonFileStore, SomethingOtherThanAFileIsMovedAsideWithoutHanging) {
     // A folder and a FIFO in the file's place: reading either must neither fail the start nor block.
     for (bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "fifo" : "folder");
-        TempFolder here;
-        fs::path path = here / "settings.json";
+        TempDir here;
+        fs::path path = here.path() / "settings.json";
         if (fifo)
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         else
@@ -184,7 +195,7 @@ TEST_F(JsonFileStore, SomethingOtherThanAFileIsMovedAsideWithoutHanging) {
 
 TEST_F(JsonFileStore, DamagedFileThatCannotBeMovedAsideIsNeverOverwritten) {
     // A name so long that the kept copy's name would be too long for the file system.
-    fs::path path = folder / (std::string(240, 's') + ".json");
+    fs::path path = folder.path() / (std::string(240, 's') + ".json");
     writeFile(path, "{broken");
     JsonFileDefaultsStore store(path, [this](const std::string& m) { messages.push_back(m); });
     EXPECT_FALSE(store.damagedCopy());
@@ -199,7 +210,7 @@ TEST_F(JsonFileStore, DamagedFileThatCannotBeMovedAsideIsNeverOverwritten) {
 
 TEST_F(JsonFileStore, UnwritableFolderKeepsValuesInMemoryAndReportsOnce) {
     // The folder's parent is a regular file, so neither the folder nor the file can be made.
-    writeFile(folder / "Sorrelwick", "in the way");
+    writeFile(folder.path() / "Sorrelwick", "in the way");
     auto store = open();
     store->set("enabled", false);
     store->set("eyeBreakMinutes", 30);
@@ -209,7 +220,7 @@ TEST_F(JsonFileStore, UnwritableFolderKeepsValuesInMemoryAndReportsOnce) {
     EXPECT_EQ(store->object("enabled"), DefaultsValue(true));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("cannot save"), std::string::npos) << messages[0];
-    EXPECT_EQ(readFile(folder / "Sorrelwick"), "in the way");
+    EXPECT_EQ(readFile(folder.path() / "Sorrelwick"), "in the way");
 }
 
 TEST_F(JsonFileStore, ReadOnlyFolderForAnOrdinaryUser) {
@@ -328,13 +339,13 @@ TEST(JsonFileStorePath, NoHomeMeansNothingIsSavedAndTheUserIsTold) {
 }
 
 TEST(StandardDefaultsStore, IsTheInstalledStoreElseTheSettingsFileUnderTheConfigFolder) {
-    TempFolder config;
+    TempDir config;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     auto* fallback = dynamic_cast<JsonFileDefaultsStore*>(&DefaultsStore::standard());
     ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(fallback->path(), config / "Sorrelwick" / "settings.json");
+    EXPECT_EQ(fallback->path(), config.path() / "Sorrelwick" / "settings.json");
 
-    JsonFileDefaultsStore other(config / "other.json", [](const std::string&) {});
+    JsonFileDefaultsStore other(config.path() / "other.json", [](const std::string&) {});
     DefaultsStore::setStandard(&other);
     EXPECT_EQ(&DefaultsStore::standard(), &other);
     DefaultsStore::setStandard(nullptr);
