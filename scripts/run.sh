@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORRELWICK_TESTS=OFF -DSORRELWICK_BENCH=OFF
 cmake --build build-app -j"$(nproc)" --target sorrelwick
-exec build-app/src/app/sorrelwick "$@"
+exec build-app/bin/sorrelwick "$@"

@@ -1,4 +1,7 @@
+#include "app/EyeBreak.h"
+#include "app/SystemServices.h"
 #include "diagnostics/SelfTest.h"
+#include "platform/linux/LinuxIdleTime.h"
 
 #include <cstdio>
 #include <string_view>
@@ -17,11 +20,18 @@ bool hasArgument(int argc, char** argv, std::string_view wanted) {
 
 int main(int argc, char** argv) {
     // Matched before anything else starts; the self-test wins over the probe.
-    if (hasArgument(argc, argv, "--selftest")) return SelfTest::run() ? 0 : 1;
+    if (hasArgument(argc, argv, "--selftest")) {
+        auto idle = LinuxIdleTime::forThisSession();
+        EyeBreak::setIdleTime(idle.get());
+        bool passed = SelfTest::run();
+        EyeBreak::setIdleTime(nullptr);
+        return passed ? 0 : 1;
+    }
     if (hasArgument(argc, argv, "--probe")) {
         std::fputs("sorrelwick: the probe is not available in this build yet\n", stderr);
         return 0;
     }
+    SystemServices services;
     std::fputs("sorrelwick: only --selftest is available in this build yet\n", stderr);
     return 0;
 }

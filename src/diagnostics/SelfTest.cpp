@@ -1,6 +1,7 @@
 #include "diagnostics/SelfTest.h"
 
 #include "actions/StepAccumulator.h"
+#include "diagnostics/SettingsChecks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -546,7 +547,8 @@ bool SelfTest::run(std::ostream& out, std::span<const Check> further) {
 }
 
 bool SelfTest::run() {
-    return run(std::cout);
+    const auto settings = settingsChecks(SettingsCheckSources::standard());
+    return run(std::cout, settings);
 }
 
 } // namespace sorrelwick

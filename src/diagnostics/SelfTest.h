@@ -38,7 +38,8 @@ public:
 
     /// Runs every check, writes the lines and the summary to `out`; true when none failed.
     static bool run(std::ostream& out, std::span<const Check> further = {});
-    /// The same on standard output.
+    /// The whole suite on standard output: the recogniser checks, then the settings checks over
+    /// the user's own settings (SettingsChecks.h).
     static bool run();
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempDir.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,23 +12,6 @@
 #include <thread>
 
 namespace sorrelwick::testing {
-
-/// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sorrelwick-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void writeFile(const std::filesystem::path& p, const std::string& text, bool executable = false) {
     std::ofstream(p) << text;

@@ -1,0 +1,69 @@
+#include "actions/DisplayBrightness.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorrelwick {
+
+namespace {
+
+class NoDisplays final : public DisplayHardware {
+public:
+    std::optional<std::vector<DisplayId>> onlineDisplays(std::uint32_t) override { return std::nullopt; }
+    bool isBuiltin(DisplayId) override { return false; }
+    bool hasBrightnessGetter() override { return false; }
+    bool hasBrightnessSetter() override { return false; }
+    int getBrightness(DisplayId, float&) override { return -1; }
+    int setBrightness(DisplayId, float) override { return -1; }
+};
+
+DisplayBrightness* installed = nullptr;
+
+} // namespace
+
+void DisplayBrightness::lookUpFunctions() {
+    std::call_once(lookedUp_, [this] {
+        hasGetter_ = displays_.hasBrightnessGetter();
+        hasSetter_ = displays_.hasBrightnessSetter();
+    });
+}
+
+std::optional<DisplayId> DisplayBrightness::builtInDisplay() {
+    auto list = displays_.onlineDisplays(maxDisplays);
+    if (!list) return std::nullopt;
+    auto count = std::min<std::size_t>(maxDisplays, list->size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (displays_.isBuiltin((*list)[i])) return (*list)[i];
+    return std::nullopt;
+}
+
+std::optional<float> DisplayBrightness::brightness() {
+    lookUpFunctions();
+    if (!hasGetter_) return std::nullopt;
+    auto display = builtInDisplay();
+    if (!display) return std::nullopt;
+    float level = 0;
+    if (displays_.getBrightness(*display, level) != 0) return std::nullopt;
+    return level;
+}
+
+void DisplayBrightness::setBrightness(float level) {
+    lookUpFunctions();
+    if (!hasSetter_) return;
+    auto display = builtInDisplay();
+    if (!display) return;
+    displays_.setBrightness(*display, std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 1.0f));
+}
+
+DisplayBrightness& DisplayBrightness::shared() {
+    if (installed) return *installed;
+    static NoDisplays none;
+    static DisplayBrightness fallback(none);
+    return fallback;
+}
+
+void DisplayBrightness::setShared(DisplayBrightness* instance) {
+    installed = instance;
+}
+
+} // namespace sorrelwick

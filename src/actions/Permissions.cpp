@@ -1,0 +1,66 @@
+#include "actions/Permissions.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sorrelwick {
+
+namespace {
+
+class Untrusted final : public AccessibilityTrust {
+public:
+    bool isProcessTrusted(bool) override { return false; }
+    std::optional<std::string> settingsLink() override { return std::nullopt; }
+};
+
+class NoViewer final : public HelpPageOpener {
+public:
+    bool open(const std::string&) override { return false; }
+};
+
+Permissions* installed = nullptr;
+
+/// A scheme ("file:", "https:") followed by something, with no spaces or control characters.
+bool parsesAsURL(const std::string& link) {
+    auto colon = link.find(':');
+    if (colon == 0 || colon == std::string::npos || colon + 1 == link.size()) return false;
+    if (!std::isalpha(static_cast<unsigned char>(link[0]))) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        auto c = static_cast<unsigned char>(link[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return std::none_of(link.begin(), link.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
+} // namespace
+
+bool Permissions::accessibilityGranted() {
+    return trust_.isProcessTrusted(false);
+}
+
+void Permissions::requestAccessibility() {
+    trust_.isProcessTrusted(true);
+    openAccessibilitySettings();
+}
+
+void Permissions::openAccessibilitySettings() {
+    auto link = trust_.settingsLink();
+    if (link && parsesAsURL(*link)) opener_.open(*link);
+}
+
+Permissions& Permissions::shared() {
+    if (installed) return *installed;
+    static Untrusted untrusted;
+    static NoViewer viewer;
+    static Permissions fallback(untrusted, viewer);
+    return fallback;
+}
+
+void Permissions::setShared(Permissions* instance) {
+    installed = instance;
+}
+
+} // namespace sorrelwick

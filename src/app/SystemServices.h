@@ -1,0 +1,46 @@
+#pragma once
+
+#include "actions/DisplayBrightness.h"
+#include "actions/KeyboardBacklight.h"
+#include "actions/Microphone.h"
+#include "actions/Permissions.h"
+#include "actions/SystemVolume.h"
+#include "platform/linux/LinuxAccessibilityTrust.h"
+#include "platform/linux/LinuxKeyboardLight.h"
+#include "platform/linux/PulseAudioHardware.h"
+#include "platform/linux/SdBusLogindSession.h"
+#include "platform/linux/SdBusUPowerKeyboardLight.h"
+#include "platform/linux/SysfsDisplayHardware.h"
+#include "platform/linux/SystemBus.h"
+#include "platform/linux/XdgHelpPageOpener.h"
+
+namespace sorrelwick {
+
+/// The machine's volume, microphone, brightness, keyboard light and permission, over the Linux
+/// adapters, installed as the shared instances for as long as this object lives. Nothing is
+/// opened until first used.
+class SystemServices {
+public:
+    SystemServices();
+    ~SystemServices();
+    SystemServices(const SystemServices&) = delete;
+    SystemServices& operator=(const SystemServices&) = delete;
+
+private:
+    SystemBus bus_;
+    SdBusLogindSession logind_{bus_};
+    SdBusUPowerKeyboardLight upower_{bus_};
+    PulseAudioHardware audio_;
+    SysfsDisplayHardware displays_{"/sys", logind_};
+    LinuxKeyboardLight keyboardLight_{"/sys", logind_, &upower_};
+    LinuxAccessibilityTrust trust_{"/sys", "/dev", LinuxAccessibilityTrust::defaultHelpPages()};
+    XdgHelpPageOpener opener_;
+
+    SystemVolume volume_{audio_};
+    Microphone microphone_{audio_};
+    DisplayBrightness brightness_{displays_};
+    KeyboardBacklight backlight_{keyboardLight_};
+    Permissions permissions_{trust_, opener_};
+};
+
+} // namespace sorrelwick

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/HapticStrength.h"
+#include "platform/MultitouchModule.h"
+
+#include <cstdint>
+
+namespace sorrelwick {
+
+class HapticFeedback;
+class MultitouchSource;
+class Scheduler;
+
+/// The short tick that answers a gesture: the trackpad's actuator when it has one, else the
+/// system's haptic feedback. Main thread only.
+class Haptics {
+public:
+    /// Ticks closer together than this are dropped.
+    static constexpr double minimumSpacing = 0.03;
+
+    Haptics(const MultitouchSource& source, HapticFeedback& fallback, Scheduler& scheduler);
+    ~Haptics();
+    Haptics(const Haptics&) = delete;
+    Haptics& operator=(const Haptics&) = delete;
+
+    /// On the shared touch source, the main scheduler and the installed fallback.
+    static Haptics& shared();
+    /// The composition root installs the system's haptic feedback before `shared()` is first used.
+    static void setSharedFallback(HapticFeedback* fallback);
+
+    /// Opens the actuator of the device with this id, dropping any open one first.
+    void prepare(std::uint64_t deviceID);
+    /// One tick of `strength`, unless it is off or too soon after the last one.
+    void tick(HapticStrength strength);
+
+    bool hasActuator() const { return actuator_ != nullptr; }
+    double lastTick() const { return lastTick_; }
+
+private:
+    void dropActuator();
+
+    const MultitouchSource& source_;
+    HapticFeedback& fallback_;
+    Scheduler& scheduler_;
+    MTActuatorRef actuator_ = nullptr;
+    MTActuatorActuateFn actuate_ = nullptr;
+    double lastTick_ = 0.0;
+};
+
+} // namespace sorrelwick

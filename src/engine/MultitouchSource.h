@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/Contact.h"
+#include "platform/MultitouchModule.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorrelwick {
+
+/// The touch stream of one trackpad, read through the multitouch module. The module is opened once,
+/// with immediate binding, when the source is made; its functions are looked up by name each time
+/// they are needed, so a module lacking optional ones still works.
+class MultitouchSource {
+public:
+    using FrameHandler = std::function<void(const std::vector<Contact>& contacts, double timestamp)>;
+
+    /// Opens the module at `modulePath`; `frameworkHandle()` is null when that failed.
+    explicit MultitouchSource(const std::string& modulePath);
+    ~MultitouchSource();
+    MultitouchSource(const MultitouchSource&) = delete;
+    MultitouchSource& operator=(const MultitouchSource&) = delete;
+
+    /// The instance the app uses, on the module installed beside the executable.
+    static MultitouchSource& shared();
+    /// Where the app's module lives: a build setting relative to the running executable.
+    static std::string defaultModulePath();
+
+    /// Set before `start`; called on the module's thread for every frame, also empty ones.
+    FrameHandler onFrame;
+
+    /// (Re)starts the stream on the first built-in device, else the first device; true when one runs.
+    bool start();
+    /// Stops the stream; harmless when nothing runs.
+    void stop();
+
+    int deviceCount() const { return deviceCount_; }
+    bool usingBuiltIn() const { return usingBuiltIn_; }
+    std::uint64_t deviceID() const { return deviceID_; }
+    /// True while a device is held and the module has not reported it gone.
+    bool isRunning() const;
+    void* frameworkHandle() const { return handle_; }
+
+    /// Turns a frame's records into contacts and hands them to `onFrame`. Public for the module's
+    /// C callback and for benchmarks.
+    void deliver(const MTTouch* records, std::int32_t count, double timestamp) const;
+    static std::vector<Contact> decode(const MTTouch* records, std::int32_t count);
+
+private:
+    template <class Fn>
+    Fn lookup(const char* name) const;
+    void closeRunning();
+
+    void* handle_ = nullptr;
+    int deviceCount_ = 0;
+    bool usingBuiltIn_ = false;
+    std::uint64_t deviceID_ = 0;
+    MTDeviceListRef list_ = nullptr;
+    MTDeviceRef device_ = nullptr;
+};
+
+} // namespace sorrelwick

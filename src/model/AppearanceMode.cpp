@@ -1,0 +1,14 @@
+#include "model/AppearanceMode.h"
+
+#include "model/PreferencesEffects.h"
+
+namespace sorrelwick {
+
+static_assert(AppearanceMode::fromRaw("dark") == AppearanceMode::dark);
+static_assert(!AppearanceMode::fromRaw("Dark"));
+
+void AppearanceMode::apply() const {
+    PreferencesEffects::installed().applyAppearance(*this);
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,201 @@
+#include "multitouch/FrameAssembler.h"
+
+#include <algorithm>
+#include <linux/input-event-codes.h>
+
+namespace sorrelwick::multitouch {
+
+float normalise(std::int32_t value, AxisRange range) {
+    if (range.maximum <= range.minimum) return 0.5f;
+    const std::int64_t v = std::clamp(value, range.minimum, range.maximum);
+    const double span = static_cast<double>(std::int64_t{range.maximum} - range.minimum);
+    return std::clamp(static_cast<float>(static_cast<double>(v - range.minimum) / span), 0.0f, 1.0f);
+}
+
+FrameAssembler::FrameAssembler(const PadLayout& layout)
+    : layout_(layout), pointerMode_(layout.slots <= 0 || layout.semiMultitouch),
+      slotCount_(std::clamp(layout.slots, 0, maxSlots)) {}
+
+void FrameAssembler::seedSlot(int slot, std::int32_t trackingID, std::int32_t x, std::int32_t y) {
+    if (pointerMode_ || slot < 0 || slot >= slotCount_) return;
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    s.trackingID = trackingID < 0 ? -1 : trackingID;
+    s.x = x;
+    s.y = y;
+    s.hasX = s.hasY = true;
+}
+
+void FrameAssembler::seedCurrentSlot(int slot) {
+    currentSlot_ = (slot >= 0 && slot < slotCount_) ? slot : -1;
+}
+
+void FrameAssembler::seedPointer(bool touching, std::int32_t x, std::int32_t y, int fingers) {
+    if (!pointerMode_) return;
+    touching_ = touching;
+    slots_[0].x = x;
+    slots_[0].y = y;
+    slots_[0].hasX = slots_[0].hasY = true;
+    toolMask_ = fingers >= 1 && fingers <= 5 ? 1u << fingers : 0u;
+}
+
+bool FrameAssembler::feed(const InputEvent& event) {
+    if (event.type == EV_SYN) {
+        if (event.code == SYN_DROPPED) {
+            dropping_ = true;
+            return false;
+        }
+        if (event.code == SYN_REPORT) return finishFrame(event.time);
+        return false;
+    }
+    if (dropping_) return false;
+    if (event.type == EV_ABS)
+        onAbs(event.code, event.value);
+    else if (event.type == EV_KEY)
+        onKey(event.code, event.value);
+    return false;
+}
+
+void FrameAssembler::onAbs(std::uint16_t code, std::int32_t value) {
+    if (pointerMode_) {
+        Slot& s = slots_[0];
+        if (code == ABS_X) {
+            s.x = value;
+            s.hasX = true;
+        } else if (code == ABS_Y) {
+            s.y = value;
+            s.hasY = true;
+        }
+        return;
+    }
+    if (code == ABS_MT_SLOT) {
+        currentSlot_ = (value >= 0 && value < slotCount_) ? value : -1;
+        return;
+    }
+    // Events for a slot beyond the pad's range are dropped until a valid slot is selected again.
+    if (currentSlot_ < 0) return;
+    Slot& s = slots_[static_cast<std::size_t>(currentSlot_)];
+    switch (code) {
+    case ABS_MT_TRACKING_ID:
+        setTrackingID(s, value);
+        break;
+    case ABS_MT_POSITION_X:
+        s.x = value;
+        s.hasX = true;
+        break;
+    case ABS_MT_POSITION_Y:
+        s.y = value;
+        s.hasY = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void FrameAssembler::onKey(std::uint16_t code, std::int32_t value) {
+    if (!pointerMode_) return;
+    int fingers = 0;
+    switch (code) {
+    case BTN_TOUCH:
+        touching_ = value != 0;
+        return;
+    case BTN_TOOL_FINGER:
+        fingers = 1;
+        break;
+    case BTN_TOOL_DOUBLETAP:
+        fingers = 2;
+        break;
+    case BTN_TOOL_TRIPLETAP:
+        fingers = 3;
+        break;
+    case BTN_TOOL_QUADTAP:
+        fingers = 4;
+        break;
+    case BTN_TOOL_QUINTTAP:
+        fingers = 5;
+        break;
+    default:
+        return;
+    }
+    const unsigned bit = 1u << fingers;
+    toolMask_ = value != 0 ? (toolMask_ | bit) : (toolMask_ & ~bit);
+}
+
+void FrameAssembler::setTrackingID(Slot& s, std::int32_t id) {
+    const bool ends = s.trackingID >= 0 && (id < 0 || id != s.trackingID);
+    if (ends && s.hasX && s.hasY) {
+        s.liftedID = s.trackingID;
+        s.liftedX = s.x;
+        s.liftedY = s.y;
+    }
+    s.trackingID = id < 0 ? -1 : id;
+}
+
+void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX,
+                          std::int32_t rawY) {
+    MTTouch& t = records_[static_cast<std::size_t>(count_++)];
+    t.slot = slot;
+    t.identifier = id;
+    t.state = state;
+    t.rawX = rawX;
+    t.rawY = rawY;
+    t.x = normalise(rawX, layout_.x);
+    t.y = 1.0f - normalise(rawY, layout_.y); // evdev y grows downwards
+}
+
+void FrameAssembler::emitSlots() {
+    for (int i = 0; i < slotCount_; ++i) {
+        Slot& s = slots_[static_cast<std::size_t>(i)];
+        if (s.liftedID >= 0) {
+            push(i, s.liftedID, MTTouchStateLifted, s.liftedX, s.liftedY);
+            s.liftedID = -1;
+        }
+        if (s.trackingID >= 0 && s.hasX && s.hasY) push(i, s.trackingID, MTTouchStateTouching, s.x, s.y);
+    }
+}
+
+void FrameAssembler::emitPointer() {
+    const Slot& s = slots_[0];
+    int fingers = 0;
+    if (touching_ && s.hasX && s.hasY) {
+        fingers = 1;
+        for (int n = 5; n > 1; --n)
+            if (toolMask_ & (1u << n)) {
+                fingers = n;
+                break;
+            }
+        if (pointerID_ < 0) {
+            pointerID_ = nextPointerID_;
+            nextPointerID_ = (nextPointerID_ + 8) & 0x3fffffff;
+        }
+    }
+    // Extra fingers of a one-pointer pad share the pointer's position: their count is what is known.
+    for (int k = fingers; k < shownFingers_; ++k)
+        push(0, pointerID_ + k, MTTouchStateLifted, s.x, s.y);
+    for (int k = 0; k < fingers; ++k)
+        push(0, pointerID_ + k, MTTouchStateTouching, s.x, s.y);
+    shownFingers_ = fingers;
+    if (fingers == 0) pointerID_ = -1;
+}
+
+bool FrameAssembler::finishFrame(double time) {
+    if (dropping_) {
+        dropping_ = false;
+        return false;
+    }
+    count_ = 0;
+    if (pointerMode_)
+        emitPointer();
+    else
+        emitSlots();
+    if (count_ == 0 && lastWasEmpty_) return false;
+    lastWasEmpty_ = count_ == 0;
+    timestamp_ = time;
+    ++frameNumber_;
+    for (int i = 0; i < count_; ++i) {
+        records_[static_cast<std::size_t>(i)].frame = frameNumber_;
+        records_[static_cast<std::size_t>(i)].timestamp = time;
+    }
+    return true;
+}
+
+} // namespace sorrelwick::multitouch

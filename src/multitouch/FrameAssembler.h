@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/MultitouchModule.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace sorrelwick::multitouch {
+
+/// One evdev event, as read from a device or a recording.
+struct InputEvent {
+    double time = 0;
+    std::uint16_t type = 0;
+    std::uint16_t code = 0;
+    std::int32_t value = 0;
+};
+
+struct AxisRange {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+};
+
+/// What the assembler needs to know of a pad.
+struct PadLayout {
+    AxisRange x;
+    AxisRange y;
+    /// Protocol B slots; 0 for a pad that reports one pointer (ABS_X/ABS_Y and BTN_TOUCH).
+    int slots = 0;
+    /// Semi-multitouch pads report a bounding box in their slots, so they are read as one pointer
+    /// with the finger count from BTN_TOOL_*.
+    bool semiMultitouch = false;
+};
+
+/// Turns a stream of evdev events into touch frames, one per SYN_REPORT. Pure: no device, no clock.
+///
+///   ABS_MT_SLOT / TRACKING_ID / POSITION_X/Y → per-slot state (only changes arrive, so it persists)
+///   SYN_REPORT → frame of every slot with a tracking id and a known position (touching), plus each
+///                finger that left since the last frame (lifted, reported once)
+///   SYN_DROPPED → events ignored up to and including the next SYN_REPORT
+///
+/// A frame with nothing in it is emitted once after contacts end; further empty reports are not.
+class FrameAssembler {
+public:
+    static constexpr int maxSlots = 32;
+    static constexpr int maxRecords = 2 * maxSlots;
+
+    explicit FrameAssembler(const PadLayout& layout);
+
+    /// True when `event` completed a frame, which `frame()` then holds until the next call.
+    bool feed(const InputEvent& event);
+
+    std::span<const MTTouch> frame() const { return {records_.data(), static_cast<std::size_t>(count_)}; }
+    double timestamp() const { return timestamp_; }
+    std::int32_t frameNumber() const { return frameNumber_; }
+
+    /// Seeds a slot from the device's current state (a reader starting while fingers rest).
+    void seedSlot(int slot, std::int32_t trackingID, std::int32_t x, std::int32_t y);
+    void seedCurrentSlot(int slot);
+    /// Seeds a one-pointer pad: whether it is touched, where, and how many fingers (1..5).
+    void seedPointer(bool touching, std::int32_t x, std::int32_t y, int fingers);
+    bool pointerMode() const { return pointerMode_; }
+
+    const PadLayout& layout() const { return layout_; }
+
+private:
+    struct Slot {
+        std::int32_t trackingID = -1;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool hasX = false;
+        bool hasY = false;
+        // A finger that left during the frame being assembled.
+        std::int32_t liftedID = -1;
+        std::int32_t liftedX = 0;
+        std::int32_t liftedY = 0;
+    };
+
+    void onAbs(std::uint16_t code, std::int32_t value);
+    void onKey(std::uint16_t code, std::int32_t value);
+    void setTrackingID(Slot& slot, std::int32_t id);
+    bool finishFrame(double time);
+    void emitSlots();
+    void emitPointer();
+    void push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX, std::int32_t rawY);
+
+    PadLayout layout_;
+    bool pointerMode_;
+    int slotCount_;
+    int currentSlot_ = 0;
+    bool dropping_ = false;
+    bool lastWasEmpty_ = true;
+
+    // Pointer mode.
+    bool touching_ = false;
+    unsigned toolMask_ = 0;
+    int shownFingers_ = 0;
+    std::int32_t pointerID_ = -1;
+    std::int32_t nextPointerID_ = 0;
+
+    std::array<Slot, maxSlots> slots_{};
+    std::array<MTTouch, maxRecords> records_{};
+    int count_ = 0;
+    double timestamp_ = 0;
+    std::int32_t frameNumber_ = 0;
+};
+
+/// Position on an axis as 0..1 (clamped; 0.5 for a degenerate range). Never NaN.
+float normalise(std::int32_t value, AxisRange range);
+
+} // namespace sorrelwick::multitouch

@@ -1,1 +1,0 @@
-// Test adapters are added to this library as they land.

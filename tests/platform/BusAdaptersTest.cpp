@@ -1,0 +1,239 @@
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "platform/linux/SdBusLogindSession.h"
+#include "platform/linux/SdBusUPowerKeyboardLight.h"
+#include "platform/linux/SystemBus.h"
+
+#include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+
+namespace sorrelwick {
+namespace {
+
+using testing::startChild;
+using testing::stopChild;
+using testing::TempDir;
+using Clock = std::chrono::steady_clock;
+
+/// A private message bus on a socket in a temporary folder, killed on destruction.
+class PrivateBus {
+public:
+    explicit PrivateBus(const TempDir& dir) : dir_(dir) {}
+    ~PrivateBus() { stopChild(pid_); }
+
+    bool start() {
+        auto config = dir_.write(
+            "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=)" + (dir_.path() / "bus").string() +
+                            R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+        pid_ = startChild({"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork"}, {},
+                          (dir_.path() / "bus.log").string());
+        if (pid_ < 0) return false;
+        if (!dir_.waitFor("bus", 5)) return false;
+        // The socket file exists from bind(); connections succeed only after listen().
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            sd_bus* probe = nullptr;
+            sd_bus_new(&probe);
+            sd_bus_set_address(probe, address().c_str());
+            sd_bus_set_bus_client(probe, 1);
+            bool up = sd_bus_start(probe) >= 0 &&
+                      sd_bus_call_method(probe, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "GetId", nullptr, nullptr, "") >= 0;
+            sd_bus_flush_close_unref(probe);
+            if (up) return true;
+        }
+        return false;
+    }
+
+    std::string address() const { return "unix:path=" + (dir_.path() / "bus").string(); }
+    static bool installed() { return ::access("/usr/bin/dbus-daemon", X_OK) == 0; }
+
+private:
+    const TempDir& dir_;
+    pid_t pid_ = -1;
+};
+
+/// Plays the login manager and the power daemon on the private bus, on a thread of its own.
+class Services {
+public:
+    std::mutex lock;
+    std::vector<std::tuple<std::string, std::string, std::uint32_t>> brightnessCalls;
+    std::int32_t kbdMax = 3, kbdLevel = 1;
+    std::atomic<bool> stalled{false};
+
+    explicit Services(const std::string& address) {
+        sd_bus_new(&bus_);
+        sd_bus_set_address(bus_, address.c_str());
+        sd_bus_set_bus_client(bus_, 1);
+        ok_ = sd_bus_start(bus_) >= 0 &&
+              sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/login1/session/auto",
+                                       "org.freedesktop.login1.Session", sessionTable, this) >= 0 &&
+              sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/UPower/KbdBacklight",
+                                       "org.freedesktop.UPower.KbdBacklight", kbdTable, this) >= 0 &&
+              sd_bus_request_name(bus_, "org.freedesktop.login1", 0) >= 0 &&
+              sd_bus_request_name(bus_, "org.freedesktop.UPower", 0) >= 0;
+        if (ok_) thread_ = std::thread([this] { run(); });
+    }
+    ~Services() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        sd_bus_flush_close_unref(bus_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    void run() {
+        while (!stop_) {
+            if (!stalled) {
+                while (sd_bus_process(bus_, nullptr) > 0) {
+                }
+            }
+            sd_bus_wait(bus_, 20'000);
+        }
+    }
+
+    static int setBrightness(sd_bus_message* m, void* userdata, sd_bus_error* error) {
+        auto* self = static_cast<Services*>(userdata);
+        const char *subsystem = nullptr, *name = nullptr;
+        std::uint32_t value = 0;
+        int r = sd_bus_message_read(m, "ssu", &subsystem, &name, &value);
+        if (r < 0) return r;
+        {
+            std::lock_guard guard(self->lock);
+            self->brightnessCalls.emplace_back(subsystem, name, value);
+        }
+        if (std::string(name) == "refused")
+            return sd_bus_error_set(error, "org.freedesktop.DBus.Error.AccessDenied", "Session not active");
+        return sd_bus_reply_method_return(m, "");
+    }
+    static int kbdGetMax(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<Services*>(userdata);
+        std::lock_guard guard(self->lock);
+        return sd_bus_reply_method_return(m, "i", self->kbdMax);
+    }
+    static int kbdGet(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<Services*>(userdata);
+        std::lock_guard guard(self->lock);
+        return sd_bus_reply_method_return(m, "i", self->kbdLevel);
+    }
+    static int kbdSet(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<Services*>(userdata);
+        std::int32_t value = 0;
+        int r = sd_bus_message_read(m, "i", &value);
+        if (r < 0) return r;
+        std::lock_guard guard(self->lock);
+        self->kbdLevel = value;
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    static constexpr sd_bus_vtable sessionTable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("SetBrightness", "ssu", "", setBrightness, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END,
+    };
+    static constexpr sd_bus_vtable kbdTable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("GetMaxBrightness", "", "i", kbdGetMax, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetBrightness", "", "i", kbdGet, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("SetBrightness", "i", "", kbdSet, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END,
+    };
+
+    sd_bus* bus_ = nullptr;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class BusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PrivateBus::installed())
+            GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
+        if (!bus.start()) GTEST_SKIP() << "the private message bus did not start";
+    }
+    TempDir dir;
+    PrivateBus bus{dir};
+};
+
+TEST_F(BusTest, LoginSessionCallCarriesSubsystemNameAndValue) {
+    Services services(bus.address());
+    ASSERT_TRUE(services.ok());
+    SystemBus connection(bus.address());
+    SdBusLogindSession session(connection);
+    EXPECT_TRUE(session.setBrightness("backlight", "intel_backlight", 750));
+    EXPECT_TRUE(session.setBrightness("leds", "tpacpi::kbd_backlight", 2));
+    EXPECT_FALSE(session.setBrightness("backlight", "refused", 1)) << "an error reply is a failure";
+    std::lock_guard guard(services.lock);
+    using Call = std::tuple<std::string, std::string, std::uint32_t>;
+    EXPECT_EQ(services.brightnessCalls, (std::vector<Call>{{"backlight", "intel_backlight", 750},
+                                                           {"leds", "tpacpi::kbd_backlight", 2},
+                                                           {"backlight", "refused", 1}}));
+}
+
+TEST_F(BusTest, PowerDaemonKeyboardLightReadsAndSets) {
+    Services services(bus.address());
+    ASSERT_TRUE(services.ok());
+    SystemBus connection(bus.address());
+    SdBusUPowerKeyboardLight light(connection);
+    EXPECT_EQ(light.maxBrightness(), 3);
+    EXPECT_EQ(light.brightness(), 1);
+    EXPECT_TRUE(light.setBrightness(2));
+    EXPECT_EQ(light.brightness(), 2);
+}
+
+TEST_F(BusTest, NobodyThereOrAStalledServiceFailsWithinTheTimeOut) {
+    SystemBus connection(bus.address());
+    SdBusLogindSession session(connection);
+    SdBusUPowerKeyboardLight light(connection);
+    auto t0 = Clock::now();
+    EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
+    EXPECT_EQ(light.maxBrightness(), std::nullopt);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.5)
+        << "an absent name fails at once";
+
+    Services services(bus.address());
+    ASSERT_TRUE(services.ok());
+    services.stalled = true;
+    t0 = Clock::now();
+    EXPECT_EQ(light.maxBrightness(), std::nullopt);
+    double waited = std::chrono::duration<double>(Clock::now() - t0).count();
+    EXPECT_GE(waited, SystemBus::callTimeout * 0.9);
+    EXPECT_LT(waited, SystemBus::callTimeout + 0.5);
+    services.stalled = false;
+    EXPECT_EQ(light.maxBrightness(), 3);
+}
+
+TEST(SystemBus, NoBusIsNoConnection) {
+    TempDir dir;
+    SystemBus connection("unix:path=" + (dir.path() / "none").string());
+    EXPECT_EQ(connection.get(), nullptr);
+    SdBusLogindSession session(connection);
+    EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
+}
+
+} // namespace
+} // namespace sorrelwick

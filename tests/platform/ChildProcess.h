@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace sorrelwick::testing {
+
+/// Starts `argv` with exactly `env`, standard input from /dev/null and standard output and error
+/// into `output` (appended). The child is killed when the test process dies, even by a crash.
+/// Returns its pid, or -1.
+pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& output);
+
+/// Kills the child (SIGKILL) and reaps it.
+void stopChild(pid_t pid);
+
+} // namespace sorrelwick::testing

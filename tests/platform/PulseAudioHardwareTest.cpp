@@ -1,0 +1,275 @@
+#include "platform/linux/PulseAudioHardware.h"
+#include "PulseServer.h"
+#include "actions/Microphone.h"
+#include "actions/SystemVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace sorrelwick {
+namespace {
+
+using testing::PulseServer;
+using testing::TempDir;
+using Clock = std::chrono::steady_clock;
+
+constexpr double levelTolerance = 1.0 / 65536 + 1e-6;
+
+class PulseAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PulseServer::installed())
+            GTEST_SKIP() << "pulseaudio is not installed (scripts/deps.sh installs it)";
+        server = std::make_unique<PulseServer>(dir);
+        if (!server->start()) GTEST_SKIP() << "no private PulseAudio server: " << server->problem();
+        audio = std::make_unique<PulseAudioHardware>(options());
+    }
+
+    PulseAudioHardware::Options options() const {
+        return {server->address(), /*connectTimeout=*/0.3, /*operationTimeout=*/0.3,
+                /*quietAfterTimeout=*/0.3};
+    }
+
+    /// Seconds `call` took.
+    template <class F>
+    static double timed(F&& call) {
+        auto t0 = Clock::now();
+        call();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+
+    TempDir dir;
+    std::unique_ptr<PulseServer> server;
+    std::unique_ptr<PulseAudioHardware> audio;
+};
+
+TEST_F(PulseAudioTest, DefaultDevicesAreTheDefaultSinkAndSourceWithTheirOwnProperties) {
+    auto out = audio->defaultOutputDevice();
+    auto in = audio->defaultInputDevice();
+    ASSERT_TRUE(out && in);
+    EXPECT_NE(*out, 0u);
+    EXPECT_NE(*in, 0u);
+    EXPECT_NE(*out, *in);
+    using P = AudioProperty;
+    for (auto p : {P::virtualMainVolume, P::channelVolume1, P::channelVolume2, P::outputMute}) {
+        EXPECT_TRUE(audio->hasProperty(*out, p));
+        EXPECT_TRUE(audio->isSettable(*out, p));
+        EXPECT_FALSE(audio->hasProperty(*in, p));
+    }
+    for (auto p : {P::inputMute, P::inputVolume}) {
+        EXPECT_TRUE(audio->hasProperty(*in, p));
+        EXPECT_FALSE(audio->hasProperty(*out, p));
+    }
+    EXPECT_FALSE(audio->hasProperty(*out + 1000, P::outputMute)) << "a sink that does not exist";
+}
+
+TEST_F(PulseAudioTest, SetVolumeReachesTheServerAndReadsBack) {
+    SystemVolume volume(*audio);
+    struct Case {
+        float in, expected;
+    };
+    const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f},  {1.0f, 1.0f},
+                          {1.5f, 1.0f}, {-0.3f, 0.0f}, {0.33f, 0.33f}};
+    for (const auto& c : cases) {
+        volume.setVolume(c.in);
+        auto held = server->sink("testsink");
+        ASSERT_TRUE(held) << c.in;
+        ASSERT_EQ(held->channels.size(), 2u);
+        for (double ch : held->channels)
+            EXPECT_NEAR(ch, c.expected, levelTolerance) << c.in;
+        auto read = volume.volume();
+        ASSERT_TRUE(read) << c.in;
+        EXPECT_NEAR(*read, c.expected, levelTolerance) << c.in;
+    }
+}
+
+TEST_F(PulseAudioTest, MainVolumeIsTheChannelMeanAndWritingItKeepsTheBalance) {
+    ASSERT_TRUE(server->setSinkChannels("testsink", {0.8, 0.4}));
+    SystemVolume volume(*audio);
+    auto read = volume.volume();
+    ASSERT_TRUE(read);
+    EXPECT_NEAR(*read, 0.6, levelTolerance);
+
+    volume.setVolume(0.3f);
+    auto held = server->sink("testsink");
+    ASSERT_TRUE(held);
+    EXPECT_NEAR(held->channels[0], 0.4, 2 * levelTolerance);
+    EXPECT_NEAR(held->channels[1], 0.2, 2 * levelTolerance);
+
+    // From silence there is no balance left to keep: every channel gets the level.
+    volume.setVolume(0.0f);
+    volume.setVolume(0.5f);
+    held = server->sink("testsink");
+    ASSERT_TRUE(held);
+    EXPECT_NEAR(held->channels[0], 0.5, levelTolerance);
+    EXPECT_NEAR(held->channels[1], 0.5, levelTolerance);
+
+    // The two channel properties are the first and second channel, each alone.
+    auto out = *audio->defaultOutputDevice();
+    EXPECT_TRUE(audio->writeLevel(out, AudioProperty::channelVolume2, 0.25f));
+    held = server->sink("testsink");
+    EXPECT_NEAR(held->channels[0], 0.5, levelTolerance);
+    EXPECT_NEAR(held->channels[1], 0.25, levelTolerance);
+    EXPECT_NEAR(*audio->readLevel(out, AudioProperty::channelVolume1), 0.5, levelTolerance);
+    EXPECT_NEAR(*audio->readLevel(out, AudioProperty::channelVolume2), 0.25, levelTolerance);
+}
+
+TEST_F(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
+    SystemVolume volume(*audio);
+    volume.setVolume(0.5f);
+    ASSERT_EQ(volume.volume(), 0.5f);
+
+    // Another client changes the level: seen once the server's change event arrives (bounded).
+    ASSERT_TRUE(server->setSinkChannels("testsink", {0.8, 0.8}));
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    std::optional<float> read;
+    while ((read = volume.volume()) && std::fabs(*read - 0.8f) > levelTolerance && Clock::now() < deadline)
+        std::this_thread::yield(); // leaves the client's own thread room to take the event
+    ASSERT_TRUE(read);
+    EXPECT_NEAR(*read, 0.8, levelTolerance);
+
+    // A new default sink: the next writes go there.
+    auto before = audio->defaultOutputDevice();
+    ASSERT_TRUE(server->addSink("othersink", /*makeDefault=*/true));
+    deadline = Clock::now() + std::chrono::seconds(3);
+    while (audio->defaultOutputDevice() == before && Clock::now() < deadline)
+        std::this_thread::yield();
+    volume.setVolume(0.25f);
+    EXPECT_NEAR(server->sink("othersink")->channels[0], 0.25, levelTolerance);
+    EXPECT_NEAR(server->sink("testsink")->channels[0], 0.8, levelTolerance);
+}
+
+TEST_F(PulseAudioTest, LouderThanFullIsReportedAsFull) {
+    ASSERT_TRUE(server->setSinkChannels("testsink", {1.5, 1.5}));
+    EXPECT_EQ(SystemVolume(*audio).volume(), 1.0f);
+}
+
+TEST_F(PulseAudioTest, OutputMuteReachesTheServer) {
+    SystemVolume volume(*audio);
+    for (bool muted : {true, false, true}) {
+        volume.setMuted(muted);
+        auto held = server->sink("testsink");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->muted, muted);
+        EXPECT_EQ(volume.isMuted(), muted);
+    }
+}
+
+TEST_F(PulseAudioTest, MicrophoneTogglesTheSourceMute) {
+    Microphone microphone(*audio);
+    EXPECT_EQ(microphone.isMuted(), false);
+    EXPECT_EQ(microphone.toggle(), true);
+    EXPECT_TRUE(server->source("testsrc")->muted);
+    EXPECT_EQ(microphone.isMuted(), true);
+    EXPECT_EQ(microphone.toggle(), false);
+    EXPECT_FALSE(server->source("testsrc")->muted);
+    EXPECT_FALSE(server->sink("testsink")->muted) << "the output is left alone";
+}
+
+TEST_F(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
+    SystemVolume volume(*audio);
+    Microphone microphone(*audio);
+    ASSERT_TRUE(volume.volume());
+
+    server->kill();
+    // The client notices the closed socket on its own thread; until then it may answer from
+    // what it last heard. Bounded.
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (volume.volume() && Clock::now() < deadline)
+        std::this_thread::yield();
+    double slowest = 0;
+    for (int round = 0; round < 3; ++round) {
+        slowest = std::max(slowest, timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); }));
+        slowest = std::max(slowest, timed([&] { volume.setVolume(0.4f); }));
+        slowest = std::max(slowest, timed([&] { EXPECT_FALSE(volume.isMuted()); }));
+        slowest = std::max(slowest, timed([&] { EXPECT_EQ(microphone.toggle(), std::nullopt); }));
+    }
+    EXPECT_LT(slowest, options().connectTimeout + 0.2);
+
+    ASSERT_TRUE(server->start());
+    volume.setVolume(0.2f);
+    auto read = volume.volume();
+    ASSERT_TRUE(read) << "the restarted server is used by the same client";
+    EXPECT_NEAR(*read, 0.2, levelTolerance);
+    EXPECT_EQ(microphone.toggle(), true);
+}
+
+TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWakes) {
+    SystemVolume volume(*audio);
+    ASSERT_TRUE(volume.volume());
+
+    server->pause();
+    // Reads may answer from what the server last said; the write has to wait, but no longer
+    // than the time-out.
+    double first = timed([&] { volume.setVolume(0.5f); });
+    EXPECT_GE(first, options().operationTimeout * 0.9);
+    EXPECT_LT(first, options().operationTimeout + 0.2);
+    // Right after a time-out the next frames of a slide answer at once instead of waiting again.
+    double next = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        next = std::max(next, timed([&] { volume.setVolume(0.6f); }));
+        next = std::max(next, timed([&] { EXPECT_EQ(volume.volume(), std::nullopt); }));
+    }
+    EXPECT_LT(next, 0.1);
+    server->resume();
+
+    // Bounded: the woken server serves the next connection.
+    std::optional<float> read;
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!read && Clock::now() < deadline)
+        read = volume.volume();
+    EXPECT_TRUE(read);
+}
+
+TEST(PulseAudioNoServer, EveryCallAnswersNoDeviceAtOnce) {
+    TempDir dir;
+    ::setenv("PULSE_COOKIE", (dir.path() / "cookie").c_str(), 1);
+    PulseAudioHardware audio({"unix:" + (dir.path() / "nothing-here").string(), 0.3, 0.3, 0.3});
+    SystemVolume volume(audio);
+    Microphone microphone(audio);
+    auto t0 = Clock::now();
+    EXPECT_EQ(volume.volume(), std::nullopt);
+    volume.setVolume(0.5f);
+    volume.setMuted(true);
+    EXPECT_FALSE(volume.isMuted());
+    EXPECT_EQ(microphone.isMuted(), std::nullopt);
+    EXPECT_EQ(microphone.toggle(), std::nullopt);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.3);
+}
+
+/// Percentile `q` (0...1) of `samples`, in microseconds.
+double percentile(std::vector<double> samples, double q) {
+    std::sort(samples.begin(), samples.end());
+    auto i = static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1));
+    return samples[i] * 1e6;
+}
+
+TEST_F(PulseAudioTest, VolumeCallsDuringASlideAreFast) {
+    SystemVolume volume(*audio);
+    constexpr int calls = 2000;
+    std::vector<double> sets, reads;
+    sets.reserve(calls);
+    reads.reserve(calls);
+    for (int i = 0; i < calls; ++i) {
+        float level = static_cast<float>(i % 100) / 100.0f;
+        sets.push_back(timed([&] { volume.setVolume(level); }));
+        reads.push_back(timed([&] { (void)volume.volume(); }));
+    }
+    std::printf(
+        "setVolume: median %.0f us, p99 %.0f us; volume: median %.0f us, p99 %.0f us (%d calls each)\n",
+        percentile(sets, 0.5), percentile(sets, 0.99), percentile(reads, 0.5), percentile(reads, 0.99),
+        calls);
+    // Generous bounds: the suite runs in parallel on busy machines. The figures above are the measure.
+    EXPECT_LT(percentile(sets, 0.5), 5000);
+    EXPECT_LT(percentile(reads, 0.5), 5000);
+}
+
+} // namespace
+} // namespace sorrelwick
