@@ -174,6 +174,8 @@ TEST_F(X11ActionsTest, KeysReachTheFocusedWindowWithExactlyTheirModifiers) {
         EXPECT_EQ(e->xkey.keycode, x.keycode);
         EXPECT_EQ((e->xkey.state & ShiftMask) != 0, x.shiftState);
     }
+    // Fn has no X key: it is skipped without upsetting the connection.
+    actions->press(KeyCombo(63, 0, "fn"));
     actions->press(KeyCombo(0, 0, "A"));
     auto e = nextInput(w);
     ASSERT_TRUE(e);

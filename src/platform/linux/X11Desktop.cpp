@@ -23,8 +23,7 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 class Connection {
 public:
     explicit Connection(const std::string& name) {
-        static std::once_flag once;
-        std::call_once(once, [] { XSetErrorHandler(ignoreXErrors); });
+        ignoreX11Errors();
         d = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     }
     ~Connection() {
@@ -104,6 +103,11 @@ Rect intersection(const Rect& a, const Rect& b) {
 }
 
 } // namespace
+
+void ignoreX11Errors() {
+    static std::once_flag once;
+    std::call_once(once, [] { XSetErrorHandler(ignoreXErrors); });
+}
 
 bool X11Desktop::available() const {
     return static_cast<bool>(Connection(displayName_));

@@ -10,6 +10,10 @@
 
 namespace sorrelwick {
 
+/// Makes X protocol errors non-fatal for the whole process (Xlib's default handler exits). Each of
+/// our X connections calls it before use.
+void ignoreX11Errors();
+
 /// The X11 desktop through EWMH: the active window and its frame, moving it, desktops, showing
 /// the desktop, and the screens (Xinerama, else the root window). Window positions are taken
 /// relative to the primary screen's top-left corner, screens are given in the domain's

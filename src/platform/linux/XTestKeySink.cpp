@@ -1,5 +1,7 @@
 #include "platform/linux/XTestKeySink.h"
 
+#include "platform/linux/X11Desktop.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <linux/input-event-codes.h>
@@ -7,6 +9,7 @@
 namespace sorrelwick {
 
 std::unique_ptr<XTestKeySink> XTestKeySink::open(const std::string& displayName, std::string* error) {
+    ignoreX11Errors();
     Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!d) {
         if (error) *error = "cannot open X display \"" + displayName + "\"";
@@ -26,6 +29,8 @@ XTestKeySink::~XTestKeySink() {
 }
 
 void XTestKeySink::key(int evdevCode, bool down) {
+    // X key codes stop at 255: keys above (Fn among them) have no X key.
+    if (evdevCode < 0 || evdevCode + 8 > 255) return;
     std::lock_guard lock(mutex_);
     // The X server's evdev driver numbers keys as the kernel code plus 8.
     XTestFakeKeyEvent(display_, static_cast<unsigned>(evdevCode + 8), down ? True : False, CurrentTime);
