@@ -72,6 +72,8 @@ std::optional<ScreenInfo> LinuxWorkspace::mainScreen() {
 }
 
 std::optional<std::int64_t> LinuxWorkspace::frontmostApplication() {
+    // Under Wayland the X server sees only its own clients, not the window the user is in.
+    if (!desktop_.environment().x11) return std::nullopt;
     auto w = desktop_.x11().activeWindow();
     if (!w) return std::nullopt;
     return desktop_.x11().windowPid(*w).value_or(0);
