@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "LinuxTestSupport.h"
 #include "TempDir.h"
 #include "platform/linux/SdBusLogindSession.h"
 #include "platform/linux/SdBusUPowerKeyboardLight.h"
@@ -233,6 +234,17 @@ TEST(SystemBus, NoBusIsNoConnection) {
     EXPECT_EQ(connection.get(), nullptr);
     SdBusLogindSession session(connection);
     EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
+}
+
+TEST(SystemBus, ABusThatNeverGreetsIsGivenUpWithinTheTimeOut) {
+    TempDir dir;
+    testing::SilentSocket silent(dir.path() / "silent");
+    ASSERT_TRUE(silent.listening());
+    SystemBus connection(silent.busAddress());
+    SdBusLogindSession session(connection);
+    auto t0 = Clock::now();
+    EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), SystemBus::callTimeout + 0.5);
 }
 
 } // namespace

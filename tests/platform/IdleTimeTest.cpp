@@ -3,6 +3,7 @@
 #include "platform/linux/MutterIdleTime.h"
 #include "platform/linux/XScreenSaverIdleTime.h"
 
+#include "LinuxTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,16 @@ TEST(MutterIdleTime, NoBusMeansNoAnswer) {
     TempDir folder;
     MutterIdleTime idle("unix:path=" + (folder.path() / "no-bus").string());
     EXPECT_FALSE(idle.secondsSinceLastInput());
+}
+
+TEST(MutterIdleTime, ABusThatNeverGreetsIsGivenUpWithinTheTimeout) {
+    TempDir folder;
+    sorrelwick::testing::SilentSocket silent(folder.path() / "silent");
+    ASSERT_TRUE(silent.listening());
+    MutterIdleTime idle(silent.busAddress(), std::chrono::milliseconds(300));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(idle.secondsSinceLastInput());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
 TEST(LinuxIdleTime, GivesTheFirstAnswerInOrder) {

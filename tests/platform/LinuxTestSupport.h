@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace sorrelwick::testing {
 
 inline void writeFile(const std::filesystem::path& p, const std::string& text, bool executable = false) {
@@ -55,6 +59,35 @@ private:
     const char* name_;
     std::string old_;
     bool had_ = false;
+};
+
+/// A Unix socket that takes connections and never answers on them: a stalled server. Nothing
+/// accepts, the kernel's backlog completes the connections.
+class SilentSocket {
+public:
+    explicit SilentSocket(const std::filesystem::path& path) : path_(path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path.string().copy(addr.sun_path, sizeof addr.sun_path - 1);
+        if (fd_ >= 0 &&
+            (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SilentSocket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentSocket(const SilentSocket&) = delete;
+    SilentSocket& operator=(const SilentSocket&) = delete;
+
+    bool listening() const { return fd_ >= 0; }
+    std::string busAddress() const { return "unix:path=" + path_.string(); }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
 };
 
 } // namespace sorrelwick::testing

@@ -1,7 +1,10 @@
 #include "platform/linux/MprisClient.h"
 
+#include "platform/linux/SdBusConnect.h"
+
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,19 +29,6 @@ struct Message {
     ~Message() { sd_bus_message_unref(m); }
 };
 
-int openBus(const std::string& address, sd_bus** out) {
-    if (address.empty()) return sd_bus_open_user(out);
-    sd_bus* bus = nullptr;
-    int r = sd_bus_new(&bus);
-    if (r < 0) return r;
-    if ((r = sd_bus_set_address(bus, address.c_str())) < 0 || (r = sd_bus_set_bus_client(bus, 1)) < 0 ||
-        (r = sd_bus_start(bus)) < 0) {
-        sd_bus_unref(bus);
-        return r;
-    }
-    *out = bus;
-    return 0;
-}
 } // namespace
 
 bool MprisClient::send(std::string_view method, std::string* error) const {
@@ -47,9 +37,10 @@ bool MprisClient::send(std::string_view method, std::string* error) const {
         return false;
     };
     Bus b;
-    int r = openBus(address_, &b.bus);
-    if (r < 0) return fail("cannot reach the session bus", r);
-    sd_bus_set_method_call_timeout(b.bus, callTimeoutMicroseconds);
+    int r = 0;
+    b.bus = SdBusConnect::open(address_.empty() ? SdBusConnect::sessionAddress() : address_,
+                               std::chrono::microseconds(callTimeoutMicroseconds), &r);
+    if (!b.bus) return fail("cannot reach the session bus", r);
 
     Error err;
     Message reply;

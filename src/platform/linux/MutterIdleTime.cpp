@@ -1,22 +1,12 @@
 #include "platform/linux/MutterIdleTime.h"
 
+#include "platform/linux/SdBusConnect.h"
+
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace sorrelwick {
-
-namespace {
-
-std::string sessionBusAddress() {
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/')
-        return std::string("unix:path=") + r + "/bus";
-    return {};
-}
-
-} // namespace
 
 MutterIdleTime::MutterIdleTime(std::string busAddress, std::chrono::microseconds timeout)
     : busAddress_(std::move(busAddress)), timeout_(timeout) {}
@@ -32,17 +22,9 @@ void MutterIdleTime::disconnect() {
 bool MutterIdleTime::connect() {
     if (bus_ && sd_bus_is_open(bus_) > 0) return true;
     disconnect();
-    std::string address = busAddress_.empty() ? sessionBusAddress() : busAddress_;
-    if (address.empty()) return false;
-    sd_bus* bus = nullptr;
-    if (sd_bus_new(&bus) < 0) return false;
-    // The time-out is set before the connection starts so the greeting is bounded too.
-    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
-        sd_bus_set_method_call_timeout(bus, static_cast<std::uint64_t>(timeout_.count())) < 0 ||
-        sd_bus_start(bus) < 0) {
-        sd_bus_unref(bus);
-        return false;
-    }
+    std::string address = busAddress_.empty() ? SdBusConnect::sessionAddress() : busAddress_;
+    sd_bus* bus = SdBusConnect::open(address, timeout_);
+    if (!bus) return false;
     bus_ = bus;
     return true;
 }
