@@ -1,21 +1,13 @@
 #include "actions/DisplayBrightness.h"
 
+#include "actions/Unavailable.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace sorrelwick {
 
 namespace {
-
-class NoDisplays final : public DisplayHardware {
-public:
-    std::optional<std::vector<DisplayId>> onlineDisplays(std::uint32_t) override { return std::nullopt; }
-    bool isBuiltin(DisplayId) override { return false; }
-    bool hasBrightnessGetter() override { return false; }
-    bool hasBrightnessSetter() override { return false; }
-    int getBrightness(DisplayId, float&) override { return -1; }
-    int setBrightness(DisplayId, float) override { return -1; }
-};
 
 DisplayBrightness* installed = nullptr;
 
@@ -56,10 +48,8 @@ void DisplayBrightness::setBrightness(float level) {
 }
 
 DisplayBrightness& DisplayBrightness::shared() {
-    if (installed) return *installed;
-    static NoDisplays none;
-    static DisplayBrightness fallback(none);
-    return fallback;
+    static DisplayBrightness fallback(Unavailable::displays());
+    return installed ? *installed : fallback;
 }
 
 void DisplayBrightness::setShared(DisplayBrightness* instance) {

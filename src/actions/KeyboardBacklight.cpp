@@ -1,5 +1,7 @@
 #include "actions/KeyboardBacklight.h"
 
+#include "actions/Unavailable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,16 +11,6 @@ namespace {
 
 constexpr float dark = 0.01f;
 constexpr float dimmestOn = 0.25f;
-
-class NoKeyboardLight final : public KeyboardLightClient {
-public:
-    bool connect() override { return false; }
-    bool respondsToSuspendIdleDimming() override { return false; }
-    std::optional<std::vector<KeyboardId>> keyboardIds() override { return std::nullopt; }
-    float brightness(KeyboardId) override { return 0; }
-    void setBrightness(float, KeyboardId) override {}
-    void suspendIdleDimming(bool, KeyboardId) override {}
-};
 
 KeyboardBacklight* installed = nullptr;
 
@@ -76,10 +68,8 @@ void KeyboardBacklight::keepOn(bool on) {
 }
 
 KeyboardBacklight& KeyboardBacklight::shared() {
-    if (installed) return *installed;
-    static NoKeyboardLight none;
-    static KeyboardBacklight fallback(none);
-    return fallback;
+    static KeyboardBacklight fallback(Unavailable::keyboardLight());
+    return installed ? *installed : fallback;
 }
 
 void KeyboardBacklight::setShared(KeyboardBacklight* instance) {

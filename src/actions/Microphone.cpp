@@ -1,22 +1,12 @@
 #include "actions/Microphone.h"
 
+#include "actions/Unavailable.h"
+
 namespace sorrelwick {
 
 namespace {
 
 constexpr float silent = 0.001f;
-
-class NoAudio final : public AudioHardware {
-public:
-    std::optional<AudioDeviceId> defaultOutputDevice() override { return std::nullopt; }
-    std::optional<AudioDeviceId> defaultInputDevice() override { return std::nullopt; }
-    bool hasProperty(AudioDeviceId, AudioProperty) override { return false; }
-    bool isSettable(AudioDeviceId, AudioProperty) override { return false; }
-    std::optional<float> readLevel(AudioDeviceId, AudioProperty) override { return std::nullopt; }
-    bool writeLevel(AudioDeviceId, AudioProperty, float) override { return false; }
-    std::optional<std::uint32_t> readFlag(AudioDeviceId, AudioProperty) override { return std::nullopt; }
-    bool writeFlag(AudioDeviceId, AudioProperty, std::uint32_t) override { return false; }
-};
 
 Microphone* installed = nullptr;
 
@@ -77,10 +67,8 @@ void Microphone::restoreVolumeIfSilent(AudioDeviceId dev) {
 }
 
 Microphone& Microphone::shared() {
-    if (installed) return *installed;
-    static NoAudio none;
-    static Microphone fallback(none);
-    return fallback;
+    static Microphone fallback(Unavailable::audio());
+    return installed ? *installed : fallback;
 }
 
 void Microphone::setShared(Microphone* instance) {

@@ -1,22 +1,13 @@
 #include "actions/Permissions.h"
 
+#include "actions/Unavailable.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace sorrelwick {
 
 namespace {
-
-class Untrusted final : public AccessibilityTrust {
-public:
-    bool isProcessTrusted(bool) override { return false; }
-    std::optional<std::string> settingsLink() override { return std::nullopt; }
-};
-
-class NoViewer final : public HelpPageOpener {
-public:
-    bool open(const std::string&) override { return false; }
-};
 
 Permissions* installed = nullptr;
 
@@ -52,11 +43,8 @@ void Permissions::openAccessibilitySettings() {
 }
 
 Permissions& Permissions::shared() {
-    if (installed) return *installed;
-    static Untrusted untrusted;
-    static NoViewer viewer;
-    static Permissions fallback(untrusted, viewer);
-    return fallback;
+    static Permissions fallback(Unavailable::trust(), Unavailable::opener());
+    return installed ? *installed : fallback;
 }
 
 void Permissions::setShared(Permissions* instance) {

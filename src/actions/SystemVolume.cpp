@@ -1,24 +1,13 @@
 #include "actions/SystemVolume.h"
 
+#include "actions/Unavailable.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace sorrelwick {
 
 namespace {
-
-/// Stands in until the composition root installs the real audio: no devices.
-class NoAudio final : public AudioHardware {
-public:
-    std::optional<AudioDeviceId> defaultOutputDevice() override { return std::nullopt; }
-    std::optional<AudioDeviceId> defaultInputDevice() override { return std::nullopt; }
-    bool hasProperty(AudioDeviceId, AudioProperty) override { return false; }
-    bool isSettable(AudioDeviceId, AudioProperty) override { return false; }
-    std::optional<float> readLevel(AudioDeviceId, AudioProperty) override { return std::nullopt; }
-    bool writeLevel(AudioDeviceId, AudioProperty, float) override { return false; }
-    std::optional<std::uint32_t> readFlag(AudioDeviceId, AudioProperty) override { return std::nullopt; }
-    bool writeFlag(AudioDeviceId, AudioProperty, std::uint32_t) override { return false; }
-};
 
 SystemVolume* installed = nullptr;
 
@@ -71,10 +60,8 @@ void SystemVolume::setMuted(bool muted) {
 }
 
 SystemVolume& SystemVolume::shared() {
-    if (installed) return *installed;
-    static NoAudio none;
-    static SystemVolume fallback(none);
-    return fallback;
+    static SystemVolume fallback(Unavailable::audio());
+    return installed ? *installed : fallback;
 }
 
 void SystemVolume::setShared(SystemVolume* instance) {
