@@ -1,5 +1,5 @@
-#include "ChildProcess.h"
 #include "LinuxTestSupport.h"
+#include "PrivateBus.h"
 #include "TempDir.h"
 #include "platform/linux/SdBusLogindSession.h"
 #include "platform/linux/SdBusUPowerKeyboardLight.h"
@@ -15,67 +15,12 @@
 #include <tuple>
 #include <vector>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
-
 namespace sorrelwick {
 namespace {
 
-using testing::startChild;
-using testing::stopChild;
+using testing::PrivateBus;
 using testing::TempDir;
 using Clock = std::chrono::steady_clock;
-
-/// A private message bus on a socket in a temporary folder, killed on destruction.
-class PrivateBus {
-public:
-    explicit PrivateBus(const TempDir& dir) : dir_(dir) {}
-    ~PrivateBus() { stopChild(pid_); }
-
-    bool start() {
-        auto config = dir_.write(
-            "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=)" + (dir_.path() / "bus").string() +
-                            R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        pid_ = startChild({"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork"}, {},
-                          (dir_.path() / "bus.log").string());
-        if (pid_ < 0) return false;
-        if (!dir_.waitFor("bus", 5)) return false;
-        // The socket file exists from bind(); connections succeed only after listen().
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < deadline) {
-            sd_bus* probe = nullptr;
-            sd_bus_new(&probe);
-            sd_bus_set_address(probe, address().c_str());
-            sd_bus_set_bus_client(probe, 1);
-            bool up = sd_bus_start(probe) >= 0 &&
-                      sd_bus_call_method(probe, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                         "org.freedesktop.DBus", "GetId", nullptr, nullptr, "") >= 0;
-            sd_bus_flush_close_unref(probe);
-            if (up) return true;
-        }
-        return false;
-    }
-
-    std::string address() const { return "unix:path=" + (dir_.path() / "bus").string(); }
-    static bool installed() { return ::access("/usr/bin/dbus-daemon", X_OK) == 0; }
-
-private:
-    const TempDir& dir_;
-    pid_t pid_ = -1;
-};
 
 /// Plays the login manager and the power daemon on the private bus, on a thread of its own.
 class Services {

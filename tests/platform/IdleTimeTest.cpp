@@ -4,6 +4,7 @@
 #include "platform/linux/XScreenSaverIdleTime.h"
 
 #include "LinuxTestSupport.h"
+#include "PrivateBus.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -130,31 +131,14 @@ namespace {
 class PrivateBus : public ::testing::Test {
 protected:
     TempDir folder;
-    std::unique_ptr<ServerProcess> daemon;
+    sorrelwick::testing::PrivateBus bus{folder};
     std::string address;
 
     void SetUp() override {
-        if (!onPath("dbus-daemon"))
+        if (!sorrelwick::testing::PrivateBus::installed())
             GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps.sh installs it)";
-        auto config = folder.write(
-            "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=)" + (folder.path() / "bus").string() +
-                            R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        daemon = std::make_unique<ServerProcess>(std::vector<std::string>{
-            "dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=3"});
-        address = daemon->line();
-        ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(bus.start()) << "dbus-daemon did not start";
+        address = bus.address();
     }
 
     void TearDown() override {

@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "XServerFixture.h"
 #include "actions/MediaKeys.h"
 #include "actions/SystemActions.h"
@@ -142,27 +143,12 @@ private:
 class MprisTest : public LinuxMediaTest {
 protected:
     void SetUp() override {
-        auto daemon = Spawn::findExecutable("dbus-daemon");
-        if (!daemon) GTEST_SKIP() << "dbus-daemon is needed (scripts/deps.sh installs it)";
-        auto socket = dir.path() / "bus";
-        address = "unix:path=" + socket.string();
-        // A configuration of our own: the distribution's session configuration may not be installed.
-        auto config = dir.path() / "bus.conf";
-        writeFile(config,
-                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig><type>session</type><listen>" +
-                      address +
-                      "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                      "<allow own=\"*\"/></policy></busconfig>\n");
-        bus_ = Child({*daemon, "--config-file=" + config.string(), "--nofork", "--nopidfile"},
-                     {"PATH=/usr/bin:/bin", "HOME=" + dir.path().string()});
-        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }))
-            << "dbus-daemon did not start";
+        if (!PrivateBus::installed()) GTEST_SKIP() << "dbus-daemon is needed (scripts/deps.sh installs it)";
+        ASSERT_TRUE(bus_.start()) << "dbus-daemon did not start";
+        address = bus_.address();
     }
+    PrivateBus bus_{dir};
     std::string address;
-    Child bus_;
 };
 
 TEST_F(MprisTest, WithoutAMediaKeyDeviceThePlayingPlayerGetsTheCall) {
