@@ -9,7 +9,7 @@
 namespace sorrelwick::testing {
 
 pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& output) {
+                 const std::string& output, int keepFd) {
     // Everything is prepared before fork: the child only makes async-signal-safe calls.
     std::vector<char*> args, envp;
     for (const auto& a : argv)
@@ -30,6 +30,7 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
+    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
 }

@@ -8,10 +8,10 @@
 namespace sorrelwick::testing {
 
 /// Starts `argv` with exactly `env`, standard input from /dev/null and standard output and error
-/// into `output` (appended). The child is killed when the test process dies, even by a crash.
-/// Returns its pid, or -1.
+/// into `output` (appended). `keepFd`, when given, stays open in the child. The child is killed
+/// when the test process dies, even by a crash. Returns its pid, or -1.
 pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& output);
+                 const std::string& output, int keepFd = -1);
 
 /// Kills the child (SIGKILL) and reaps it.
 void stopChild(pid_t pid);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "LinuxTestSupport.h"
 #include "platform/linux/Spawn.h"
 
@@ -21,26 +22,8 @@ namespace sorrelwick::testing {
 class Child {
 public:
     Child() = default;
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
-        std::vector<char*> args, envp;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const auto& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-            ::execve(args[0], args.data(), envp.data());
-            _exit(127);
-        }
-        ::close(null);
-    }
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1)
+        : pid_(startChild(argv, env, "/dev/null", keepFd)) {}
     Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
     Child& operator=(Child&& o) noexcept {
         stop();
