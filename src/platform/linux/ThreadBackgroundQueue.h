@@ -6,7 +6,7 @@
 
 namespace sorrelwick {
 
-/// Each piece of work on a thread of its own: the work here is rare and short.
+/// Each task on a thread of its own: the work here is rare and short.
 class ThreadBackgroundQueue final : public BackgroundQueue {
 public:
     void async(Task task) override { std::thread(std::move(task)).detach(); }
