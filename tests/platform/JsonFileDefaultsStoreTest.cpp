@@ -163,6 +163,41 @@ TEST_F(JsonFileStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     }
 }
 
+TEST_F(JsonFileStore, FilesTooDeepOrTooLargeForSettingsAreKeptAsideWithoutCrashing) {
+    // Valid JSON all the same: nesting deep enough to exhaust the stack of a recursive reader,
+    // and a document far larger than any settings file, each under an otherwise usable file.
+    const std::size_t depth = 400'000;
+    const std::pair<const char*, std::string> documents[] = {
+        {"deep array",
+         "{\"enabled\": false, \"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}"},
+        {"deep object", "{\"enabled\": false, \"a\": " +
+                            [&] {
+                                std::string s;
+                                for (std::size_t i = 0; i < depth / 4; ++i)
+                                    s += "{\"k\":";
+                                s += "1";
+                                return s + std::string(depth / 4, '}');
+                            }() +
+                            "}"},
+        {"huge", "{\"enabled\": false, \"a\": \"" + std::string(5u << 20, 'x') + "\"}"},
+    };
+    for (const auto& [name, content] : documents) {
+        SCOPED_TRACE(name);
+        TempDir here;
+        fs::path path = here.path() / "settings.json";
+        writeFile(path, content);
+        std::vector<std::string> reports;
+        JsonFileDefaultsStore store(path, [&](const std::string& m) { reports.push_back(m); });
+
+        EXPECT_FALSE(store.hasValue("enabled"));
+        ASSERT_TRUE(store.damagedCopy());
+        EXPECT_EQ(fs::file_size(*store.damagedCopy()), content.size()) << "kept whole";
+        EXPECT_EQ(reports.size(), 1u);
+        store.set("enabled", true);
+        EXPECT_EQ(JsonFileDefaultsStore::decode(readFile(path)), (DefaultsDictionary{{"enabled", true}}));
+    }
+}
+
 TEST_F(JsonFileStore, SecondDamagedFileInTheSameSecondGetsItsOwnName) {
     fs::create_directories(file.parent_path());
     writeFile(file, "first");

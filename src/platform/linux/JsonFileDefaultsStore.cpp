@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 constexpr std::string_view dataTag = "$data";
 constexpr std::string_view dictionaryTag = "$dictionary";
 
+// Far beyond anything this program writes (a few kilobytes, three levels deep). Larger or deeper
+// documents are damage; refusing them keeps the reader's memory and stack bounded.
+constexpr std::size_t maxFileSize = 4u << 20;
+constexpr int maxDepth = 64;
+
+struct TooDeep {};
+
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(const DefaultsData& bytes) {
@@ -106,16 +113,18 @@ Json toJson(const DefaultsValue& value) {
         value.storage());
 }
 
-std::optional<DefaultsValue> fromJson(const Json& json);
+std::optional<DefaultsValue> fromJson(const Json& json, int depth);
 
-DefaultsDictionary dictionaryFromJson(const Json& object) {
+DefaultsDictionary dictionaryFromJson(const Json& object, int depth) {
     DefaultsDictionary out;
     for (const auto& [key, member] : object.items())
-        if (auto v = fromJson(member)) out.emplace(key, std::move(*v));
+        if (auto v = fromJson(member, depth + 1)) out.emplace(key, std::move(*v));
     return out;
 }
 
-std::optional<DefaultsValue> fromJson(const Json& json) {
+/// Throws TooDeep below `maxDepth` levels.
+std::optional<DefaultsValue> fromJson(const Json& json, int depth) {
+    if (depth > maxDepth) throw TooDeep{};
     switch (json.type()) {
     case Json::value_t::boolean:
         return DefaultsValue(json.get<bool>());
@@ -134,7 +143,7 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
     case Json::value_t::array: {
         DefaultsArray array;
         for (const auto& item : json)
-            if (auto v = fromJson(item)) array.push_back(std::move(*v));
+            if (auto v = fromJson(item, depth + 1)) array.push_back(std::move(*v));
         return DefaultsValue(std::move(array));
     }
     case Json::value_t::object: {
@@ -143,9 +152,9 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
             if (only.key() == dataTag && only->is_string())
                 if (auto bytes = unbase64(only->get_ref<const std::string&>())) return DefaultsValue(*bytes);
             if (only.key() == dictionaryTag && only->is_object())
-                return DefaultsValue(dictionaryFromJson(*only));
+                return DefaultsValue(dictionaryFromJson(*only, depth + 1));
         }
-        return DefaultsValue(dictionaryFromJson(json));
+        return DefaultsValue(dictionaryFromJson(json, depth));
     }
     default:
         return std::nullopt; // null (and non-finite doubles, which are written as null)
@@ -228,7 +237,11 @@ std::string JsonFileDefaultsStore::encode(const DefaultsDictionary& values) {
 std::optional<DefaultsDictionary> JsonFileDefaultsStore::decode(std::string_view text) {
     Json document = Json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) return std::nullopt;
-    return dictionaryFromJson(document);
+    try {
+        return dictionaryFromJson(document, 0);
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath(const char* xdgConfigHome,
@@ -274,6 +287,11 @@ void JsonFileDefaultsStore::load() {
         moveAside("is not a regular file");
         return;
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxFileSize) {
+        ::close(fd);
+        moveAside("is too large to be a settings document");
+        return;
+    }
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[16384];
@@ -288,9 +306,10 @@ void JsonFileDefaultsStore::load() {
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > maxFileSize) break; // grew while being read; decoding will refuse it
     }
     ::close(fd);
-    auto values = decode(text);
+    auto values = text.size() > maxFileSize ? std::nullopt : decode(text);
     if (!values) {
         moveAside("is not a settings document (a JSON object)");
         return;
