@@ -19,6 +19,10 @@ std::atomic<PreferencesEffects*> installedEffects{nullptr};
 
 } // namespace
 
+PreferencesEffects& PreferencesEffects::none() {
+    return noEffects;
+}
+
 PreferencesEffects& PreferencesEffects::installed() {
     PreferencesEffects* e = installedEffects.load();
     return e ? *e : noEffects;

@@ -18,7 +18,9 @@ public:
     /// Sends the usage count when a send is due.
     virtual void sendUsageIfDue() = 0;
 
-    /// The effects the composition root installed; ones that do nothing before that.
+    /// Effects that do nothing.
+    static PreferencesEffects& none();
+    /// The effects the composition root installed; `none()` before that.
     static PreferencesEffects& installed();
     /// Not owned; pass nullptr to uninstall.
     static void install(PreferencesEffects* effects);

@@ -15,14 +15,6 @@ using namespace sorrelwick;
 
 namespace {
 
-class NoEffects final : public PreferencesEffects {
-public:
-    void applyAppearance(AppearanceMode) override {}
-    void keepKeyboardLightOn(bool) override {}
-    void restartEyeBreaks() override {}
-    void sendUsageIfDue() override {}
-};
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -34,12 +26,11 @@ std::vector<std::string> lines(const std::string& text) {
 /// A user's settings: what the store holds, and the settings object made from it.
 struct User {
     MemoryDefaultsStore store;
-    NoEffects effects;
     std::unique_ptr<Preferences> prefs;
     double idle = 0;
 
     explicit User(DefaultsDictionary stored = {}) : store(std::move(stored)) {
-        prefs = std::make_unique<Preferences>(store, effects);
+        prefs = std::make_unique<Preferences>(store, PreferencesEffects::none());
     }
     SettingsCheckSources sources() {
         return {[this]() -> const DefaultsStore& { return store; },
