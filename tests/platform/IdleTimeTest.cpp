@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,4 +301,23 @@ TEST(LinuxIdleTime, WaylandSessionsAskOnlyGnomesMonitor) {
         EXPECT_EQ(LinuxIdleTime::order(c.sessionType, c.waylandDisplay), c.expected)
             << (c.sessionType ? c.sessionType : "(unset)") << " / "
             << (c.waylandDisplay ? c.waylandDisplay : "(unset)");
+}
+
+TEST(MutterIdleTime, ABusThatNeverGreetsIsGivenUpWithinTheTimeout) {
+    // A socket that takes the connection and then says nothing: the greeting must be bounded too.
+    TempDir folder;
+    std::string path = (folder.path() / "bus").string();
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    MutterIdleTime idle("unix:path=" + path);
+    auto start = Clock::now();
+    EXPECT_FALSE(idle.secondsSinceLastInput());
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+    close(listener);
 }
