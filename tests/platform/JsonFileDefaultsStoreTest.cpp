@@ -198,6 +198,37 @@ TEST_F(JsonFileStore, FilesTooDeepOrTooLargeForSettingsAreKeptAsideWithoutCrashi
     }
 }
 
+TEST_F(JsonFileStore, OnlyValuesTheNextStartCanReadAreSaved) {
+    // Nested dictionaries as deep as they may go, and one level deeper.
+    auto nested = [](int levels) {
+        DefaultsValue v = 1;
+        for (int i = 0; i < levels; ++i)
+            v = DefaultsDictionary{{"k", std::move(v)}, {"other", i}};
+        return v;
+    };
+    int levels = 0;
+    for (; levels < 200; ++levels) {
+        auto store = open();
+        store->set("probe", nested(levels + 1));
+        if (!store->hasValue("probe") || store->object("probe") != nested(levels + 1)) break;
+    }
+    ASSERT_GE(levels, 8) << "ordinary nesting is kept";
+    ASSERT_LT(levels, 200) << "values too deep for the next start are refused";
+    messages.clear();
+    {
+        auto store = open();
+        store->set("enabled", false);
+        store->set("probe", nested(levels));
+        store->set("tooDeep", nested(levels + 1));
+        EXPECT_FALSE(store->hasValue("tooDeep"));
+        EXPECT_EQ(messages.size(), 1u);
+    }
+    auto reopened = open();
+    EXPECT_FALSE(reopened->damagedCopy());
+    EXPECT_EQ(reopened->object("enabled"), DefaultsValue(false));
+    EXPECT_EQ(reopened->object("probe"), nested(levels));
+}
+
 TEST_F(JsonFileStore, SecondDamagedFileInTheSameSecondGetsItsOwnName) {
     fs::create_directories(file.parent_path());
     writeFile(file, "first");

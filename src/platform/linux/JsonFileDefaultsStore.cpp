@@ -161,6 +161,20 @@ std::optional<DefaultsValue> fromJson(const Json& json, int depth) {
     }
 }
 
+/// Whether `value` nests at most `levels` containers deep (looks no deeper than that).
+bool nestsWithin(const DefaultsValue& value, int levels) {
+    if (levels < 0) return false;
+    if (auto array = value.getIf<DefaultsArray>()) {
+        for (const auto& item : *array)
+            if (!nestsWithin(item, levels - 1)) return false;
+    } else if (auto dictionary = value.getIf<DefaultsDictionary>()) {
+        // A one-member dictionary may be written inside a wrapper object: one level more.
+        for (const auto& [key, item] : *dictionary)
+            if (!nestsWithin(item, levels - 2)) return false;
+    }
+    return true;
+}
+
 std::string errorText(int err) {
     return std::strerror(err);
 }
@@ -216,6 +230,12 @@ bool JsonFileDefaultsStore::hasValue(std::string_view key) const {
 }
 
 void JsonFileDefaultsStore::set(std::string_view key, DefaultsValue value) {
+    // The file would be refused at the next start, and every setting with it.
+    if (!nestsWithin(value, maxDepth - 1)) {
+        report_("the setting \"" + std::string(key) +
+                "\" is nested too deeply to be saved; it was not changed.");
+        return;
+    }
     stored_.insert_or_assign(std::string(key), std::move(value));
     save();
 }
