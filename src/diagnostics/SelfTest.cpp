@@ -14,13 +14,6 @@ namespace {
 
 using Outputs = std::vector<EdgeOutput>;
 
-/// Shortest text that reads back to the same value.
-std::string decimal(double v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc{} ? std::string(buf, end) : std::string("?");
-}
-
 std::string firstTwo(const Outputs& out) {
     return describe(Outputs(out.begin(),
                             out.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, out.size()))));
@@ -44,6 +37,12 @@ bool last(const Outputs& out, const EdgeOutput& o) {
 }
 
 } // namespace
+
+std::string SelfTest::decimal(double v) {
+    char buf[32]; // the longest double, "-2.2250738585072014e-308", needs 24
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("?");
+}
 
 void SelfTest::Report::check(std::string_view name, bool passed, const std::function<std::string()>& detail) {
     if (passed) {
