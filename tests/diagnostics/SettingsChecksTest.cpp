@@ -16,18 +16,10 @@ using namespace sorrelwick;
 
 namespace {
 
-class NoEffects final : public PreferencesEffects {
-public:
-    void applyAppearance(AppearanceMode) override {}
-    void keepKeyboardLightOn(bool) override {}
-    void restartEyeBreaks() override {}
-    void sendUsageIfDue() override {}
-};
-
 /// A user's settings: what the store holds, and the settings object made from it.
 struct User {
     MemoryDefaultsStore store;
-    NoEffects effects;
+    NoPreferencesEffects effects;
     std::unique_ptr<Preferences> prefs;
     double idle = 0;
 
