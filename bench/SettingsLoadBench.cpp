@@ -25,7 +25,8 @@ struct TypicalFile {
         folder = mkdtemp(tmpl.data());
         file = folder / "settings.json";
         JsonFileDefaultsStore store(file);
-        Preferences p(store, PreferencesEffects::none());
+        NoPreferencesEffects effects;
+        Preferences p(store, effects);
         GestureMap map = GestureMap::Preset(GestureMap::Preset::windows).map();
         GestureAction shortcut(ActionKind::keyboardShortcut);
         shortcut.shortcut = KeyCombo(0, 0x100000, "⌘A");
@@ -54,9 +55,10 @@ struct TypicalFile {
 
 void BM_LoadSettingsAndMap(benchmark::State& state) {
     TypicalFile typical;
+    NoPreferencesEffects effects;
     for (auto _ : state) {
         JsonFileDefaultsStore store(typical.file);
-        Preferences p(store, PreferencesEffects::none());
+        Preferences p(store, effects);
         benchmark::DoNotOptimize(p.map());
     }
     state.counters["fileBytes"] = static_cast<double>(fs::file_size(typical.file));

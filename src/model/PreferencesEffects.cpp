@@ -6,22 +6,10 @@ namespace sorrelwick {
 
 namespace {
 
-class NoEffects final : public PreferencesEffects {
-public:
-    void applyAppearance(AppearanceMode) override {}
-    void keepKeyboardLightOn(bool) override {}
-    void restartEyeBreaks() override {}
-    void sendUsageIfDue() override {}
-};
-
-NoEffects noEffects;
+NoPreferencesEffects noEffects;
 std::atomic<PreferencesEffects*> installedEffects{nullptr};
 
 } // namespace
-
-PreferencesEffects& PreferencesEffects::none() {
-    return noEffects;
-}
 
 PreferencesEffects& PreferencesEffects::installed() {
     PreferencesEffects* e = installedEffects.load();

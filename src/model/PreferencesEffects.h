@@ -18,12 +18,20 @@ public:
     /// Sends the usage count when a send is due.
     virtual void sendUsageIfDue() = 0;
 
-    /// Effects that do nothing.
-    static PreferencesEffects& none();
-    /// The effects the composition root installed; `none()` before that.
+    /// The effects the composition root installed; ones that do nothing before that.
     static PreferencesEffects& installed();
     /// Not owned; pass nullptr to uninstall.
     static void install(PreferencesEffects* effects);
+};
+
+/// Effects that do nothing: in force until the composition root installs its own, and what the
+/// settings alone are built with in tests and benchmarks.
+class NoPreferencesEffects final : public PreferencesEffects {
+public:
+    void applyAppearance(AppearanceMode) override {}
+    void keepKeyboardLightOn(bool) override {}
+    void restartEyeBreaks() override {}
+    void sendUsageIfDue() override {}
 };
 
 } // namespace sorrelwick

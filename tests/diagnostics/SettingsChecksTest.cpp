@@ -1,4 +1,5 @@
 #include "diagnostics/SettingsChecks.h"
+#include "Lines.h"
 
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
@@ -15,22 +16,15 @@ using namespace sorrelwick;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 /// A user's settings: what the store holds, and the settings object made from it.
 struct User {
     MemoryDefaultsStore store;
+    NoPreferencesEffects effects;
     std::unique_ptr<Preferences> prefs;
     double idle = 0;
 
     explicit User(DefaultsDictionary stored = {}) : store(std::move(stored)) {
-        prefs = std::make_unique<Preferences>(store, PreferencesEffects::none());
+        prefs = std::make_unique<Preferences>(store, effects);
     }
     SettingsCheckSources sources() {
         return {[this]() -> const DefaultsStore& { return store; },
