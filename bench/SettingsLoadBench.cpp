@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NoEffects final : public PreferencesEffects {
-public:
-    void applyAppearance(AppearanceMode) override {}
-    void keepKeyboardLightOn(bool) override {}
-    void restartEyeBreaks() override {}
-    void sendUsageIfDue() override {}
-};
-
 /// A user's file: every setting changed once, a customised map, and the other pieces' keys.
 struct TypicalFile {
     fs::path folder;
@@ -33,7 +25,7 @@ struct TypicalFile {
         folder = mkdtemp(tmpl.data());
         file = folder / "settings.json";
         JsonFileDefaultsStore store(file);
-        NoEffects effects;
+        NoPreferencesEffects effects;
         Preferences p(store, effects);
         GestureMap map = GestureMap::Preset(GestureMap::Preset::windows).map();
         GestureAction shortcut(ActionKind::keyboardShortcut);
@@ -63,7 +55,7 @@ struct TypicalFile {
 
 void BM_LoadSettingsAndMap(benchmark::State& state) {
     TypicalFile typical;
-    NoEffects effects;
+    NoPreferencesEffects effects;
     for (auto _ : state) {
         JsonFileDefaultsStore store(typical.file);
         Preferences p(store, effects);

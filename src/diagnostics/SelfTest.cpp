@@ -14,13 +14,6 @@ namespace {
 
 using Outputs = std::vector<EdgeOutput>;
 
-/// Shortest text that reads back to the same value.
-std::string decimal(double v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc{} ? std::string(buf, end) : std::string("?");
-}
-
 std::string firstTwo(const Outputs& out) {
     return describe(Outputs(out.begin(),
                             out.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, out.size()))));
@@ -44,6 +37,12 @@ bool last(const Outputs& out, const EdgeOutput& o) {
 }
 
 } // namespace
+
+std::string SelfTest::decimal(double v) {
+    char buf[32]; // the longest double, "-2.2250738585072014e-308", needs 24
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("?");
+}
 
 void SelfTest::Report::check(std::string_view name, bool passed, const std::function<std::string()>& detail) {
     if (passed) {
@@ -101,26 +100,22 @@ void SelfTest::engineChecks(Report& report) {
     using O = EdgeOutput;
     using Controls = std::set<std::string>;
 
-    // Strokes of finger 1, coordinates in 32-bit floats, one frame per step.
-    auto vertical = [](Script& s, float x, float a, float b) {
-        s.frame({{1, x, a}}, 0.01);
-        for (int i = 1; i <= 20; ++i)
-            s.frame({{1, x, a + (b - a) * static_cast<float>(i) / 20}}, 0.01);
-        s.frame({}, 0.01);
-    };
-    auto horizontal = [](Script& s, float y, float a, float b) {
-        s.frame({{1, a, y}}, 0.01);
-        for (int i = 1; i <= 20; ++i)
-            s.frame({{1, a + (b - a) * static_cast<float>(i) / 20, y}}, 0.01);
-        s.frame({}, 0.01);
-    };
-    auto flick = [](Script& s, float px, float py, float qx, float qy) {
-        s.frame({{1, px, py}}, 0.015);
-        for (int i = 1; i <= 8; ++i) {
-            const float f = static_cast<float>(i) / 8;
-            s.frame({{1, px + (qx - px) * f, py + (qy - py) * f}}, 0.015);
+    // Strokes of finger 1 from (px, py) to (qx, qy): a landing frame, `steps` frames moving
+    // linearly, each `dt` after the previous one, then the lift 0.01 s later. Coordinates in
+    // 32-bit floats; a fixed coordinate stays exact because its difference is zero.
+    auto stroke = [](Script& s, float px, float py, float qx, float qy, int steps, double dt) {
+        s.frame({{1, px, py}}, dt);
+        for (int i = 1; i <= steps; ++i) {
+            const auto n = static_cast<float>(steps);
+            const auto k = static_cast<float>(i);
+            s.frame({{1, px + (qx - px) * k / n, py + (qy - py) * k / n}}, dt);
         }
         s.frame({}, 0.01);
+    };
+    auto vertical = [&](Script& s, float x, float a, float b) { stroke(s, x, a, x, b, 20, 0.01); };
+    auto horizontal = [&](Script& s, float y, float a, float b) { stroke(s, a, y, b, y, 20, 0.01); };
+    auto flick = [&](Script& s, float px, float py, float qx, float qy) {
+        stroke(s, px, py, qx, qy, 8, 0.015);
     };
     auto outputs = [](const Script& s) { return [&s] { return describe(s.out); }; };
     auto total = [](const Script& s) { return [&s] { return decimal(s.total()); }; };
@@ -423,11 +418,7 @@ void SelfTest::engineChecks(Report& report) {
     {
         Script s;
         s.engine.config().swipeIn = {PadEdge::left};
-        const double step = 0.8 / 30;
-        s.frame({{1, 0.02f, 0.5f}}, step);
-        for (int i = 1; i <= 30; ++i)
-            s.frame({{1, 0.02f + 0.28f * static_cast<float>(i) / 30, 0.5f}}, step);
-        s.frame({}, 0.01);
+        stroke(s, 0.02f, 0.5f, 0.30f, 0.5f, 30, 0.8 / 30); // 0.30f - 0.02f is exactly 0.28f
         report.check("slow move from the edge stays normal pointing", s.out.empty(), outputs(s));
     }
     {

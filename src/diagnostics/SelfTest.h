@@ -42,6 +42,9 @@ public:
     /// the user's own settings (SettingsChecks.h).
     static bool run();
 
+    /// A number in the shortest text that reads back to the same value, for check details.
+    static std::string decimal(double v);
+
 private:
     using Point = std::tuple<std::int32_t, float, float>;
 

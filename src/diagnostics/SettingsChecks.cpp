@@ -5,22 +5,10 @@
 #include "model/Preferences.h"
 #include "platform/DefaultsStore.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 
 namespace sorrelwick {
-
-namespace {
-
-std::string decimal(double v) {
-    std::array<char, 32> buf{};
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    return ec == std::errc() ? std::string(buf.data(), end) : std::string();
-}
-
-} // namespace
 
 SettingsCheckSources SettingsCheckSources::standard() {
     return {
@@ -42,7 +30,8 @@ std::vector<SelfTest::Check> settingsChecks(SettingsCheckSources sources) {
         [s](SelfTest::Report& r) {
             double v = s->idleSeconds();
             // A negative zero compares equal to 0, so it passes.
-            r.check("idle time can be read", std::isfinite(v) && v >= 0, [v] { return decimal(v); });
+            r.check("idle time can be read", std::isfinite(v) && v >= 0,
+                    [v] { return SelfTest::decimal(v); });
         },
         [s](SelfTest::Report& r) {
             const Preferences& p = s->preferences();

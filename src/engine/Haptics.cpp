@@ -11,11 +11,6 @@ namespace {
 
 HapticFeedback* sharedFallback = nullptr;
 
-class NoFeedback final : public HapticFeedback {
-public:
-    void perform(Pattern) override {}
-};
-
 template <class Fn>
 Fn lookup(void* handle, const char* name) {
     return handle ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
@@ -31,9 +26,9 @@ Haptics::~Haptics() {
 }
 
 Haptics& Haptics::shared() {
-    static NoFeedback none;
+    static SilentHapticFeedback silent;
     static auto* instance =
-        new Haptics(MultitouchSource::shared(), sharedFallback ? *sharedFallback : none, Scheduler::main());
+        new Haptics(MultitouchSource::shared(), sharedFallback ? *sharedFallback : silent, Scheduler::main());
     return *instance;
 }
 

@@ -25,7 +25,8 @@ public:
 
     /// On the shared touch source, the main scheduler and the installed fallback.
     static Haptics& shared();
-    /// The composition root installs the system's haptic feedback before `shared()` is first used.
+    /// The composition root installs the system's haptic feedback before `shared()` is first used;
+    /// without one the fallback is silent.
     static void setSharedFallback(HapticFeedback* fallback);
 
     /// Opens the actuator of the device with this id, dropping any open one first.

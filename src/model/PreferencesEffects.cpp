@@ -6,15 +6,7 @@ namespace sorrelwick {
 
 namespace {
 
-class NoEffects final : public PreferencesEffects {
-public:
-    void applyAppearance(AppearanceMode) override {}
-    void keepKeyboardLightOn(bool) override {}
-    void restartEyeBreaks() override {}
-    void sendUsageIfDue() override {}
-};
-
-NoEffects noEffects;
+NoPreferencesEffects noEffects;
 std::atomic<PreferencesEffects*> installedEffects{nullptr};
 
 } // namespace

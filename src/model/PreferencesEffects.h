@@ -24,4 +24,14 @@ public:
     static void install(PreferencesEffects* effects);
 };
 
+/// Effects that do nothing: in force until the composition root installs its own, and what the
+/// settings alone are built with in tests and benchmarks.
+class NoPreferencesEffects final : public PreferencesEffects {
+public:
+    void applyAppearance(AppearanceMode) override {}
+    void keepKeyboardLightOn(bool) override {}
+    void restartEyeBreaks() override {}
+    void sendUsageIfDue() override {}
+};
+
 } // namespace sorrelwick

@@ -1,10 +1,13 @@
 #include "multitouch/EvemuRecording.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <fcntl.h>
 #include <linux/input.h>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorrelwick::multitouch {
 namespace {
@@ -150,12 +153,27 @@ std::variant<EvemuRecording, std::string> EvemuRecording::parse(std::string_view
 }
 
 std::variant<EvemuRecording, std::string> EvemuRecording::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open " + path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string s = std::move(text).str();
-    if (s.size() > maxFileSize) return path + " is too large for a recording";
+    // Opened without blocking and read to a bound: a pipe or a device named here would never end.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "cannot open " + path;
+    struct stat st {};
+    std::string s;
+    std::string refusal;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refusal = path + " is not a regular file";
+    } else {
+        std::array<char, 65536> chunk;
+        while (refusal.empty()) {
+            const ssize_t n = read(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) refusal = "cannot read " + path;
+            if (n <= 0) break;
+            s.append(chunk.data(), static_cast<std::size_t>(n));
+            if (s.size() > maxFileSize) refusal = path + " is too large for a recording";
+        }
+    }
+    close(fd);
+    if (!refusal.empty()) return refusal;
     auto result = parse(s);
     if (auto* message = std::get_if<std::string>(&result)) *message = path + ": " + *message;
     return result;

@@ -12,4 +12,10 @@ public:
     virtual void perform(Pattern pattern) = 0;
 };
 
+/// Linux desktops offer no system-wide haptic feedback, so there the fallback tick is silent.
+class SilentHapticFeedback final : public HapticFeedback {
+public:
+    void perform(Pattern) override {}
+};
+
 } // namespace sorrelwick

@@ -1,4 +1,5 @@
 #include "diagnostics/SelfTest.h"
+#include "Lines.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 using namespace sorrelwick;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // The recogniser checks in table order; the corner-click check prints once per pass.
 std::vector<std::string> expectedNames() {

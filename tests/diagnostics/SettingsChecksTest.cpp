@@ -1,4 +1,5 @@
 #include "diagnostics/SettingsChecks.h"
+#include "Lines.h"
 
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
@@ -15,26 +16,10 @@ using namespace sorrelwick;
 
 namespace {
 
-class NoEffects final : public PreferencesEffects {
-public:
-    void applyAppearance(AppearanceMode) override {}
-    void keepKeyboardLightOn(bool) override {}
-    void restartEyeBreaks() override {}
-    void sendUsageIfDue() override {}
-};
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 /// A user's settings: what the store holds, and the settings object made from it.
 struct User {
     MemoryDefaultsStore store;
-    NoEffects effects;
+    NoPreferencesEffects effects;
     std::unique_ptr<Preferences> prefs;
     double idle = 0;
 

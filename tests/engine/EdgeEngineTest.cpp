@@ -558,3 +558,18 @@ TEST(EdgeEngineSlides, AContactWithoutAFiniteCoordinateCountsAsLifted) {
         EXPECT_EQ(d.frame({glitch}, 0.01), Outputs{}) << "nor does it start anything";
     }
 }
+
+TEST(EdgeEngineContacts, OnlyStatesThreeAndFourTouch) {
+    for (std::int32_t state : {-4, -1, 0, 1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(state);
+        EngineDriver d;
+        for (int i = 0; i <= 10; ++i)
+            d.frame({{1, state, 0.97f, 0.3f + 0.03f * static_cast<float>(i)}}, 0.01);
+        d.lift();
+        const bool touches = state == 3 || state == 4;
+        EXPECT_EQ(!d.out.empty(), touches) << describe(d.out);
+        if (touches) {
+            EXPECT_EQ(d.out.front(), O::slideBegan(SlideEdge::right));
+        }
+    }
+}

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <linux/input.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sorrelwick::multitouch;
 
@@ -105,6 +107,28 @@ TEST(EvemuRecording, MissingFileIsNamed) {
     auto result = EvemuRecording::load("/nonexistent/rec.txt");
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     EXPECT_NE(std::get<std::string>(result).find("/nonexistent/rec.txt"), std::string::npos);
+}
+
+TEST(EvemuRecording, OnlyRegularFilesAreReadAndNeverWaitedOn) {
+    const std::string fifo = testing::TempDir() + "recording-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"endless device", "/dev/zero"},
+        {"pipe without a writer", fifo},
+        {"folder", testing::TempDir()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = EvemuRecording::load(c.path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result));
+        EXPECT_NE(std::get<std::string>(result).find("not a regular file"), std::string::npos)
+            << std::get<std::string>(result);
+    }
+    unlink(fifo.c_str());
 }
 
 } // namespace

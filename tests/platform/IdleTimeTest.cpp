@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,16 +237,6 @@ TEST(MutterIdleTime, NoBusMeansNoAnswer) {
     EXPECT_FALSE(idle.secondsSinceLastInput());
 }
 
-TEST(MutterIdleTime, ABusThatNeverGreetsIsGivenUpWithinTheTimeout) {
-    TempDir folder;
-    sorrelwick::testing::SilentSocket silent(folder.path() / "silent");
-    ASSERT_TRUE(silent.listening());
-    MutterIdleTime idle(silent.busAddress(), std::chrono::milliseconds(300));
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(idle.secondsSinceLastInput());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-}
-
 TEST(LinuxIdleTime, GivesTheFirstAnswerInOrder) {
     struct Case {
         const char* name;
@@ -294,4 +286,16 @@ TEST(LinuxIdleTime, WaylandSessionsAskOnlyGnomesMonitor) {
         EXPECT_EQ(LinuxIdleTime::order(c.sessionType, c.waylandDisplay), c.expected)
             << (c.sessionType ? c.sessionType : "(unset)") << " / "
             << (c.waylandDisplay ? c.waylandDisplay : "(unset)");
+}
+
+TEST(MutterIdleTime, ABusThatNeverGreetsIsGivenUpWithinTheTimeout) {
+    // A socket that takes the connection and then says nothing: the greeting must be bounded too.
+    TempDir folder;
+    sorrelwick::testing::SilentSocket silent(folder.path() / "bus");
+    ASSERT_TRUE(silent.listening());
+
+    MutterIdleTime idle(silent.busAddress());
+    auto start = Clock::now();
+    EXPECT_FALSE(idle.secondsSinceLastInput());
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
 }

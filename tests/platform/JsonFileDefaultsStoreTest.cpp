@@ -163,6 +163,72 @@ TEST_F(JsonFileStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     }
 }
 
+TEST_F(JsonFileStore, FilesTooDeepOrTooLargeForSettingsAreKeptAsideWithoutCrashing) {
+    // Valid JSON all the same: nesting deep enough to exhaust the stack of a recursive reader,
+    // and a document far larger than any settings file, each under an otherwise usable file.
+    const std::size_t depth = 400'000;
+    const std::pair<const char*, std::string> documents[] = {
+        {"deep array",
+         "{\"enabled\": false, \"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}"},
+        {"deep object", "{\"enabled\": false, \"a\": " +
+                            [&] {
+                                std::string s;
+                                for (std::size_t i = 0; i < depth / 4; ++i)
+                                    s += "{\"k\":";
+                                s += "1";
+                                return s + std::string(depth / 4, '}');
+                            }() +
+                            "}"},
+        {"huge", "{\"enabled\": false, \"a\": \"" + std::string(5u << 20, 'x') + "\"}"},
+    };
+    for (const auto& [name, content] : documents) {
+        SCOPED_TRACE(name);
+        TempDir here;
+        fs::path path = here.path() / "settings.json";
+        writeFile(path, content);
+        std::vector<std::string> reports;
+        JsonFileDefaultsStore store(path, [&](const std::string& m) { reports.push_back(m); });
+
+        EXPECT_FALSE(store.hasValue("enabled"));
+        ASSERT_TRUE(store.damagedCopy());
+        EXPECT_EQ(fs::file_size(*store.damagedCopy()), content.size()) << "kept whole";
+        EXPECT_EQ(reports.size(), 1u);
+        store.set("enabled", true);
+        EXPECT_EQ(JsonFileDefaultsStore::decode(readFile(path)), (DefaultsDictionary{{"enabled", true}}));
+    }
+}
+
+TEST_F(JsonFileStore, OnlyValuesTheNextStartCanReadAreSaved) {
+    // Nested dictionaries as deep as they may go, and one level deeper.
+    auto nested = [](int levels) {
+        DefaultsValue v = 1;
+        for (int i = 0; i < levels; ++i)
+            v = DefaultsDictionary{{"k", std::move(v)}, {"other", i}};
+        return v;
+    };
+    int levels = 0;
+    for (; levels < 200; ++levels) {
+        auto store = open();
+        store->set("probe", nested(levels + 1));
+        if (!store->hasValue("probe") || store->object("probe") != nested(levels + 1)) break;
+    }
+    ASSERT_GE(levels, 8) << "ordinary nesting is kept";
+    ASSERT_LT(levels, 200) << "values too deep for the next start are refused";
+    messages.clear();
+    {
+        auto store = open();
+        store->set("enabled", false);
+        store->set("probe", nested(levels));
+        store->set("tooDeep", nested(levels + 1));
+        EXPECT_FALSE(store->hasValue("tooDeep"));
+        EXPECT_EQ(messages.size(), 1u);
+    }
+    auto reopened = open();
+    EXPECT_FALSE(reopened->damagedCopy());
+    EXPECT_EQ(reopened->object("enabled"), DefaultsValue(false));
+    EXPECT_EQ(reopened->object("probe"), nested(levels));
+}
+
 TEST_F(JsonFileStore, SecondDamagedFileInTheSameSecondGetsItsOwnName) {
     fs::create_directories(file.parent_path());
     writeFile(file, "first");

@@ -18,7 +18,6 @@ bool MemoryDefaultsStore::hasValue(std::string_view key) const {
 }
 
 void MemoryDefaultsStore::set(std::string_view key, DefaultsValue value) {
-    writes_.emplace_back(key);
     stored_.insert_or_assign(std::string(key), std::move(value));
 }
 

@@ -2,13 +2,9 @@
 
 #include "platform/DefaultsStore.h"
 
-#include <string>
-#include <vector>
-
 namespace sorrelwick {
 
-/// A user defaults store held in memory, for tests. Counts writes so tests can see what a
-/// change sequence wrote.
+/// A user defaults store held in memory, for tests.
 class MemoryDefaultsStore final : public DefaultsStore {
 public:
     MemoryDefaultsStore() = default;
@@ -23,13 +19,10 @@ public:
     /// What is stored (registered defaults excluded).
     const DefaultsDictionary& stored() const { return stored_; }
     const DefaultsDictionary& registered() const { return registered_; }
-    /// The keys of every `set`, in order.
-    const std::vector<std::string>& writes() const { return writes_; }
 
 private:
     DefaultsDictionary registered_;
     DefaultsDictionary stored_;
-    std::vector<std::string> writes_;
 };
 
 } // namespace sorrelwick

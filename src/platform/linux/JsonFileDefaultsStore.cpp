@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 constexpr std::string_view dataTag = "$data";
 constexpr std::string_view dictionaryTag = "$dictionary";
 
+// Far beyond anything this program writes (a few kilobytes, three levels deep). Larger or deeper
+// documents are damage; refusing them keeps the reader's memory and stack bounded.
+constexpr std::size_t maxFileSize = 4u << 20;
+constexpr int maxDepth = 64;
+
+struct TooDeep {};
+
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(const DefaultsData& bytes) {
@@ -106,16 +113,18 @@ Json toJson(const DefaultsValue& value) {
         value.storage());
 }
 
-std::optional<DefaultsValue> fromJson(const Json& json);
+std::optional<DefaultsValue> fromJson(const Json& json, int depth);
 
-DefaultsDictionary dictionaryFromJson(const Json& object) {
+DefaultsDictionary dictionaryFromJson(const Json& object, int depth) {
     DefaultsDictionary out;
     for (const auto& [key, member] : object.items())
-        if (auto v = fromJson(member)) out.emplace(key, std::move(*v));
+        if (auto v = fromJson(member, depth + 1)) out.emplace(key, std::move(*v));
     return out;
 }
 
-std::optional<DefaultsValue> fromJson(const Json& json) {
+/// Throws TooDeep below `maxDepth` levels.
+std::optional<DefaultsValue> fromJson(const Json& json, int depth) {
+    if (depth > maxDepth) throw TooDeep{};
     switch (json.type()) {
     case Json::value_t::boolean:
         return DefaultsValue(json.get<bool>());
@@ -134,7 +143,7 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
     case Json::value_t::array: {
         DefaultsArray array;
         for (const auto& item : json)
-            if (auto v = fromJson(item)) array.push_back(std::move(*v));
+            if (auto v = fromJson(item, depth + 1)) array.push_back(std::move(*v));
         return DefaultsValue(std::move(array));
     }
     case Json::value_t::object: {
@@ -143,13 +152,27 @@ std::optional<DefaultsValue> fromJson(const Json& json) {
             if (only.key() == dataTag && only->is_string())
                 if (auto bytes = unbase64(only->get_ref<const std::string&>())) return DefaultsValue(*bytes);
             if (only.key() == dictionaryTag && only->is_object())
-                return DefaultsValue(dictionaryFromJson(*only));
+                return DefaultsValue(dictionaryFromJson(*only, depth + 1));
         }
-        return DefaultsValue(dictionaryFromJson(json));
+        return DefaultsValue(dictionaryFromJson(json, depth));
     }
     default:
         return std::nullopt; // null (and non-finite doubles, which are written as null)
     }
+}
+
+/// Whether `value` nests at most `levels` containers deep (looks no deeper than that).
+bool nestsWithin(const DefaultsValue& value, int levels) {
+    if (levels < 0) return false;
+    if (auto array = value.getIf<DefaultsArray>()) {
+        for (const auto& item : *array)
+            if (!nestsWithin(item, levels - 1)) return false;
+    } else if (auto dictionary = value.getIf<DefaultsDictionary>()) {
+        // A one-member dictionary may be written inside a wrapper object: one level more.
+        for (const auto& [key, item] : *dictionary)
+            if (!nestsWithin(item, levels - 2)) return false;
+    }
+    return true;
 }
 
 std::string errorText(int err) {
@@ -207,6 +230,12 @@ bool JsonFileDefaultsStore::hasValue(std::string_view key) const {
 }
 
 void JsonFileDefaultsStore::set(std::string_view key, DefaultsValue value) {
+    // The file would be refused at the next start, and every setting with it.
+    if (!nestsWithin(value, maxDepth - 1)) {
+        report_("the setting \"" + std::string(key) +
+                "\" is nested too deeply to be saved; it was not changed.");
+        return;
+    }
     stored_.insert_or_assign(std::string(key), std::move(value));
     save();
 }
@@ -228,7 +257,11 @@ std::string JsonFileDefaultsStore::encode(const DefaultsDictionary& values) {
 std::optional<DefaultsDictionary> JsonFileDefaultsStore::decode(std::string_view text) {
     Json document = Json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) return std::nullopt;
-    return dictionaryFromJson(document);
+    try {
+        return dictionaryFromJson(document, 0);
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath(const char* xdgConfigHome,
@@ -274,6 +307,11 @@ void JsonFileDefaultsStore::load() {
         moveAside("is not a regular file");
         return;
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxFileSize) {
+        ::close(fd);
+        moveAside("is too large to be a settings document");
+        return;
+    }
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[16384];
@@ -288,9 +326,10 @@ void JsonFileDefaultsStore::load() {
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > maxFileSize) break; // grew while being read; decoding will refuse it
     }
     ::close(fd);
-    auto values = decode(text);
+    auto values = text.size() > maxFileSize ? std::nullopt : decode(text);
     if (!values) {
         moveAside("is not a settings document (a JSON object)");
         return;

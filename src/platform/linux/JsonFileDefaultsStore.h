@@ -14,7 +14,8 @@ namespace sorrelwick {
 /// values; data is {"$data": "<base64>"}. Every change rewrites the file atomically (temporary
 /// file in the same folder, flush, fsync, rename), so a crash leaves the old or the new file.
 ///
-/// A file that cannot be read or is not a JSON object is moved aside as
+/// A file that cannot be read, is not a JSON object, or is far larger or deeper than a settings
+/// document (over 4 MiB, or nested over 64 levels) is moved aside as
 /// "<name>.damaged-<UTC time>" and the store starts empty; when it cannot be moved aside, nothing
 /// is written this run so it is never overwritten. A failed write leaves the values in memory
 /// authoritative for the run. Each kind of trouble is reported once.
@@ -43,7 +44,8 @@ public:
 
     /// The document as written to the file; parses back with `decode`.
     static std::string encode(const DefaultsDictionary& values);
-    /// The stored values of a document, or no value when it is not a JSON object.
+    /// The stored values of a document, or no value when it is not a JSON object or is nested
+    /// too deeply.
     static std::optional<DefaultsDictionary> decode(std::string_view text);
 
 private:
