@@ -139,6 +139,24 @@ TEST_F(LinuxLaunchTest, ARefusingHandlerIsFalse) {
     EXPECT_FALSE(actions.openURL("example.org"));
 }
 
+TEST_F(LinuxLaunchTest, TheHandlersAnswerIsAwaitedBrieflyOnly) {
+    // A handler still running after the wait has taken the address (xdg-open without a desktop
+    // runs the browser in the foreground); refusals come while it is still looking.
+    auto release = out() / "release";
+    writeFile(tools() / "xdg-open",
+              "#!/bin/sh\nwhile [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\nexit 0\n", true);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(actions.openURL("example.org"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+        << "the main thread waits for the handler";
+    writeFile(release, "");
+
+    // A new file, not the one the first handler's shell is still reading.
+    writeFile(tools() / "xdg-open.new", "#!/bin/sh\nsleep 0.3\nexit 4\n", true);
+    std::filesystem::rename(tools() / "xdg-open.new", tools() / "xdg-open");
+    EXPECT_FALSE(actions.openURL("example.org"));
+}
+
 TEST_F(LinuxLaunchTest, ApplicationsOpenByKind) {
     fakeTool("gio");
     fakeTool("xdg-open");

@@ -9,8 +9,10 @@ namespace sorrelwick {
 /// and the frontmost window from X11.
 class LinuxWorkspace final : public Workspace {
 public:
-    /// How long the URL handler may take to answer before it is taken as accepted.
-    static constexpr double urlHandlerWait = 5.0;
+    /// How long the URL handler may take to answer before it is taken as accepted. Refusals come
+    /// while the opener is still looking for a handler (well under a second); a handler it found
+    /// may keep it running as long as the browser, which must not hold the main thread.
+    static constexpr double urlHandlerWait = 1.5;
 
     explicit LinuxWorkspace(DesktopActions& desktop) : desktop_(desktop) {}
 
