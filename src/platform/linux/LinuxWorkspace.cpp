@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace sorrelwick {
 
@@ -34,9 +33,8 @@ void LinuxWorkspace::openApplication(const std::string& path) {
     if (auto intent = DesktopTranslation::application(path)) return desktop_.perform(*intent);
     // A leading '-' would read as an option to the launcher.
     std::string arg = (!path.empty() && path.front() == '-') ? "./" + path : path;
-    struct stat st {};
     if (endsWith(path, ".desktop")) return startWith("gio", {"launch", arg});
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) {
+    if (Spawn::isExecutableFile(path)) {
         if (!Spawn::detached({arg}))
             std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path.c_str());
         return;

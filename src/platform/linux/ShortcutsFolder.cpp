@@ -3,8 +3,6 @@
 #include "platform/linux/Spawn.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sorrelwick {
 
@@ -12,11 +10,6 @@ namespace {
 bool acceptableName(std::string_view name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos && name.find('\n') == std::string_view::npos;
-}
-
-bool isExecutableFile(const std::filesystem::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 } // namespace
 
@@ -37,7 +30,7 @@ std::string ShortcutsFolder::listing() const {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
         std::string name = entry.path().filename().string();
-        if (!acceptableName(name) || !isExecutableFile(entry.path())) continue;
+        if (!acceptableName(name) || !Spawn::isExecutableFile(entry.path())) continue;
         out += name;
         out += '\n';
     }
@@ -47,7 +40,7 @@ std::string ShortcutsFolder::listing() const {
 std::optional<std::filesystem::path> ShortcutsFolder::resolve(std::string_view name) const {
     if (!acceptableName(name)) return std::nullopt;
     std::filesystem::path p = folder_ / std::string(name);
-    if (!isExecutableFile(p)) return std::nullopt;
+    if (!Spawn::isExecutableFile(p)) return std::nullopt;
     return p;
 }
 

@@ -30,11 +30,6 @@ struct Fd {
     }
 };
 
-bool isExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // Only async-signal-safe calls between fork and exec: the parent prepares everything.
 [[noreturn]] void execChild(char* const* argv, int in, int out, int err, int errorPipe) {
     sigset_t none;
@@ -80,6 +75,11 @@ void reapInBackground(pid_t pid) {
 }
 
 } // namespace
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 std::optional<std::string> findExecutable(std::string_view name) {
     if (name.empty()) return std::nullopt;

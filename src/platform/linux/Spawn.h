@@ -7,6 +7,9 @@
 
 namespace sorrelwick::Spawn {
 
+/// A regular file this process may execute (symbolic links followed).
+bool isExecutableFile(const std::string& path);
+
 /// The executable a program name stands for: a name with a '/' is taken as a path, any other is
 /// looked up in PATH. No value when there is no executable file.
 std::optional<std::string> findExecutable(std::string_view name);
