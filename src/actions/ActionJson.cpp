@@ -1,5 +1,6 @@
 #include "actions/ActionJson.h"
 
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -20,7 +21,7 @@ std::optional<E> enumFromJson(const json& value) {
     return E::fromRaw(value.get_ref<const std::string&>());
 }
 
-/// A whole number at most `max`, written without fraction or exponent (those parse as floats).
+/// A number with a whole value in 0...`max`, however it is written (12, 12.0, 1.2e1).
 std::optional<std::uint64_t> wholeNumber(const json& value, std::uint64_t max) {
     std::uint64_t n;
     if (value.is_number_unsigned()) {
@@ -29,6 +30,12 @@ std::optional<std::uint64_t> wholeNumber(const json& value, std::uint64_t max) {
         std::int64_t signedValue = value.get<std::int64_t>();
         if (signedValue < 0) return std::nullopt;
         n = static_cast<std::uint64_t>(signedValue);
+    } else if (value.is_number_float()) {
+        double d = value.get<double>();
+        // 2^64 is the first double past the mask; NaN fails every comparison.
+        constexpr double limit = 18446744073709551616.0;
+        if (!(d >= 0 && d < limit) || std::trunc(d) != d) return std::nullopt;
+        n = static_cast<std::uint64_t>(d);
     } else {
         return std::nullopt;
     }

@@ -24,9 +24,9 @@ nlohmann::json toJson(const GestureAction& action);
 std::optional<ActionKind> actionKindFromJson(const nlohmann::json& json) noexcept;
 /// A string equal to one raw value.
 std::optional<SlideTarget> slideTargetFromJson(const nlohmann::json& json) noexcept;
-/// An object with "keyCode" (a whole number 0...65535), "flags" (a whole number 0...2^64-1) and
-/// "display" (a string), all required. Numbers written with a fraction or exponent do not count
-/// as whole numbers, even 12.0.
+/// An object with "keyCode" (a number with a whole value in 0...65535), "flags" (one in
+/// 0...2^64-1) and "display" (a string), all required. 12.0 and 1e2 are whole; 12.5 is not. A flag
+/// mask written as a float counts only below 2^64 as a double holds it.
 std::optional<KeyCombo> keyComboFromJson(const nlohmann::json& json) noexcept;
 /// An object with "kind" (required) and the optional "shortcut", "appPath", "url",
 /// "shortcutName": absent or null is no parameter, any other wrong value fails the whole action.

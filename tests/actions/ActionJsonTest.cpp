@@ -97,9 +97,20 @@ TEST(ActionJson, KeyComboDecodingRules) {
         {R"({"keyCode":-0,"flags":-0,"display":""})", KeyCombo(0, 0, "")},
         {R"({"keyCode":65536,"flags":0,"display":""})", std::nullopt},
         {R"({"keyCode":-1,"flags":0,"display":""})", std::nullopt},
-        {R"({"keyCode":12.0,"flags":0,"display":""})", std::nullopt},
+        // A whole value counts however it is written; a fraction never does.
+        {R"({"keyCode":12.0,"flags":0,"display":""})", KeyCombo(12, 0, "")},
+        {R"({"keyCode":1e2,"flags":0,"display":""})", KeyCombo(100, 0, "")},
+        {R"({"keyCode":1.2E+1,"flags":0,"display":""})", KeyCombo(12, 0, "")},
+        {R"({"keyCode":100e-2,"flags":0,"display":""})", KeyCombo(1, 0, "")},
+        {R"({"keyCode":65535.0,"flags":0,"display":""})", KeyCombo(65535, 0, "")},
+        {R"({"keyCode":-0.0,"flags":0,"display":""})", KeyCombo(0, 0, "")},
         {R"({"keyCode":12.5,"flags":0,"display":""})", std::nullopt},
-        {R"({"keyCode":1e2,"flags":0,"display":""})", std::nullopt},
+        {R"({"keyCode":0.5,"flags":0,"display":""})", std::nullopt},
+        {R"({"keyCode":1e-1,"flags":0,"display":""})", std::nullopt},
+        {R"({"keyCode":65535.5,"flags":0,"display":""})", std::nullopt},
+        {R"({"keyCode":65536.0,"flags":0,"display":""})", std::nullopt},
+        {R"({"keyCode":6.5536e4,"flags":0,"display":""})", std::nullopt},
+        {R"({"keyCode":-1.0,"flags":0,"display":""})", std::nullopt},
         {R"({"keyCode":"12","flags":0,"display":""})", std::nullopt},
         {R"({"keyCode":true,"flags":0,"display":""})", std::nullopt},
         {R"({"keyCode":null,"flags":0,"display":""})", std::nullopt},
@@ -107,7 +118,13 @@ TEST(ActionJson, KeyComboDecodingRules) {
         {R"({"keyCode":1,"flags":-1,"display":""})", std::nullopt},
         {R"({"keyCode":1,"flags":18446744073709551616,"display":""})", std::nullopt},
         {R"({"keyCode":1,"flags":1e30,"display":""})", std::nullopt},
-        {R"({"keyCode":1,"flags":1.0,"display":""})", std::nullopt},
+        {R"({"keyCode":1,"flags":1.0,"display":""})", KeyCombo(1, 1, "")},
+        {R"({"keyCode":1,"flags":1048576.0,"display":""})", KeyCombo(1, 0x100000, "")},
+        {R"({"keyCode":1,"flags":1.179648e6,"display":""})", KeyCombo(1, 0x120000, "")},
+        {R"({"keyCode":1,"flags":9.2233720368547758e18,"display":""})", KeyCombo(1, 0x8000000000000000, "")},
+        {R"({"keyCode":1,"flags":1.8446744073709552e19,"display":""})", std::nullopt}, // 2^64
+        {R"({"keyCode":1,"flags":1048576.5,"display":""})", std::nullopt},
+        {R"({"keyCode":1,"flags":-1.0,"display":""})", std::nullopt},
         {R"({"keyCode":1,"flags":"0","display":""})", std::nullopt},
         {R"({"keyCode":1,"flags":null,"display":""})", std::nullopt},
         {R"({"keyCode":1,"display":""})", std::nullopt},
@@ -125,6 +142,12 @@ TEST(ActionJson, KeyComboDecodingRules) {
     for (const json& v : oddValues())
         EXPECT_FALSE(keyComboFromJson(v)) << v.type_name();
     // Values built in code rather than parsed.
+    EXPECT_EQ(keyComboFromJson(json{{"keyCode", 12.0}, {"flags", 262144.0}, {"display", ""}}),
+              KeyCombo(12, 0x40000, ""));
+    for (double d : {std::nan(""), -std::numeric_limits<double>::infinity(), 1e300, 0.1}) {
+        EXPECT_FALSE(keyComboFromJson(json{{"keyCode", d}, {"flags", 0}, {"display", ""}})) << d;
+        EXPECT_FALSE(keyComboFromJson(json{{"keyCode", 1}, {"flags", d}, {"display", ""}})) << d;
+    }
     for (const json& code : oddValues()) {
         if (code.is_number_integer() && code.get<std::int64_t>() == 0) continue;
         json j = {{"keyCode", code}, {"flags", 0}, {"display", ""}};
