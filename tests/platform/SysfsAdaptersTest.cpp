@@ -207,6 +207,53 @@ TEST(LinuxKeyboardLight, FindsKeyboardLedsAndTogglesThroughTheFile) {
     light.keepOn(true); // not offered on Linux: nothing happens, nothing breaks
 }
 
+TEST(LinuxKeyboardLight, AnyLevelAboveZeroLightsAtLeastTheFirstStep) {
+    struct Case {
+        std::uint64_t max;
+        float level;
+        std::uint64_t step;
+    };
+    const Case cases[] = {
+        {1, 0.0f, 0},  {1, 0.01f, 1}, {1, 0.25f, 1}, {1, 0.49f, 1},    {1, 0.5f, 1},
+        {1, 1.0f, 1},  {2, 0.0f, 0},  {2, 0.1f, 1},  {2, 0.25f, 1},    {2, 0.74f, 1},
+        {2, 0.75f, 2}, {2, 1.0f, 2},  {3, 0.0f, 0},  {3, 0.1f, 1},     {3, 0.16f, 1},
+        {3, 0.5f, 2},  {3, 0.84f, 3}, {3, 1.0f, 3},  {100, 0.001f, 1}, {100, 0.6f, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "max " << c.max << ", level " << c.level);
+        TempDir dir;
+        lay(dir, "leds", {{"kb::kbd_backlight", "", std::to_string(c.max), "0"}});
+        RecordingLogind logind;
+        FakeUPower upower;
+        upower.max = static_cast<std::int32_t>(c.max);
+        LinuxKeyboardLight client(dir.path(), logind, nullptr);
+        KeyboardBacklight light(client);
+        light.setBrightness(c.level);
+        EXPECT_EQ(contents(dir.path() / "class/leds/kb::kbd_backlight/brightness"),
+                  std::to_string(c.step) + "\n");
+
+        TempDir noLeds;
+        LinuxKeyboardLight daemonClient(noLeds.path(), logind, &upower);
+        KeyboardBacklight daemonLight(daemonClient);
+        daemonLight.setBrightness(c.level);
+        EXPECT_EQ(upower.writes, std::vector<std::int32_t>{static_cast<std::int32_t>(c.step)});
+    }
+}
+
+TEST(LinuxKeyboardLight, AOneStepLightLastLitDimComesBackOn) {
+    TempDir dir;
+    lay(dir, "leds", {{"kb::kbd_backlight", "", "1", "0"}});
+    auto file = dir.path() / "class/leds/kb::kbd_backlight/brightness";
+    RecordingLogind logind;
+    LinuxKeyboardLight client(dir.path(), logind, nullptr);
+    KeyboardBacklight light(client);
+    light.setBrightness(0.3f); // remembered as the last lit level
+    dir.write("class/leds/kb::kbd_backlight/brightness", "0\n");
+    EXPECT_FLOAT_EQ(light.toggle(), 0.3f);
+    EXPECT_EQ(contents(file), "1\n") << "reported on, so it must be lit";
+    EXPECT_EQ(light.brightness(), 1.0f);
+}
+
 TEST(LinuxKeyboardLight, AnUnwritableLedGoesThroughTheLoginSession) {
     TempDir dir;
     lay(dir, "leds", {{"asus::kbd_backlight", "", "3", "0"}});

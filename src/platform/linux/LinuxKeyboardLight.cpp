@@ -58,14 +58,14 @@ float LinuxKeyboardLight::brightness(KeyboardId keyboard) {
 
 void LinuxKeyboardLight::setBrightness(float level, KeyboardId keyboard) {
     if (const Led* l = led(keyboard)) {
-        auto steps = std::min<std::uint64_t>(sysfs::toSteps(level, l->max), UINT32_MAX);
+        auto steps = std::min<std::uint64_t>(sysfs::toLitSteps(level, l->max), UINT32_MAX);
         if (sysfs::writeUnsigned(l->folder / "brightness", steps) == sysfs::WriteResult::denied)
             logind_.setBrightness("leds", l->name, static_cast<std::uint32_t>(steps));
         return;
     }
     if (leds_.empty() && upowerMax_ > 0 && keyboard == 1)
         upower_->setBrightness(
-            static_cast<std::int32_t>(sysfs::toSteps(level, static_cast<std::uint64_t>(upowerMax_))));
+            static_cast<std::int32_t>(sysfs::toLitSteps(level, static_cast<std::uint64_t>(upowerMax_))));
 }
 
 } // namespace sorrelwick

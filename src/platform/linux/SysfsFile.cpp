@@ -51,4 +51,11 @@ std::uint64_t toSteps(float level, std::uint64_t max) {
     return static_cast<std::uint64_t>(std::llround(v * static_cast<double>(max)));
 }
 
+std::uint64_t toLitSteps(float level, std::uint64_t max) {
+    std::uint64_t steps = toSteps(level, max);
+    // A light of few steps rounds a dim level such as 0.25 down to dark.
+    if (steps == 0 && level > 0 && max > 0) return 1;
+    return steps;
+}
+
 } // namespace sorrelwick::sysfs

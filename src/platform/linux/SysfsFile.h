@@ -18,5 +18,8 @@ WriteResult writeUnsigned(const std::filesystem::path& path, std::uint64_t value
 
 /// `level` (clamped to 0...1, not a number: 0) as a step of 0...max.
 std::uint64_t toSteps(float level, std::uint64_t max);
+/// As `toSteps`, but any level above 0 gives at least the first step, for a light that must not
+/// stay dark while it counts as on.
+std::uint64_t toLitSteps(float level, std::uint64_t max);
 
 } // namespace sorrelwick::sysfs
