@@ -104,6 +104,11 @@ void SystemActions::press(std::uint16_t keyCode, std::uint64_t flags) {
     ports_.events.postKey(keyCode, false, flags);
 }
 
+void SystemActions::pressRecorded(const KeyCombo& combo) {
+    ports_.events.postRecordedKey(combo.keyCode, true, combo.cgFlags());
+    ports_.events.postRecordedKey(combo.keyCode, false, combo.cgFlags());
+}
+
 void SystemActions::screenshot(ScreenshotKind kind, bool toClipboard) {
     std::uint16_t key = kind == ScreenshotKind::full ? key3 : key4;
     press(key, toClipboard ? controlCommandShift : commandShift);

@@ -49,9 +49,13 @@ public:
     static SystemActions& shared();
     static void setShared(SystemActions* actions);
 
-    /// One key press, down then up, with `flags` replacing the modifier state.
+    /// One key press, down then up, with `flags` replacing the modifier state: a combination of
+    /// the system's own (a stepper's keys), which the platform may carry out its own way.
     void press(std::uint16_t keyCode, std::uint64_t flags);
     void press(const KeyCombo& combo) { press(combo.keyCode, combo.cgFlags()); }
+    /// The keyboard-shortcut action: the user's recorded combination pressed like `press`, but
+    /// as exactly those keys, never taken for a system combination.
+    void pressRecorded(const KeyCombo& combo);
     void screenshot(ScreenshotKind kind, bool toClipboard);
     void lockScreen();
     void spotlight();

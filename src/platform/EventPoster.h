@@ -30,8 +30,13 @@ public:
 
     virtual ~EventPoster() = default;
 
-    /// One key-down or key-up event whose modifier flags are exactly `flags`.
+    /// One key-down or key-up event whose modifier flags are exactly `flags`, of a combination
+    /// this system presses itself (step keys, screenshots, lock, launcher): an adapter may carry
+    /// out what the combination means on its platform instead.
     virtual void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) = 0;
+    /// One key-down or key-up event of a combination the user recorded: exactly these keys, never
+    /// read as a system combination.
+    virtual void postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags) = 0;
     /// The pointer location (top-left origin of the primary screen), as an empty event reads it.
     virtual Point pointerLocation() = 0;
     /// A mouse event of the given type (otherMouseDown/otherMouseUp) with a button number.

@@ -14,6 +14,7 @@ namespace sorrelwick {
 namespace {
 
 using Key = FakeEventPoster::Key;
+using RecordedKey = FakeEventPoster::RecordedKey;
 using Mouse = FakeEventPoster::Mouse;
 using Launch = FakeProcessLauncher::Launch;
 using Events = std::vector<FakeEventPoster::Event>;
@@ -36,6 +37,15 @@ TEST_F(SystemActionsTest, PressPostsDownThenUpWithTheFlagsAsGiven) {
     actions.press(7, 0x1E0000 | 0x800000);   // bits outside the four modifiers pass unchanged
     EXPECT_EQ(events.posted, (Events{Key{6, true, 0x120000}, Key{6, false, 0x120000}, Key{123, true, 0},
                                      Key{123, false, 0}, Key{7, true, 0x9E0000}, Key{7, false, 0x9E0000}}));
+}
+
+TEST_F(SystemActionsTest, ARecordedCombinationIsPostedAsRecordedKeys) {
+    actions.pressRecorded(KeyCombo(124, 0x40000, "⌃→"));
+    actions.pressRecorded(KeyCombo(49, 0x100000, "⌘Space"));
+    actions.pressRecorded(KeyCombo(0, 0, "A"));
+    EXPECT_EQ(events.posted, (Events{RecordedKey{124, true, 0x40000}, RecordedKey{124, false, 0x40000},
+                                     RecordedKey{49, true, 0x100000}, RecordedKey{49, false, 0x100000},
+                                     RecordedKey{0, true, 0}, RecordedKey{0, false, 0}}));
 }
 
 struct ScreenshotCase {

@@ -31,6 +31,9 @@ struct RecordingSink final : KeySink {
 struct RouterPoster final : EventPoster {
     explicit RouterPoster(KeyRouter& r) : router(r) {}
     void postKey(std::uint16_t k, bool d, std::uint64_t f) override { router.postKey(k, d, f); }
+    void postRecordedKey(std::uint16_t k, bool d, std::uint64_t f) override {
+        router.postRecordedKey(k, d, f);
+    }
     Point pointerLocation() override { return {}; }
     void postMouse(std::uint32_t, Point, std::uint32_t) override {}
     void postSystemDefined(const SystemDefinedEvent&) override {}
@@ -86,8 +89,14 @@ TEST_F(KeyRouterTest, ACombinationIsPostedWithExactlyItsModifiers) {
          {{ctrl, true}, {shift, true}, {44, true}, {44, false}, {shift, false}, {ctrl, false}}},
         // The Command key itself with its flag is pressed once.
         {KeyCombo(55, 0x100000, "Command"), {{super, true}, {super, false}}},
-        // A key without a Linux code is dropped whole.
-        {KeyCombo(10, 0x100000, "section"), {}},
+        // Punctuation, the ISO key, the keypad and the right-hand keys have Linux keys too.
+        {KeyCombo(33, 0x100000, "⌘["), {{super, true}, {26, true}, {26, false}, {super, false}}},
+        {KeyCombo(44, 0x100000, "⌘/"), {{super, true}, {53, true}, {53, false}, {super, false}}},
+        {KeyCombo(10, 0x100000, "⌘§"), {{super, true}, {86, true}, {86, false}, {super, false}}},
+        {KeyCombo(76, 0, "Enter"), {{96, true}, {96, false}}},
+        {KeyCombo(105, 0x40000, "⌃F13"), {{ctrl, true}, {183, true}, {183, false}, {ctrl, false}}},
+        // A code of no key is dropped whole.
+        {KeyCombo(128, 0x100000, "?"), {}},
     };
     for (const auto& c : cases) {
         sink.events.clear();
@@ -106,6 +115,46 @@ TEST_F(KeyRouterTest, SystemCombinationsBecomeIntentsAndPostNoKeys) {
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(intents, (std::vector<Intent>{DI::LockSession{}, DI::OpenLauncher{}, DI::SwitchWorkspace{-1},
                                             DI::SwitchWorkspace{+1}, DI::Screenshot{SK::full, true}}));
+}
+
+TEST_F(KeyRouterTest, RecordedCombinationsArePostedAsRecordedNeverAsSystemActions) {
+    const int ctrl = 29, shift = 42, super = 125;
+    struct Case {
+        KeyCombo combo;
+        std::vector<Ev> events;
+    };
+    const Case cases[] = {
+        // Ctrl+Right jumps a word, Super+Space switches the input source: not desktops, not the launcher.
+        {KeyCombo(124, 0x40000, "⌃→"), {{ctrl, true}, {106, true}, {106, false}, {ctrl, false}}},
+        {KeyCombo(123, 0x40000, "⌃←"), {{ctrl, true}, {105, true}, {105, false}, {ctrl, false}}},
+        {KeyCombo(49, 0x100000, "⌘Space"), {{super, true}, {57, true}, {57, false}, {super, false}}},
+        {KeyCombo(12, 0x140000, "⌃⌘Q"),
+         {{ctrl, true}, {super, true}, {16, true}, {16, false}, {super, false}, {ctrl, false}}},
+        {KeyCombo(20, 0x120000, "⇧⌘3"),
+         {{shift, true}, {super, true}, {4, true}, {4, false}, {super, false}, {shift, false}}},
+        // Command stays Super: the user recorded Super+Z, not Ctrl+Z.
+        {KeyCombo(6, 0x100000, "⌘Z"), {{super, true}, {44, true}, {44, false}, {super, false}}},
+    };
+    for (const auto& c : cases) {
+        sink.events.clear();
+        actions.pressRecorded(c.combo);
+        EXPECT_EQ(sink.events, c.events) << c.combo.display;
+    }
+    EXPECT_TRUE(intents.empty());
+    // The same combinations pressed by the system itself still mean their desktop actions.
+    sink.events.clear();
+    actions.press(KeyCombo(124, 0x40000, "Desktop right"));
+    actions.spotlight();
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::SwitchWorkspace{+1}, DI::OpenLauncher{}}));
+}
+
+TEST_F(KeyRouterTest, ARecordedSpaceDoesNotPickTheWindowOfAnAreaScreenshot) {
+    actions.screenshot(SK::selection, false);
+    actions.pressRecorded(KeyCombo(49, 0, "Space"));
+    EXPECT_EQ(sink.events, (std::vector<Ev>{{57, true}, {57, false}}));
+    scheduler.advance(0.4);
+    EXPECT_EQ(intents, (std::vector<Intent>{DI::Screenshot{SK::selection, false}}));
 }
 
 TEST_F(KeyRouterTest, AreaScreenshotWaitsForTheWindowChoice) {

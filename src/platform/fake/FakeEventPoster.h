@@ -16,16 +16,26 @@ public:
         std::uint64_t flags;
         friend bool operator==(const Key&, const Key&) = default;
     };
+    /// A key of a recorded combination (postRecordedKey).
+    struct RecordedKey {
+        std::uint16_t keyCode;
+        bool down;
+        std::uint64_t flags;
+        friend bool operator==(const RecordedKey&, const RecordedKey&) = default;
+    };
     struct Mouse {
         std::uint32_t type;
         Point location;
         std::uint32_t button;
         friend bool operator==(const Mouse&, const Mouse&) = default;
     };
-    using Event = std::variant<Key, Mouse, SystemDefinedEvent>;
+    using Event = std::variant<Key, RecordedKey, Mouse, SystemDefinedEvent>;
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override {
         posted.push_back(Key{keyCode, down, flags});
+    }
+    void postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override {
+        posted.push_back(RecordedKey{keyCode, down, flags});
     }
     Point pointerLocation() override { return pointer; }
     void postMouse(std::uint32_t type, Point location, std::uint32_t button) override {

@@ -53,6 +53,11 @@ void KeyRouter::postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
     perform_(std::get<Intent>(*meaning));
 }
 
+void KeyRouter::postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
+    // Ctrl+→ or Super+Space mean what the user's desktop and applications make of them.
+    press(keyCode, flags, down);
+}
+
 void KeyRouter::takePendingScreenshot(bool window) {
     Pending p = *pending_;
     pending_.reset();

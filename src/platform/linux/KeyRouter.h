@@ -16,7 +16,8 @@ namespace sorrelwick {
 /// system action is performed on its key-down and its key-up is swallowed; any other is posted
 /// with exactly the modifiers its flags name. The area screenshot combination waits a moment: a
 /// plain Space within that time makes it a window screenshot (and is swallowed), otherwise it is
-/// an area screenshot.
+/// an area screenshot. Only the system's own combinations are read this way; recorded ones are
+/// posted as keys.
 class KeyRouter {
 public:
     static constexpr double windowChoiceWait = 0.4;
@@ -27,6 +28,8 @@ public:
         : scheduler_(scheduler), sink_(sink), perform_(std::move(perform)) {}
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags);
+    /// A key of a combination the user recorded: posted as those keys, never translated.
+    void postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags);
 
 private:
     void press(std::uint16_t keyCode, std::uint64_t flags, bool down);

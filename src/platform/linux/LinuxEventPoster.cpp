@@ -15,6 +15,10 @@ void LinuxEventPoster::postKey(std::uint16_t keyCode, bool down, std::uint64_t f
     router_.postKey(keyCode, down, flags);
 }
 
+void LinuxEventPoster::postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
+    router_.postRecordedKey(keyCode, down, flags);
+}
+
 Point LinuxEventPoster::pointerLocation() {
     if (desktop_.environment().x11)
         if (auto p = desktop_.x11().pointer()) return *p;

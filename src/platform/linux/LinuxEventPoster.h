@@ -16,6 +16,7 @@ public:
                      MprisClient mpris = MprisClient());
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
+    void postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
     Point pointerLocation() override;
     void postMouse(std::uint32_t type, Point location, std::uint32_t button) override;
     void postSystemDefined(const SystemDefinedEvent& event) override;
