@@ -1,6 +1,6 @@
-#include "app/EyeBreak.h"
 #include "app/SystemServices.h"
 #include "diagnostics/SelfTest.h"
+#include "overlays/EyeBreak.h"
 #include "platform/linux/LinuxIdleTime.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "diagnostics/SettingsChecks.h"
 
-#include "app/EyeBreak.h"
 #include "model/GestureMap.h"
 #include "model/Preferences.h"
+#include "overlays/EyeBreak.h"
 #include "platform/DefaultsStore.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "platform/ScreenInfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,14 +9,6 @@
 #include <vector>
 
 namespace sorrelwick {
-
-/// One screen in the domain's coordinates (bottom-left origin of the primary screen). The
-/// visible frame leaves out the panels and docks of the desktop.
-struct ScreenInfo {
-    Rect frame;
-    Rect visibleFrame;
-    friend bool operator==(const ScreenInfo&, const ScreenInfo&) = default;
-};
 
 /// The desktop around us: files, applications, websites, screens and the frontmost application.
 class Workspace {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/PointerAssociation.h"
+
+#include <vector>
+
+namespace sorrelwick {
+
+/// Records every call; `attached` is the pointer's state after the last one.
+class FakePointerAssociation final : public PointerAssociation {
+public:
+    void associateMouseAndCursorPosition(bool connected) override {
+        calls.push_back(connected);
+        attached = connected;
+    }
+
+    bool attached = true;
+    std::vector<bool> calls;
+};
+
+} // namespace sorrelwick
