@@ -2,22 +2,25 @@
 
 #include "platform/IdleTime.h"
 
-#include <atomic>
-
 namespace sorrelwick {
 
 namespace {
-std::atomic<IdleTime*> idleSource{nullptr};
+
+class NoIdleTime final : public IdleTime {
+public:
+    std::optional<double> secondsSinceLastInput() override { return std::nullopt; }
+};
+
+} // namespace
+
+template <>
+IdleTime& Shared<IdleTime>::fallback() {
+    static NoIdleTime none;
+    return none;
 }
 
 double EyeBreak::idleSeconds() {
-    IdleTime* source = idleSource.load();
-    if (!source) return 0;
-    return source->secondsSinceLastInput().value_or(0);
-}
-
-void EyeBreak::setIdleTime(IdleTime* source) {
-    idleSource.store(source);
+    return Shared<IdleTime>::get().secondsSinceLastInput().value_or(0);
 }
 
 } // namespace sorrelwick

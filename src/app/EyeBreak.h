@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Shared.h"
+
 namespace sorrelwick {
 
 class IdleTime;
@@ -11,7 +13,11 @@ public:
     /// none is installed or it cannot tell (then idle pauses never reset the count).
     static double idleSeconds();
     /// Installed by the composition root; not owned.
-    static void setIdleTime(IdleTime* source);
+    static void setIdleTime(IdleTime* source) { Shared<IdleTime>::install(source); }
 };
+
+/// A source that cannot tell.
+template <>
+IdleTime& Shared<IdleTime>::fallback();
 
 } // namespace sorrelwick
