@@ -7,12 +7,6 @@
 
 namespace sorrelwick {
 
-namespace {
-
-DisplayBrightness* installed = nullptr;
-
-} // namespace
-
 void DisplayBrightness::lookUpFunctions() {
     std::call_once(lookedUp_, [this] {
         hasGetter_ = displays_.hasBrightnessGetter();
@@ -47,13 +41,10 @@ void DisplayBrightness::setBrightness(float level) {
     displays_.setBrightness(*display, std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 1.0f));
 }
 
-DisplayBrightness& DisplayBrightness::shared() {
-    static DisplayBrightness fallback(Unavailable::displays());
-    return installed ? *installed : fallback;
-}
-
-void DisplayBrightness::setShared(DisplayBrightness* instance) {
-    installed = instance;
+template <>
+DisplayBrightness& Shared<DisplayBrightness>::fallback() {
+    static DisplayBrightness none(Unavailable::displays());
+    return none;
 }
 
 } // namespace sorrelwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/DisplayHardware.h"
 
 #include <mutex>
@@ -18,8 +19,8 @@ public:
     /// Sets the level, clamped to 0...1 (not a number: 0).
     void setBrightness(float level);
 
-    static DisplayBrightness& shared();
-    static void setShared(DisplayBrightness* instance);
+    static DisplayBrightness& shared() { return Shared<DisplayBrightness>::get(); }
+    static void setShared(DisplayBrightness* instance) { Shared<DisplayBrightness>::install(instance); }
 
     /// The most displays the list is asked for.
     static constexpr std::uint32_t maxDisplays = 16;
@@ -32,5 +33,9 @@ private:
     bool hasGetter_ = false;
     bool hasSetter_ = false;
 };
+
+/// Until the composition root installs one: no display and no brightness functions.
+template <>
+DisplayBrightness& Shared<DisplayBrightness>::fallback();
 
 } // namespace sorrelwick

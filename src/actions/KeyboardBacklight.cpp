@@ -12,8 +12,6 @@ namespace {
 constexpr float dark = 0.01f;
 constexpr float dimmestOn = 0.25f;
 
-KeyboardBacklight* installed = nullptr;
-
 } // namespace
 
 std::optional<KeyboardId> KeyboardBacklight::keyboard() {
@@ -67,13 +65,10 @@ void KeyboardBacklight::keepOn(bool on) {
     client_.suspendIdleDimming(on, *id);
 }
 
-KeyboardBacklight& KeyboardBacklight::shared() {
-    static KeyboardBacklight fallback(Unavailable::keyboardLight());
-    return installed ? *installed : fallback;
-}
-
-void KeyboardBacklight::setShared(KeyboardBacklight* instance) {
-    installed = instance;
+template <>
+KeyboardBacklight& Shared<KeyboardBacklight>::fallback() {
+    static KeyboardBacklight none(Unavailable::keyboardLight());
+    return none;
 }
 
 } // namespace sorrelwick

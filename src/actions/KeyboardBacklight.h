@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/KeyboardLightClient.h"
 
 #include <mutex>
@@ -25,8 +26,8 @@ public:
     /// The last level above 0.01 that was read by `toggle()` or set.
     float lastLit() const { return lastLit_; }
 
-    static KeyboardBacklight& shared();
-    static void setShared(KeyboardBacklight* instance);
+    static KeyboardBacklight& shared() { return Shared<KeyboardBacklight>::get(); }
+    static void setShared(KeyboardBacklight* instance) { Shared<KeyboardBacklight>::install(instance); }
 
 private:
     std::optional<KeyboardId> keyboard();
@@ -37,5 +38,9 @@ private:
     std::optional<KeyboardId> keyboard_;
     float lastLit_ = 0.5f;
 };
+
+/// Until the composition root installs one: no keyboard light.
+template <>
+KeyboardBacklight& Shared<KeyboardBacklight>::fallback();
 
 } // namespace sorrelwick

@@ -1,13 +1,11 @@
 #include "actions/MediaKeys.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace sorrelwick {
 
 namespace {
-std::atomic<MediaKeys*> sharedKeys{nullptr};
 constexpr std::int16_t auxControlButtons = 8;
 constexpr std::uint64_t keyDownMark = 0xA00, keyUpMark = 0xB00;
 } // namespace
@@ -25,14 +23,10 @@ std::optional<MediaKeys::Key> MediaKeys::keyFromRaw(std::int32_t raw) {
     }
 }
 
-MediaKeys& MediaKeys::shared() {
-    if (MediaKeys* k = sharedKeys.load()) return *k;
+template <>
+MediaKeys& Shared<MediaKeys>::fallback() {
     std::fputs("sorrelwick: MediaKeys used before the application installed it\n", stderr);
     std::abort();
-}
-
-void MediaKeys::setShared(MediaKeys* keys) {
-    sharedKeys.store(keys);
 }
 
 SystemDefinedEvent MediaKeys::event(Key key, bool down) {

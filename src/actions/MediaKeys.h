@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/EventPoster.h"
 
 #include <cstdint>
@@ -17,8 +18,8 @@ public:
 
     explicit MediaKeys(EventPoster& events) : events_(events) {}
 
-    static MediaKeys& shared();
-    static void setShared(MediaKeys* keys);
+    static MediaKeys& shared() { return Shared<MediaKeys>::get(); }
+    static void setShared(MediaKeys* keys) { Shared<MediaKeys>::install(keys); }
 
     /// One press, down then up.
     void press(Key key);
@@ -29,5 +30,10 @@ public:
 private:
     EventPoster& events_;
 };
+
+/// There is none to fall back on: using one before the composition root installed it is a
+/// programming error, and ends the process.
+template <>
+MediaKeys& Shared<MediaKeys>::fallback();
 
 } // namespace sorrelwick

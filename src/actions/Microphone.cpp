@@ -8,8 +8,6 @@ namespace {
 
 constexpr float silent = 0.001f;
 
-Microphone* installed = nullptr;
-
 } // namespace
 
 std::optional<AudioDeviceId> Microphone::device() {
@@ -66,13 +64,10 @@ void Microphone::restoreVolumeIfSilent(AudioDeviceId dev) {
     if (level && *level <= silent) audio_.writeLevel(dev, AudioProperty::inputVolume, savedVolume_);
 }
 
-Microphone& Microphone::shared() {
-    static Microphone fallback(Unavailable::audio());
-    return installed ? *installed : fallback;
-}
-
-void Microphone::setShared(Microphone* instance) {
-    installed = instance;
+template <>
+Microphone& Shared<Microphone>::fallback() {
+    static Microphone none(Unavailable::audio());
+    return none;
 }
 
 } // namespace sorrelwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/AudioHardware.h"
 
 #include <optional>
@@ -19,8 +20,8 @@ public:
     /// The input level restored when unmuting by volume.
     float savedVolume() const { return savedVolume_; }
 
-    static Microphone& shared();
-    static void setShared(Microphone* instance);
+    static Microphone& shared() { return Shared<Microphone>::get(); }
+    static void setShared(Microphone* instance) { Shared<Microphone>::install(instance); }
 
 private:
     std::optional<AudioDeviceId> device();
@@ -30,5 +31,9 @@ private:
     AudioHardware& audio_;
     float savedVolume_ = 0.75f;
 };
+
+/// Until the composition root installs one: no input device.
+template <>
+Microphone& Shared<Microphone>::fallback();
 
 } // namespace sorrelwick

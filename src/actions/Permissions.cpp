@@ -9,8 +9,6 @@ namespace sorrelwick {
 
 namespace {
 
-Permissions* installed = nullptr;
-
 /// A scheme ("file:", "https:") followed by something, with no spaces or control characters.
 bool parsesAsURL(const std::string& link) {
     auto colon = link.find(':');
@@ -42,13 +40,10 @@ void Permissions::openAccessibilitySettings() {
     if (link && parsesAsURL(*link)) opener_.open(*link);
 }
 
-Permissions& Permissions::shared() {
-    static Permissions fallback(Unavailable::trust(), Unavailable::opener());
-    return installed ? *installed : fallback;
-}
-
-void Permissions::setShared(Permissions* instance) {
-    installed = instance;
+template <>
+Permissions& Shared<Permissions>::fallback() {
+    static Permissions none(Unavailable::trust(), Unavailable::opener());
+    return none;
 }
 
 } // namespace sorrelwick

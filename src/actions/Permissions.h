@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/HelpPageOpener.h"
 
@@ -15,12 +16,16 @@ public:
     void requestAccessibility();
     void openAccessibilitySettings();
 
-    static Permissions& shared();
-    static void setShared(Permissions* instance);
+    static Permissions& shared() { return Shared<Permissions>::get(); }
+    static void setShared(Permissions* instance) { Shared<Permissions>::install(instance); }
 
 private:
     AccessibilityTrust& trust_;
     HelpPageOpener& opener_;
 };
+
+/// Until the composition root installs one: never trusted; opens nothing.
+template <>
+Permissions& Shared<Permissions>::fallback();
 
 } // namespace sorrelwick

@@ -3,7 +3,6 @@
 #include "actions/URL.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,8 +34,6 @@ std::string SystemActions::normalizedURL(std::string_view text) {
 }
 
 namespace {
-
-std::atomic<SystemActions*> sharedActions{nullptr};
 
 constexpr std::uint64_t commandShift = KeyCombo::commandFlag | KeyCombo::shiftFlag;
 constexpr std::uint64_t controlCommandShift = commandShift | KeyCombo::controlFlag;
@@ -89,14 +86,10 @@ std::string decodedUTF8(std::string_view in) {
 
 } // namespace
 
-SystemActions& SystemActions::shared() {
-    if (SystemActions* a = sharedActions.load()) return *a;
+template <>
+SystemActions& Shared<SystemActions>::fallback() {
     std::fputs("sorrelwick: SystemActions used before the application installed it\n", stderr);
     std::abort();
-}
-
-void SystemActions::setShared(SystemActions* actions) {
-    sharedActions.store(actions);
 }
 
 void SystemActions::press(std::uint16_t keyCode, std::uint64_t flags) {

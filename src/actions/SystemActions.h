@@ -2,6 +2,7 @@
 
 #include "actions/KeyCombo.h"
 #include "core/Scheduler.h"
+#include "core/Shared.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/EventPoster.h"
 #include "platform/ProcessLauncher.h"
@@ -46,8 +47,8 @@ public:
     explicit SystemActions(Ports ports) : ports_(ports) {}
 
     /// The instance the running program uses; the composition root installs it.
-    static SystemActions& shared();
-    static void setShared(SystemActions* actions);
+    static SystemActions& shared() { return Shared<SystemActions>::get(); }
+    static void setShared(SystemActions* actions) { Shared<SystemActions>::install(actions); }
 
     /// One key press, down then up, with `flags` replacing the modifier state: a combination of
     /// the system's own (a stepper's keys), which the platform may carry out its own way.
@@ -88,5 +89,10 @@ private:
 
     Ports ports_;
 };
+
+/// There is none to fall back on: using one before the composition root installed it is a
+/// programming error, and ends the process.
+template <>
+SystemActions& Shared<SystemActions>::fallback();
 
 } // namespace sorrelwick

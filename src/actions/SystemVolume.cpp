@@ -7,12 +7,6 @@
 
 namespace sorrelwick {
 
-namespace {
-
-SystemVolume* installed = nullptr;
-
-} // namespace
-
 std::optional<AudioDeviceId> SystemVolume::device() {
     auto id = audio_.defaultOutputDevice();
     if (!id || *id == 0) return std::nullopt;
@@ -59,13 +53,10 @@ void SystemVolume::setMuted(bool muted) {
     audio_.writeFlag(*dev, AudioProperty::outputMute, muted ? 1 : 0);
 }
 
-SystemVolume& SystemVolume::shared() {
-    static SystemVolume fallback(Unavailable::audio());
-    return installed ? *installed : fallback;
-}
-
-void SystemVolume::setShared(SystemVolume* instance) {
-    installed = instance;
+template <>
+SystemVolume& Shared<SystemVolume>::fallback() {
+    static SystemVolume none(Unavailable::audio());
+    return none;
 }
 
 } // namespace sorrelwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/AudioHardware.h"
 
 #include <optional>
@@ -20,13 +21,17 @@ public:
     void setMuted(bool muted);
 
     /// The process's instance, over the port the composition root installed (none: no device).
-    static SystemVolume& shared();
-    static void setShared(SystemVolume* instance);
+    static SystemVolume& shared() { return Shared<SystemVolume>::get(); }
+    static void setShared(SystemVolume* instance) { Shared<SystemVolume>::install(instance); }
 
 private:
     std::optional<AudioDeviceId> device();
 
     AudioHardware& audio_;
 };
+
+/// Until the composition root installs one: no output device.
+template <>
+SystemVolume& Shared<SystemVolume>::fallback();
 
 } // namespace sorrelwick

@@ -21,8 +21,7 @@ namespace sorrelwick {
 /// opened until first used.
 class SystemServices {
 public:
-    SystemServices();
-    ~SystemServices();
+    SystemServices() = default;
     SystemServices(const SystemServices&) = delete;
     SystemServices& operator=(const SystemServices&) = delete;
 
@@ -41,6 +40,13 @@ private:
     DisplayBrightness brightness_{displays_};
     KeyboardBacklight backlight_{keyboardLight_};
     Permissions permissions_{trust_, opener_};
+
+    // Last, so the services are uninstalled before any of them goes.
+    Shared<SystemVolume>::Scope volumeInstalled_{volume_};
+    Shared<Microphone>::Scope microphoneInstalled_{microphone_};
+    Shared<DisplayBrightness>::Scope brightnessInstalled_{brightness_};
+    Shared<KeyboardBacklight>::Scope backlightInstalled_{backlight_};
+    Shared<Permissions>::Scope permissionsInstalled_{permissions_};
 };
 
 } // namespace sorrelwick

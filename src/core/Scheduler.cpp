@@ -4,21 +4,10 @@
 
 namespace sorrelwick {
 
-namespace {
-std::atomic<Scheduler*> mainScheduler{nullptr};
-}
-
-Scheduler& Scheduler::main() {
-    if (Scheduler* s = mainScheduler.load()) return *s;
-    // Nothing installed one (a diagnostic mode or a test): a virtual queue that runs only when advanced.
+template <>
+Scheduler& Shared<Scheduler>::fallback() {
     static VirtualScheduler fallback;
-    Scheduler* expected = nullptr;
-    mainScheduler.compare_exchange_strong(expected, &fallback);
-    return *mainScheduler.load();
-}
-
-void Scheduler::setMain(Scheduler* scheduler) {
-    mainScheduler.store(scheduler);
+    return fallback;
 }
 
 } // namespace sorrelwick

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Shared.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -57,8 +59,12 @@ public:
     virtual double uptime() const = 0;
 
     /// The program's main queue. The composition root installs it; tests install a virtual one.
-    static Scheduler& main();
-    static void setMain(Scheduler* scheduler);
+    static Scheduler& main() { return Shared<Scheduler>::get(); }
+    static void setMain(Scheduler* scheduler) { Shared<Scheduler>::install(scheduler); }
 };
+
+/// Nothing installed one (a diagnostic mode or a test): a virtual queue that runs only when advanced.
+template <>
+Scheduler& Shared<Scheduler>::fallback();
 
 } // namespace sorrelwick

@@ -9,7 +9,11 @@
 namespace sorrelwick {
 namespace {
 
-HapticFeedback* sharedFallback = nullptr;
+// Reaches the system feedback installed at the moment of each tick.
+class InstalledFeedback final : public HapticFeedback {
+public:
+    void perform(Pattern pattern) override { Shared<HapticFeedback>::get().perform(pattern); }
+};
 
 template <class Fn>
 Fn lookup(void* handle, const char* name) {
@@ -25,15 +29,17 @@ Haptics::~Haptics() {
     dropActuator();
 }
 
-Haptics& Haptics::shared() {
+template <>
+HapticFeedback& Shared<HapticFeedback>::fallback() {
     static SilentHapticFeedback silent;
-    static auto* instance =
-        new Haptics(MultitouchSource::shared(), sharedFallback ? *sharedFallback : silent, Scheduler::main());
-    return *instance;
+    return silent;
 }
 
-void Haptics::setSharedFallback(HapticFeedback* fallback) {
-    sharedFallback = fallback;
+template <>
+Haptics& Shared<Haptics>::fallback() {
+    static InstalledFeedback feedback;
+    static Haptics haptics(MultitouchSource::shared(), feedback, Scheduler::main());
+    return haptics;
 }
 
 void Haptics::dropActuator() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "engine/HapticStrength.h"
 #include "platform/MultitouchModule.h"
 
@@ -23,11 +24,13 @@ public:
     Haptics(const Haptics&) = delete;
     Haptics& operator=(const Haptics&) = delete;
 
-    /// On the shared touch source, the main scheduler and the installed fallback.
-    static Haptics& shared();
-    /// The composition root installs the system's haptic feedback before `shared()` is first used;
-    /// without one the fallback is silent.
-    static void setSharedFallback(HapticFeedback* fallback);
+    /// The installed instance, else one on the shared touch source, the main scheduler and the
+    /// system's haptic feedback.
+    static Haptics& shared() { return Shared<Haptics>::get(); }
+    static void setShared(Haptics* haptics) { Shared<Haptics>::install(haptics); }
+    /// The system's haptic feedback, which the fallback instance asks for at every tick, so the
+    /// composition root may install it at any time; silent until then.
+    static void setSharedFallback(HapticFeedback* fallback) { Shared<HapticFeedback>::install(fallback); }
 
     /// Opens the actuator of the device with this id, dropping any open one first.
     void prepare(std::uint64_t deviceID);
@@ -47,5 +50,12 @@ private:
     MTActuatorActuateFn actuate_ = nullptr;
     double lastTick_ = 0.0;
 };
+
+/// Silent.
+template <>
+HapticFeedback& Shared<HapticFeedback>::fallback();
+/// On the shared touch source, the main scheduler and the shared haptic feedback.
+template <>
+Haptics& Shared<Haptics>::fallback();
 
 } // namespace sorrelwick

@@ -76,9 +76,10 @@ MultitouchSource::~MultitouchSource() {
     if (handle_) dlclose(handle_);
 }
 
-MultitouchSource& MultitouchSource::shared() {
-    static auto* instance = new MultitouchSource(defaultModulePath());
-    return *instance;
+template <>
+MultitouchSource& Shared<MultitouchSource>::fallback() {
+    static MultitouchSource source(MultitouchSource::defaultModulePath());
+    return source;
 }
 
 std::string MultitouchSource::defaultModulePath() {

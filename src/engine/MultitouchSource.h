@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "engine/Contact.h"
 #include "platform/MultitouchModule.h"
 
@@ -23,8 +24,10 @@ public:
     MultitouchSource(const MultitouchSource&) = delete;
     MultitouchSource& operator=(const MultitouchSource&) = delete;
 
-    /// The instance the app uses, on the module installed beside the executable.
-    static MultitouchSource& shared();
+    /// The instance the app uses: the installed one, else one on the module installed beside the
+    /// executable.
+    static MultitouchSource& shared() { return Shared<MultitouchSource>::get(); }
+    static void setShared(MultitouchSource* source) { Shared<MultitouchSource>::install(source); }
     /// Where the app's module lives: a build setting relative to the running executable.
     static std::string defaultModulePath();
 
@@ -60,5 +63,9 @@ private:
     MTDeviceListRef list_ = nullptr;
     MTDeviceRef device_ = nullptr;
 };
+
+/// On the module at `defaultModulePath()`.
+template <>
+MultitouchSource& Shared<MultitouchSource>::fallback();
 
 } // namespace sorrelwick

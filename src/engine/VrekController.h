@@ -3,6 +3,7 @@
 #include "actions/SlideTarget.h"
 #include "actions/StepAccumulator.h"
 #include "core/Scheduler.h"
+#include "core/Shared.h"
 #include "engine/EdgeEngine.h"
 #include "engine/GlowFeedback.h"
 #include "engine/HUDKind.h"
@@ -91,8 +92,8 @@ public:
 
     /// The instance the composition root installed; else one over the shared services that shows
     /// nothing and never freezes the pointer.
-    static VrekController& shared();
-    static void setShared(VrekController* instance);
+    static VrekController& shared() { return Shared<VrekController>::get(); }
+    static void setShared(VrekController* instance) { Shared<VrekController>::install(instance); }
 
     /// Wires everything and starts the trackpad; once, on the main thread.
     void start();
@@ -147,5 +148,8 @@ private:
     bool lastRunWasScreenshot_ = false;
     bool started_ = false;
 };
+
+template <>
+VrekController& Shared<VrekController>::fallback();
 
 } // namespace sorrelwick

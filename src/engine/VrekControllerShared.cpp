@@ -24,8 +24,6 @@ namespace sorrelwick {
 
 namespace {
 
-VrekController* installed = nullptr;
-
 // Stand-ins for the shared instance before the composition root installs a real controller.
 struct NoHUD final : HUDFeedback {
     void show(const HUDKind&, double) override {}
@@ -57,8 +55,8 @@ struct AlwaysAttached final : PointerAssociation {
 
 } // namespace
 
-VrekController& VrekController::shared() {
-    if (installed) return *installed;
+template <>
+VrekController& Shared<VrekController>::fallback() {
     static NoHUD hud;
     static NoGlow glow;
     static NoBreak eyeBreak;
@@ -67,16 +65,12 @@ VrekController& VrekController::shared() {
     static NoModifiers modifiers;
     static NoSleepWake power;
     static AlwaysAttached pointer;
-    static VrekController fallback(
-        Ports{MultitouchSource::shared(), Haptics::shared(), guard, SystemVolume::shared(),
-              Microphone::shared(), DisplayBrightness::shared(), KeyboardBacklight::shared(),
-              Permissions::shared(), SystemActions::shared(), MediaKeys::shared(), Preferences::shared(), hud,
-              glow, eyeBreak, Scheduler::main(), modifiers, power, pointer});
+    static VrekController fallback(VrekController::Ports{
+        MultitouchSource::shared(), Haptics::shared(), guard, SystemVolume::shared(), Microphone::shared(),
+        DisplayBrightness::shared(), KeyboardBacklight::shared(), Permissions::shared(),
+        SystemActions::shared(), MediaKeys::shared(), Preferences::shared(), hud, glow, eyeBreak,
+        Scheduler::main(), modifiers, power, pointer});
     return fallback;
-}
-
-void VrekController::setShared(VrekController* instance) {
-    installed = instance;
 }
 
 } // namespace sorrelwick

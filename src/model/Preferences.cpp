@@ -3,6 +3,9 @@
 #include "model/PreferencesEffects.h"
 #include "platform/DefaultsStore.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace sorrelwick {
 
 namespace {
@@ -11,73 +14,162 @@ std::string_view bytesAsText(const DefaultsData& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-template <class E>
-E enumeration(const DefaultsStore& d, std::string_view key, E fallback) {
-    auto text = d.text(key);
-    if (!text) return fallback;
-    return E::fromRaw(*text).value_or(fallback);
+// How each kind of setting is written and read: booleans, doubles and integers as themselves,
+// enumerations as their raw strings.
+DefaultsValue stored(bool v) {
+    return v;
+}
+DefaultsValue stored(double v) {
+    return v;
+}
+DefaultsValue stored(std::int64_t v) {
+    return v;
+}
+template <RawEnumeration E>
+DefaultsValue stored(E e) {
+    return e.rawValue();
 }
 
-DefaultsValue raw(auto e) {
-    return DefaultsValue(e.rawValue());
+bool read(const DefaultsStore& d, std::string_view key, bool) {
+    return d.boolean(key);
+}
+double read(const DefaultsStore& d, std::string_view key, double) {
+    return d.floating(key);
+}
+std::int64_t read(const DefaultsStore& d, std::string_view key, std::int64_t) {
+    return d.integer(key);
+}
+/// A text that is no raw value, or none at all, gives the default.
+template <RawEnumeration E>
+E read(const DefaultsStore& d, std::string_view key, E byDefault) {
+    auto text = d.text(key);
+    if (!text) return byDefault;
+    return E::fromRaw(*text).value_or(byDefault);
+}
+
+template <std::int64_t least>
+std::int64_t atLeast(std::int64_t v) {
+    return std::max(least, v);
+}
+
+void applyAppearance(PreferencesEffects& e, AppearanceMode mode) {
+    e.applyAppearance(mode);
+}
+void keepKeyboardLightOn(PreferencesEffects& e, bool on) {
+    e.keepKeyboardLightOn(on);
+}
+template <class T>
+void restartEyeBreaks(PreferencesEffects& e, T) {
+    e.restartEyeBreaks();
+}
+void sendUsageWhenOn(PreferencesEffects& e, bool on) {
+    if (on) e.sendUsageIfDue();
 }
 
 } // namespace
 
-Preferences::Preferences(DefaultsStore& store, PreferencesEffects& effects) : d_(store), effects_(effects) {
-    d_.registerDefaults({
-        {std::string(Keys::enabled), true},
-        {std::string(Keys::screenshotToClipboard), false},
-        {std::string(Keys::reverse), false},
-        {std::string(Keys::preciseSliding), false},
-        {std::string(Keys::freezeCursor), true},
-        {std::string(Keys::showHUD), true},
-        {std::string(Keys::edgeGlow), true},
-        {std::string(Keys::edgeWidth), 0.05},
-        {std::string(Keys::sensitivity), 1.0},
-        {std::string(Keys::activeArea), raw(ActiveArea(ActiveArea::whole))},
-        {std::string(Keys::requiredModifier), raw(RequiredModifier(RequiredModifier::none))},
-        {std::string(Keys::haptics), raw(HapticStrength(HapticStrength::medium))},
-        {std::string(Keys::appearance), raw(AppearanceMode(AppearanceMode::system))},
-        {std::string(Keys::hasOnboarded), false},
-        {std::string(Keys::keepKeyboardLightOn), false},
-        {std::string(Keys::eyeBreaks), false},
-        {std::string(Keys::eyeBreakMinutes), 20},
-        {std::string(Keys::eyeBreakSeconds), 20},
-        {std::string(Keys::shareUsage), true},
-    });
+template <class T>
+struct Preferences::Setting {
+    std::string_view key;
+    T Preferences::*field;
+    T byDefault;
+    /// Applied to the value read when the settings load; setting a value never checks it.
+    T (*onLoad)(T) = nullptr;
+    /// Run after the write, with the new value.
+    void (*effect)(PreferencesEffects&, T) = nullptr;
+};
 
-    enabled_ = d_.boolean(Keys::enabled);
-    loadMap();
-    screenshotToClipboard_ = d_.boolean(Keys::screenshotToClipboard);
-    reverse_ = d_.boolean(Keys::reverse);
-    preciseSliding_ = d_.boolean(Keys::preciseSliding);
-    freezeCursor_ = d_.boolean(Keys::freezeCursor);
-    showHUD_ = d_.boolean(Keys::showHUD);
-    edgeGlow_ = d_.boolean(Keys::edgeGlow);
-    edgeWidth_ = d_.floating(Keys::edgeWidth);
-    sensitivity_ = d_.floating(Keys::sensitivity);
-    activeArea_ = enumeration(d_, Keys::activeArea, ActiveArea(ActiveArea::whole));
-    requiredModifier_ = enumeration(d_, Keys::requiredModifier, RequiredModifier(RequiredModifier::none));
-    haptics_ = enumeration(d_, Keys::haptics, HapticStrength(HapticStrength::medium));
-    appearance_ = enumeration(d_, Keys::appearance, AppearanceMode(AppearanceMode::system));
-    hasOnboarded_ = d_.boolean(Keys::hasOnboarded);
-    keepKeyboardLightOn_ = d_.boolean(Keys::keepKeyboardLightOn);
-    eyeBreaks_ = d_.boolean(Keys::eyeBreaks);
-    eyeBreakMinutes_ = std::max<std::int64_t>(1, d_.integer(Keys::eyeBreakMinutes));
-    eyeBreakSeconds_ = std::max<std::int64_t>(5, d_.integer(Keys::eyeBreakSeconds));
-    shareUsage_ = d_.boolean(Keys::shareUsage);
+// Every setting but the map, once: key, field, registered default, load rule, side effect.
+struct Preferences::Table {
+    using P = Preferences;
+    template <class T>
+    using S = Setting<T>;
+
+    static constexpr S<bool> enabled{Keys::enabled, &P::enabled_, true};
+    static constexpr S<bool> screenshotToClipboard{Keys::screenshotToClipboard, &P::screenshotToClipboard_,
+                                                   false};
+    static constexpr S<bool> reverse{Keys::reverse, &P::reverse_, false};
+    static constexpr S<bool> preciseSliding{Keys::preciseSliding, &P::preciseSliding_, false};
+    static constexpr S<bool> freezeCursor{Keys::freezeCursor, &P::freezeCursor_, true};
+    static constexpr S<bool> showHUD{Keys::showHUD, &P::showHUD_, true};
+    static constexpr S<bool> edgeGlow{Keys::edgeGlow, &P::edgeGlow_, true};
+    static constexpr S<double> edgeWidth{Keys::edgeWidth, &P::edgeWidth_, 0.05};
+    static constexpr S<double> sensitivity{Keys::sensitivity, &P::sensitivity_, 1.0};
+    static constexpr S<ActiveArea> activeArea{Keys::activeArea, &P::activeArea_, ActiveArea::whole};
+    static constexpr S<RequiredModifier> requiredModifier{Keys::requiredModifier, &P::requiredModifier_,
+                                                          RequiredModifier::none};
+    static constexpr S<HapticStrength> haptics{Keys::haptics, &P::haptics_, HapticStrength::medium};
+    static constexpr S<AppearanceMode> appearance{Keys::appearance, &P::appearance_, AppearanceMode::system,
+                                                  nullptr, applyAppearance};
+    static constexpr S<bool> hasOnboarded{Keys::hasOnboarded, &P::hasOnboarded_, false};
+    static constexpr S<bool> keepKeyboardLightOn{Keys::keepKeyboardLightOn, &P::keepKeyboardLightOn_, false,
+                                                 nullptr, sorrelwick::keepKeyboardLightOn};
+    static constexpr S<bool> eyeBreaks{Keys::eyeBreaks, &P::eyeBreaks_, false, nullptr,
+                                       restartEyeBreaks<bool>};
+    static constexpr S<std::int64_t> eyeBreakMinutes{Keys::eyeBreakMinutes, &P::eyeBreakMinutes_, 20,
+                                                     atLeast<1>, restartEyeBreaks<std::int64_t>};
+    static constexpr S<std::int64_t> eyeBreakSeconds{Keys::eyeBreakSeconds, &P::eyeBreakSeconds_, 20,
+                                                     atLeast<5>};
+    static constexpr S<bool> shareUsage{Keys::shareUsage, &P::shareUsage_, true, nullptr, sendUsageWhenOn};
+
+    /// Registered in this order.
+    static constexpr std::tuple all{enabled,
+                                    screenshotToClipboard,
+                                    reverse,
+                                    preciseSliding,
+                                    freezeCursor,
+                                    showHUD,
+                                    edgeGlow,
+                                    edgeWidth,
+                                    sensitivity,
+                                    activeArea,
+                                    requiredModifier,
+                                    haptics,
+                                    appearance,
+                                    hasOnboarded,
+                                    keepKeyboardLightOn,
+                                    eyeBreaks,
+                                    eyeBreakMinutes,
+                                    eyeBreakSeconds,
+                                    shareUsage};
+    /// What `resetGestures` puts back, after the map.
+    static constexpr std::tuple gestureFeel{reverse,     preciseSliding, freezeCursor,     edgeWidth,
+                                            sensitivity, activeArea,     requiredModifier, haptics};
+};
+
+// Every field is loaded here, in declaration order: `enabled`, the map, then the table's order.
+Preferences::Preferences(DefaultsStore& store, PreferencesEffects& effects)
+    : d_(withDefaults(store)), effects_(effects), enabled_(load(Table::enabled)), map_(loadedMap()),
+      screenshotToClipboard_(load(Table::screenshotToClipboard)), reverse_(load(Table::reverse)),
+      preciseSliding_(load(Table::preciseSliding)), freezeCursor_(load(Table::freezeCursor)),
+      showHUD_(load(Table::showHUD)), edgeGlow_(load(Table::edgeGlow)), edgeWidth_(load(Table::edgeWidth)),
+      sensitivity_(load(Table::sensitivity)), activeArea_(load(Table::activeArea)),
+      requiredModifier_(load(Table::requiredModifier)), haptics_(load(Table::haptics)),
+      appearance_(load(Table::appearance)), hasOnboarded_(load(Table::hasOnboarded)),
+      keepKeyboardLightOn_(load(Table::keepKeyboardLightOn)), eyeBreaks_(load(Table::eyeBreaks)),
+      eyeBreakMinutes_(load(Table::eyeBreakMinutes)), eyeBreakSeconds_(load(Table::eyeBreakSeconds)),
+      shareUsage_(load(Table::shareUsage)) {}
+
+DefaultsStore& Preferences::withDefaults(DefaultsStore& d) {
+    DefaultsDictionary defaults;
+    std::apply([&](const auto&... s) { (defaults.emplace(s.key, stored(s.byDefault)), ...); }, Table::all);
+    d.registerDefaults(defaults);
+    return d;
 }
 
-void Preferences::loadMap() {
+template <class T>
+T Preferences::load(const Setting<T>& s) const {
+    T value = read(d_, s.key, s.byDefault);
+    return s.onLoad ? s.onLoad(value) : value;
+}
+
+GestureMap Preferences::loadedMap() {
     if (auto bytes = d_.data(Keys::map)) {
-        if (auto stored = GestureMap::decoded(bytesAsText(*bytes))) {
-            map_ = std::move(*stored);
-            return;
-        }
+        if (auto stored = GestureMap::decoded(bytesAsText(*bytes))) return std::move(*stored);
     }
-    map_ = migratedMap(d_);
-    if (auto text = map_.encoded()) d_.set(Keys::map, DefaultsData(text->begin(), text->end()));
+    GestureMap rebuilt = migratedMap(d_);
+    if (auto text = rebuilt.encoded()) d_.set(Keys::map, DefaultsData(text->begin(), text->end()));
+    return rebuilt;
 }
 
 GestureMap Preferences::migratedMap(const DefaultsStore& d) {
@@ -127,8 +219,14 @@ void Preferences::change(T& field, T value, Write&& write) {
     write(field);
 }
 
+template <class T>
+void Preferences::set(const Setting<T>& s, std::type_identity_t<T> value) {
+    change(this->*s.field, std::move(value), [&](const T& v) { d_.set(s.key, stored(v)); });
+    if (s.effect) s.effect(effects_, this->*s.field);
+}
+
 void Preferences::setEnabled(bool v) {
-    change(enabled_, v, [&](bool x) { d_.set(Keys::enabled, x); });
+    set(Table::enabled, v);
 }
 
 void Preferences::setMap(GestureMap v) {
@@ -138,92 +236,80 @@ void Preferences::setMap(GestureMap v) {
 }
 
 void Preferences::setScreenshotToClipboard(bool v) {
-    change(screenshotToClipboard_, v, [&](bool x) { d_.set(Keys::screenshotToClipboard, x); });
+    set(Table::screenshotToClipboard, v);
 }
 
 void Preferences::setReverse(bool v) {
-    change(reverse_, v, [&](bool x) { d_.set(Keys::reverse, x); });
+    set(Table::reverse, v);
 }
 
 void Preferences::setPreciseSliding(bool v) {
-    change(preciseSliding_, v, [&](bool x) { d_.set(Keys::preciseSliding, x); });
+    set(Table::preciseSliding, v);
 }
 
 void Preferences::setFreezeCursor(bool v) {
-    change(freezeCursor_, v, [&](bool x) { d_.set(Keys::freezeCursor, x); });
+    set(Table::freezeCursor, v);
 }
 
 void Preferences::setShowHUD(bool v) {
-    change(showHUD_, v, [&](bool x) { d_.set(Keys::showHUD, x); });
+    set(Table::showHUD, v);
 }
 
 void Preferences::setEdgeGlow(bool v) {
-    change(edgeGlow_, v, [&](bool x) { d_.set(Keys::edgeGlow, x); });
+    set(Table::edgeGlow, v);
 }
 
 void Preferences::setEdgeWidth(double v) {
-    change(edgeWidth_, v, [&](double x) { d_.set(Keys::edgeWidth, x); });
+    set(Table::edgeWidth, v);
 }
 
 void Preferences::setSensitivity(double v) {
-    change(sensitivity_, v, [&](double x) { d_.set(Keys::sensitivity, x); });
+    set(Table::sensitivity, v);
 }
 
 void Preferences::setActiveArea(ActiveArea v) {
-    change(activeArea_, v, [&](ActiveArea x) { d_.set(Keys::activeArea, raw(x)); });
+    set(Table::activeArea, v);
 }
 
 void Preferences::setRequiredModifier(RequiredModifier v) {
-    change(requiredModifier_, v, [&](RequiredModifier x) { d_.set(Keys::requiredModifier, raw(x)); });
+    set(Table::requiredModifier, v);
 }
 
 void Preferences::setHaptics(HapticStrength v) {
-    change(haptics_, v, [&](HapticStrength x) { d_.set(Keys::haptics, raw(x)); });
+    set(Table::haptics, v);
 }
 
 void Preferences::setAppearance(AppearanceMode v) {
-    change(appearance_, v, [&](AppearanceMode x) { d_.set(Keys::appearance, raw(x)); });
-    effects_.applyAppearance(appearance_);
+    set(Table::appearance, v);
 }
 
 void Preferences::setHasOnboarded(bool v) {
-    change(hasOnboarded_, v, [&](bool x) { d_.set(Keys::hasOnboarded, x); });
+    set(Table::hasOnboarded, v);
 }
 
 void Preferences::setKeepKeyboardLightOn(bool v) {
-    change(keepKeyboardLightOn_, v, [&](bool x) { d_.set(Keys::keepKeyboardLightOn, x); });
-    effects_.keepKeyboardLightOn(keepKeyboardLightOn_);
+    set(Table::keepKeyboardLightOn, v);
 }
 
 void Preferences::setEyeBreaks(bool v) {
-    change(eyeBreaks_, v, [&](bool x) { d_.set(Keys::eyeBreaks, x); });
-    effects_.restartEyeBreaks();
+    set(Table::eyeBreaks, v);
 }
 
 void Preferences::setEyeBreakMinutes(std::int64_t v) {
-    change(eyeBreakMinutes_, v, [&](std::int64_t x) { d_.set(Keys::eyeBreakMinutes, DefaultsValue(x)); });
-    effects_.restartEyeBreaks();
+    set(Table::eyeBreakMinutes, v);
 }
 
 void Preferences::setEyeBreakSeconds(std::int64_t v) {
-    change(eyeBreakSeconds_, v, [&](std::int64_t x) { d_.set(Keys::eyeBreakSeconds, DefaultsValue(x)); });
+    set(Table::eyeBreakSeconds, v);
 }
 
 void Preferences::setShareUsage(bool v) {
-    change(shareUsage_, v, [&](bool x) { d_.set(Keys::shareUsage, x); });
-    if (shareUsage_) effects_.sendUsageIfDue();
+    set(Table::shareUsage, v);
 }
 
 void Preferences::resetGestures() {
     setMap(GestureMap());
-    setReverse(false);
-    setPreciseSliding(false);
-    setFreezeCursor(true);
-    setEdgeWidth(0.05);
-    setSensitivity(1.0);
-    setActiveArea(ActiveArea::whole);
-    setRequiredModifier(RequiredModifier::none);
-    setHaptics(HapticStrength::medium);
+    std::apply([this](const auto&... s) { (set(s, s.byDefault), ...); }, Table::gestureFeel);
 }
 
 EdgeConfig Preferences::edgeConfig() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "core/Signal.h"
 #include "engine/EdgeConfig.h"
 #include "engine/EdgeVocabulary.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace sorrelwick {
 
@@ -51,9 +53,11 @@ public:
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
-    /// The one instance, created on first use over DefaultsStore::standard(), with the effects
-    /// the composition root installs (PreferencesEffects::install), whenever it installs them.
-    static Preferences& shared();
+    /// The installed instance, else one created on first use over DefaultsStore::standard(), with
+    /// the effects the composition root installs (PreferencesEffects::install), whenever it
+    /// installs them.
+    static Preferences& shared() { return Shared<Preferences>::get(); }
+    static void setShared(Preferences* preferences) { Shared<Preferences>::install(preferences); }
 
     /// Fires before each change of any setting, so observers still read the old value.
     Signal<> willChange;
@@ -115,35 +119,49 @@ public:
     EdgeConfig edgeConfig() const;
 
 private:
+    template <class T>
+    struct Setting;
+    struct Table;
+
+    static DefaultsStore& withDefaults(DefaultsStore& d);
+    template <class T>
+    T load(const Setting<T>& setting) const;
+    GestureMap loadedMap();
     static GestureMap migratedMap(const DefaultsStore& d);
-    void loadMap();
 
     template <class T, class Write>
     void change(T& field, T value, Write&& write);
+    template <class T>
+    void set(const Setting<T>& setting, std::type_identity_t<T> value);
 
     DefaultsStore& d_;
     PreferencesEffects& effects_;
 
-    bool enabled_ = true;
+    // In the order they load; the constructor loads each from the store, defaults included.
+    bool enabled_;
     GestureMap map_;
-    bool screenshotToClipboard_ = false;
-    bool reverse_ = false;
-    bool preciseSliding_ = false;
-    bool freezeCursor_ = true;
-    bool showHUD_ = true;
-    bool edgeGlow_ = true;
-    double edgeWidth_ = 0.05;
-    double sensitivity_ = 1.0;
-    ActiveArea activeArea_ = ActiveArea::whole;
-    RequiredModifier requiredModifier_ = RequiredModifier::none;
-    HapticStrength haptics_ = HapticStrength::medium;
-    AppearanceMode appearance_ = AppearanceMode::system;
-    bool hasOnboarded_ = false;
-    bool keepKeyboardLightOn_ = false;
-    bool eyeBreaks_ = false;
-    std::int64_t eyeBreakMinutes_ = 20;
-    std::int64_t eyeBreakSeconds_ = 20;
-    bool shareUsage_ = true;
+    bool screenshotToClipboard_;
+    bool reverse_;
+    bool preciseSliding_;
+    bool freezeCursor_;
+    bool showHUD_;
+    bool edgeGlow_;
+    double edgeWidth_;
+    double sensitivity_;
+    ActiveArea activeArea_;
+    RequiredModifier requiredModifier_;
+    HapticStrength haptics_;
+    AppearanceMode appearance_;
+    bool hasOnboarded_;
+    bool keepKeyboardLightOn_;
+    bool eyeBreaks_;
+    std::int64_t eyeBreakMinutes_;
+    std::int64_t eyeBreakSeconds_;
+    bool shareUsage_;
 };
+
+/// Over the standard store, with the installed effects.
+template <>
+Preferences& Shared<Preferences>::fallback();
 
 } // namespace sorrelwick

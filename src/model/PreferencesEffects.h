@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "model/AppearanceMode.h"
 
 namespace sorrelwick {
@@ -19,9 +20,9 @@ public:
     virtual void sendUsageIfDue() = 0;
 
     /// The effects the composition root installed; ones that do nothing before that.
-    static PreferencesEffects& installed();
+    static PreferencesEffects& installed() { return Shared<PreferencesEffects>::get(); }
     /// Not owned; pass nullptr to uninstall.
-    static void install(PreferencesEffects* effects);
+    static void install(PreferencesEffects* effects) { Shared<PreferencesEffects>::install(effects); }
 };
 
 /// Effects that do nothing: in force until the composition root installs its own, and what the
@@ -33,5 +34,9 @@ public:
     void restartEyeBreaks() override {}
     void sendUsageIfDue() override {}
 };
+
+/// Effects that do nothing.
+template <>
+PreferencesEffects& Shared<PreferencesEffects>::fallback();
 
 } // namespace sorrelwick

@@ -19,7 +19,8 @@ public:
 
 } // namespace
 
-Preferences& Preferences::shared() {
+template <>
+Preferences& Shared<Preferences>::fallback() {
     static InstalledEffects effects;
     static Preferences instance(DefaultsStore::standard(), effects);
     return instance;

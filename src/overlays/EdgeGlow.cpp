@@ -6,8 +6,6 @@ namespace sorrelwick {
 
 namespace {
 
-EdgeGlow* installed = nullptr;
-
 GlowLayer newBlob() {
     GlowLayer blob;
     blob.radial = true;
@@ -34,8 +32,8 @@ EdgeGlow::~EdgeGlow() {
     hideWork_.cancel();
 }
 
-EdgeGlow& EdgeGlow::shared() {
-    if (installed) return *installed;
+template <>
+EdgeGlow& Shared<EdgeGlow>::fallback() {
     struct Nowhere final : GlowSurface, Screens {
         void apply(const GlowScene&) override {}
         void orderFront() override {}
@@ -50,10 +48,6 @@ EdgeGlow& EdgeGlow::shared() {
     static Nowhere nowhere;
     static EdgeGlow fallback(nowhere, nowhere, Scheduler::main());
     return fallback;
-}
-
-void EdgeGlow::setShared(EdgeGlow* instance) {
-    installed = instance;
 }
 
 Color EdgeGlow::highlight(Color c) {

@@ -2,6 +2,7 @@
 
 #include "actions/ZonePalette.h"
 #include "core/Scheduler.h"
+#include "core/Shared.h"
 #include "engine/GlowFeedback.h"
 #include "overlays/GlowSurface.h"
 
@@ -43,8 +44,8 @@ public:
     EdgeGlow& operator=(const EdgeGlow&) = delete;
 
     /// The instance the composition root installed; else one that paints nowhere.
-    static EdgeGlow& shared();
-    static void setShared(EdgeGlow* instance);
+    static EdgeGlow& shared() { return Shared<EdgeGlow>::get(); }
+    static void setShared(EdgeGlow* instance) { Shared<EdgeGlow>::install(instance); }
 
     void track(PadEdge edge, float position, Color color) override;
     void end() override;
@@ -78,5 +79,8 @@ private:
     std::optional<Spot> spot_;
     WorkItem hideWork_;
 };
+
+template <>
+EdgeGlow& Shared<EdgeGlow>::fallback();
 
 } // namespace sorrelwick

@@ -6,25 +6,27 @@
 #include "platform/Screens.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 namespace sorrelwick {
 
 namespace {
 
-std::atomic<IdleTime*> idleSource{nullptr};
+class NoIdleTime final : public IdleTime {
+public:
+    std::optional<double> secondsSinceLastInput() override { return std::nullopt; }
+};
 
 } // namespace
 
-double EyeBreak::idleSeconds() {
-    IdleTime* source = idleSource.load();
-    if (!source) return 0;
-    return source->secondsSinceLastInput().value_or(0);
+template <>
+IdleTime& Shared<IdleTime>::fallback() {
+    static NoIdleTime none;
+    return none;
 }
 
-void EyeBreak::setIdleTime(IdleTime* source) {
-    idleSource.store(source);
+double EyeBreak::idleSeconds() {
+    return Shared<IdleTime>::get().secondsSinceLastInput().value_or(0);
 }
 
 EyeBreak::EyeBreak(Ports ports) : p_(ports) {}

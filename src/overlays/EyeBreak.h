@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Scheduler.h"
+#include "core/Shared.h"
 #include "core/Signal.h"
 #include "engine/BreakFeedback.h"
 
@@ -48,14 +49,14 @@ public:
 
     /// The instance the composition root installed; else one over the shared settings, the
     /// installed idle-time source and no screens.
-    static EyeBreak& shared();
-    static void setShared(EyeBreak* instance);
+    static EyeBreak& shared() { return Shared<EyeBreak>::get(); }
+    static void setShared(EyeBreak* instance) { Shared<EyeBreak>::install(instance); }
 
     /// Seconds since the last input of any kind, from the installed idle-time source; 0 when
     /// none is installed or it cannot tell (then idle pauses never reset the count).
     static double idleSeconds();
     /// Installed by the composition root; not owned.
-    static void setIdleTime(IdleTime* source);
+    static void setIdleTime(IdleTime* source) { Shared<IdleTime>::install(source); }
 
     /// Fires before each change of `worked` or `remaining`.
     Signal<> willChange;
@@ -99,5 +100,12 @@ private:
     Timer breakTimer_;
     std::vector<std::unique_ptr<BreakWindowSurface>> windows_;
 };
+
+/// A source that cannot tell.
+template <>
+IdleTime& Shared<IdleTime>::fallback();
+/// One over the shared settings, the installed idle-time source and no screens.
+template <>
+EyeBreak& Shared<EyeBreak>::fallback();
 
 } // namespace sorrelwick

@@ -10,8 +10,6 @@ namespace sorrelwick {
 
 namespace {
 
-EyeBreak* installed = nullptr;
-
 /// Reads the installed idle-time source, so the fallback instance follows what the root installs.
 struct InstalledIdleTime final : IdleTime {
     std::optional<double> secondsSinceLastInput() override { return EyeBreak::idleSeconds(); }
@@ -19,8 +17,8 @@ struct InstalledIdleTime final : IdleTime {
 
 } // namespace
 
-EyeBreak& EyeBreak::shared() {
-    if (installed) return *installed;
+template <>
+EyeBreak& Shared<EyeBreak>::fallback() {
     struct NoScreens final : Screens, BreakWindowFactory {
         std::vector<ScreenInfo> screens() override { return {}; }
         std::optional<ScreenInfo> mainScreen() override { return std::nullopt; }
@@ -29,12 +27,8 @@ EyeBreak& EyeBreak::shared() {
     };
     static InstalledIdleTime idle;
     static NoScreens none;
-    static EyeBreak fallback(Ports{Preferences::shared(), idle, Scheduler::main(), none, none});
+    static EyeBreak fallback(EyeBreak::Ports{Preferences::shared(), idle, Scheduler::main(), none, none});
     return fallback;
-}
-
-void EyeBreak::setShared(EyeBreak* instance) {
-    installed = instance;
 }
 
 } // namespace sorrelwick

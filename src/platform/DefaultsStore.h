@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Shared.h"
 #include "platform/DefaultsValue.h"
 
 #include <cstdint>
@@ -49,9 +50,13 @@ public:
     }
 
     /// The user's own store: the one the composition root installed, else the settings file at
-    /// its default place. Defined by the Linux adapters.
-    static DefaultsStore& standard();
-    static void setStandard(DefaultsStore* store);
+    /// its default place.
+    static DefaultsStore& standard() { return Shared<DefaultsStore>::get(); }
+    static void setStandard(DefaultsStore* store) { Shared<DefaultsStore>::install(store); }
 };
+
+/// The settings file at its default place; defined by the Linux adapters.
+template <>
+DefaultsStore& Shared<DefaultsStore>::fallback();
 
 } // namespace sorrelwick

@@ -261,10 +261,16 @@ TEST(SharedServices, AnswerNothingUntilInstalledThenUseTheInstalledInstance) {
     FakeKeyboardLightClient k;
     k.levels[7] = 0.8f;
     KeyboardBacklight mine(k);
-    KeyboardBacklight::setShared(&mine);
-    EXPECT_EQ(KeyboardBacklight::shared().brightness(), 0.8f);
-    KeyboardBacklight::setShared(nullptr);
+    {
+        Shared<KeyboardBacklight>::Scope installed(mine);
+        EXPECT_EQ(KeyboardBacklight::shared().brightness(), 0.8f);
+    }
     EXPECT_FALSE(KeyboardBacklight::shared().isAvailable());
+
+    // The public pair installs the same slot.
+    KeyboardBacklight::setShared(&mine);
+    EXPECT_EQ(&KeyboardBacklight::shared(), &mine);
+    KeyboardBacklight::setShared(nullptr);
 }
 
 } // namespace

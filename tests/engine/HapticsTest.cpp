@@ -1,5 +1,6 @@
 #include "engine/Haptics.h"
 #include "FakeModule.h"
+#include "core/Scheduler.h"
 #include "core/VirtualScheduler.h"
 #include "engine/MultitouchSource.h"
 #include "platform/fake/FakeHapticFeedback.h"
@@ -145,6 +146,25 @@ TEST(HapticsWithoutModule, FallBackToTheSystem) {
         haptics.tick(HapticStrength::strong);
         EXPECT_EQ(fallback.performed, std::vector<Pattern>{Pattern::generic});
     }
+}
+
+TEST(SharedHaptics, ReachTheSystemFeedbackInstalledAfterTheirFirstUse) {
+    ASSERT_EQ(Shared<Scheduler>::installed(), nullptr);
+    auto* clock = dynamic_cast<VirtualScheduler*>(&Scheduler::main());
+    ASSERT_NE(clock, nullptr);
+    testing::internal::CaptureStderr();
+    Haptics& haptics = Haptics::shared(); // no module beside the test, so no actuator
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(&Haptics::shared(), &haptics);
+
+    FakeHapticFeedback system;
+    Haptics::setSharedFallback(&system);
+    clock->advance(1.0);
+    haptics.tick(HapticStrength::medium);
+    Haptics::setSharedFallback(nullptr);
+    clock->advance(1.0);
+    haptics.tick(HapticStrength::light);
+    EXPECT_EQ(system.performed, std::vector<Pattern>{Pattern::levelChange}) << "silent once uninstalled";
 }
 
 } // namespace
