@@ -14,6 +14,12 @@ namespace sorrelwick {
 // JSON forms of the action vocabulary, as the gesture map stores them. Keys are the field names;
 // absent parameters are never written (no nulls). Decoders are strict, ignore unknown keys, never
 // throw and give no value on any failure.
+//
+// A text is a JSON string when it is UTF-8, else {"$bytes": "<base64>"} (paths may hold any
+// bytes), so every text survives the trip.
+
+/// The JSON form of one text.
+nlohmann::json textJson(const std::string& text);
 
 nlohmann::json toJson(ActionKind kind);
 nlohmann::json toJson(SlideTarget target);
@@ -25,7 +31,7 @@ std::optional<ActionKind> actionKindFromJson(const nlohmann::json& json) noexcep
 /// A string equal to one raw value.
 std::optional<SlideTarget> slideTargetFromJson(const nlohmann::json& json) noexcept;
 /// An object with "keyCode" (a whole number 0...65535), "flags" (a whole number 0...2^64-1) and
-/// "display" (a string), all required. Numbers written with a fraction or exponent do not count
+/// "display" (a text), all required. Numbers written with a fraction or exponent do not count
 /// as whole numbers, even 12.0.
 std::optional<KeyCombo> keyComboFromJson(const nlohmann::json& json) noexcept;
 /// An object with "kind" (required) and the optional "shortcut", "appPath", "url",

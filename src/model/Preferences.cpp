@@ -77,7 +77,8 @@ void Preferences::loadMap() {
         }
     }
     map_ = migratedMap(d_);
-    if (auto text = map_.encoded()) d_.set(Keys::map, DefaultsData(text->begin(), text->end()));
+    std::string text = map_.encoded();
+    d_.set(Keys::map, DefaultsData(text.begin(), text.end()));
 }
 
 GestureMap Preferences::migratedMap(const DefaultsStore& d) {
@@ -133,7 +134,8 @@ void Preferences::setEnabled(bool v) {
 
 void Preferences::setMap(GestureMap v) {
     change(map_, std::move(v), [&](const GestureMap& m) {
-        if (auto text = m.encoded()) d_.set(Keys::map, DefaultsData(text->begin(), text->end()));
+        std::string text = m.encoded();
+        d_.set(Keys::map, DefaultsData(text.begin(), text.end()));
     });
 }
 
