@@ -489,8 +489,8 @@ TEST_F(JsonFileStore, LoadingRemovesOnlyOurOwnStaleTemporaryFiles) {
     // Everything but the live writer's file was last written an hour ago.
     timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
     for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename() != ".settings.json.tmp-live01")
-            ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+        if (entry.path().filename() == ".settings.json.tmp-live01") continue;
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
     }
 
     auto store = open();
