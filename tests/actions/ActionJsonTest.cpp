@@ -168,8 +168,7 @@ TEST(ActionJson, GestureActionRoundTrips) {
     GestureAction notUtf8 = withAll();
     notUtf8.appPath = "/opt/caf\xe9/app";
     notUtf8.url = "\xff";
-    notUtf8.shortcutName = "a\x80"
-                           "b";
+    notUtf8.shortcutName = "a\x80-b";
     notUtf8.shortcut->display = "\xc0\xaf";
     actions.push_back(notUtf8);
     for (const GestureAction& a : actions) {
