@@ -67,7 +67,7 @@ BENCHMARK(BM_LoadSettingsAndMap)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeMapOnly(benchmark::State& state) {
     GestureMap map = GestureMap::Preset(GestureMap::Preset::windows).map();
-    std::string text = map.encoded().value();
+    std::string text = map.encoded();
     for (auto _ : state)
         benchmark::DoNotOptimize(GestureMap::decoded(text));
 }

@@ -1,5 +1,8 @@
 #include "actions/ActionJson.h"
 
+#include "core/Base64.h"
+#include "core/Utf8.h"
+
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -43,18 +46,37 @@ std::optional<std::uint64_t> wholeNumber(const json& value, std::uint64_t max) {
     return n;
 }
 
-/// An optional text parameter: absent or null is no value; `ok` turns false on any other non-string.
+constexpr std::string_view bytesTag = "$bytes";
+
+/// A string, or the {"$bytes": base64} form of a text that is not UTF-8.
+std::optional<std::string> textFromJson(const json& value) {
+    if (value.is_string()) return value.get_ref<const std::string&>();
+    if (!value.is_object() || value.size() != 1) return std::nullopt;
+    const json* encoded = member(value, bytesTag);
+    if (!encoded || !encoded->is_string()) return std::nullopt;
+    auto bytes = base64Decode(encoded->get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+/// An optional text parameter: absent or null is no value; `ok` turns false on anything else
+/// that is not a text.
 std::optional<std::string> optionalText(const json& object, std::string_view key, bool& ok) {
     const json* value = member(object, key);
     if (!value || value->is_null()) return std::nullopt;
-    if (!value->is_string()) {
-        ok = false;
-        return std::nullopt;
-    }
-    return value->get_ref<const std::string&>();
+    auto text = textFromJson(*value);
+    if (!text) ok = false;
+    return text;
 }
 
 } // namespace
+
+json textJson(const std::string& text) {
+    if (isUtf8(text)) return text;
+    // An object where older readers expect a string: they drop the whole action, never
+    // mistaking the bytes for some other path.
+    return json{{std::string(bytesTag), base64Encode(text)}};
+}
 
 json toJson(ActionKind kind) {
     return std::string(kind.rawValue());
@@ -65,16 +87,16 @@ json toJson(SlideTarget target) {
 }
 
 json toJson(const KeyCombo& combo) {
-    return json{{"keyCode", combo.keyCode}, {"flags", combo.flags}, {"display", combo.display}};
+    return json{{"keyCode", combo.keyCode}, {"flags", combo.flags}, {"display", textJson(combo.display)}};
 }
 
 json toJson(const GestureAction& action) {
     json object = json::object();
     object["kind"] = toJson(action.kind);
     if (action.shortcut) object["shortcut"] = toJson(*action.shortcut);
-    if (action.appPath) object["appPath"] = *action.appPath;
-    if (action.url) object["url"] = *action.url;
-    if (action.shortcutName) object["shortcutName"] = *action.shortcutName;
+    if (action.appPath) object["appPath"] = textJson(*action.appPath);
+    if (action.url) object["url"] = textJson(*action.url);
+    if (action.shortcutName) object["shortcutName"] = textJson(*action.shortcutName);
     return object;
 }
 
@@ -92,11 +114,12 @@ std::optional<KeyCombo> keyComboFromJson(const json& object) noexcept {
         const json* keyCode = member(object, "keyCode");
         const json* flags = member(object, "flags");
         const json* display = member(object, "display");
-        if (!keyCode || !flags || !display || !display->is_string()) return std::nullopt;
+        if (!keyCode || !flags || !display) return std::nullopt;
         auto code = wholeNumber(*keyCode, std::numeric_limits<std::uint16_t>::max());
         auto mask = wholeNumber(*flags, std::numeric_limits<std::uint64_t>::max());
-        if (!code || !mask) return std::nullopt;
-        return KeyCombo(static_cast<std::uint16_t>(*code), *mask, display->get_ref<const std::string&>());
+        auto text = textFromJson(*display);
+        if (!code || !mask || !text) return std::nullopt;
+        return KeyCombo(static_cast<std::uint16_t>(*code), *mask, std::move(*text));
     } catch (...) {
         // Only allocation can throw here; a decoder reports failure, never an exception.
         return std::nullopt;

@@ -14,6 +14,12 @@ namespace sorrelwick {
 // JSON forms of the action vocabulary, as the gesture map stores them. Keys are the field names;
 // absent parameters are never written (no nulls). Decoders are strict, ignore unknown keys, never
 // throw and give no value on any failure.
+//
+// A text is a JSON string when it is UTF-8, else {"$bytes": "<base64>"} (paths may hold any
+// bytes), so every text survives the trip.
+
+/// The JSON form of one text.
+nlohmann::json textJson(const std::string& text);
 
 nlohmann::json toJson(ActionKind kind);
 nlohmann::json toJson(SlideTarget target);

@@ -147,7 +147,7 @@ std::vector<GestureAction> GestureMap::allActions() const {
     return all;
 }
 
-std::optional<std::string> GestureMap::encoded() const {
+std::string GestureMap::encoded() const {
     json object = {
         {"right", toJson(right)},
         {"left", toJson(left)},
@@ -160,11 +160,9 @@ std::optional<std::string> GestureMap::encoded() const {
         {"tripleTap", tableJson(tripleTap)},
         {"swipeIn", tableJson(swipeIn)},
     };
-    try {
-        return object.dump();
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
+    // Every text value is written losslessly (ActionJson); only a table key can hold bytes that
+    // are not UTF-8, and such a key names no corner or edge.
+    return object.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<GestureMap> GestureMap::decoded(std::string_view text) {

@@ -64,9 +64,10 @@ struct GestureMap {
     /// The four single actions, then every entry of doubleTap, tripleTap and swipeIn.
     std::vector<GestureAction> allActions() const;
 
-    /// The JSON text stored under "gestureMap": one object with all ten keys. No value when the
-    /// map cannot be encoded (text that is not UTF-8).
-    std::optional<std::string> encoded() const;
+    /// The JSON text stored under "gestureMap": one object with all ten keys. Texts that are not
+    /// UTF-8 keep their bytes (see ActionJson); a table key that is not UTF-8 has its bad bytes
+    /// replaced by U+FFFD.
+    std::string encoded() const;
     /// Reads a stored map field by field: a field that is absent, null or unreadable keeps its
     /// default. No value when the text is not a JSON object at all.
     static std::optional<GestureMap> decoded(std::string_view text);

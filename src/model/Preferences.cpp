@@ -168,7 +168,8 @@ GestureMap Preferences::loadedMap() {
         if (auto stored = GestureMap::decoded(bytesAsText(*bytes))) return std::move(*stored);
     }
     GestureMap rebuilt = migratedMap(d_);
-    if (auto text = rebuilt.encoded()) d_.set(Keys::map, DefaultsData(text->begin(), text->end()));
+    std::string text = rebuilt.encoded();
+    d_.set(Keys::map, DefaultsData(text.begin(), text.end()));
     return rebuilt;
 }
 
@@ -231,7 +232,8 @@ void Preferences::setEnabled(bool v) {
 
 void Preferences::setMap(GestureMap v) {
     change(map_, std::move(v), [&](const GestureMap& m) {
-        if (auto text = m.encoded()) d_.set(Keys::map, DefaultsData(text->begin(), text->end()));
+        std::string text = m.encoded();
+        d_.set(Keys::map, DefaultsData(text.begin(), text.end()));
     });
 }
 

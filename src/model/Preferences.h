@@ -85,7 +85,7 @@ public:
 
     // No setter checks or clamps: the settings window offers the ranges.
     void setEnabled(bool v);
-    /// Written as JSON data; when the map cannot be encoded the stored copy stays as it was.
+    /// Written as JSON data.
     void setMap(GestureMap v);
     void setScreenshotToClipboard(bool v);
     void setReverse(bool v);

@@ -187,6 +187,13 @@ TEST(ActionJson, GestureActionRoundTrips) {
     GestureAction emptyUrl(ActionKind::openURL);
     emptyUrl.url = "";
     actions.push_back(emptyUrl);
+    // File names and other outside texts may hold any bytes.
+    GestureAction notUtf8 = withAll();
+    notUtf8.appPath = "/opt/caf\xe9/app";
+    notUtf8.url = "\xff";
+    notUtf8.shortcutName = "a\x80-b";
+    notUtf8.shortcut->display = "\xc0\xaf";
+    actions.push_back(notUtf8);
     for (const GestureAction& a : actions) {
         SCOPED_TRACE(a.kind.rawValue());
         std::string text = toJson(a).dump();
@@ -216,6 +223,13 @@ TEST(ActionJson, GestureActionDecodingRules) {
         {R"({"kind":"keyboardShortcut","shortcut":{"keyCode":0,"flags":1048576,"display":"⌘A","x":1}})",
          shortcut},
         {R"({"kind":"runShortcut","shortcutName":""})", emptyName},
+        {R"({"kind":"mute","appPath":{"$bytes":"L2EuYXBw"}})", muteWithPath},
+        {R"({"kind":"keyboardShortcut","shortcut":{"keyCode":0,"flags":1048576,"display":{"$bytes":"4oyYQQ=="}}})",
+         shortcut},
+        {R"({"kind":"mute","appPath":{"$bytes":"L2EuYXBw","more":1}})", std::nullopt},
+        {R"({"kind":"mute","appPath":{"$bytes":"not base64"}})", std::nullopt},
+        {R"({"kind":"mute","appPath":{"$bytes":5}})", std::nullopt},
+        {R"({"kind":"mute","appPath":{"$data":"L2EuYXBw"}})", std::nullopt},
         {R"({})", std::nullopt},
         {R"({"kind":null})", std::nullopt},
         {R"({"kind":"Mute"})", std::nullopt},

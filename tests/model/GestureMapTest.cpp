@@ -124,9 +124,7 @@ TEST(GestureMapPreset, MapsChangeOnlyTheirCornersAndBottom) {
 
 TEST(GestureMapJson, WritesAllTenKeysAndReadsBackEqual) {
     GestureMap m = GestureMap::Preset(GestureMap::Preset::sliders).map();
-    auto text = m.encoded();
-    ASSERT_TRUE(text);
-    json j = json::parse(*text);
+    json j = json::parse(m.encoded());
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items())
         keys.push_back(k);
@@ -150,9 +148,7 @@ TEST(GestureMapJson, WritesAllTenKeysAndReadsBackEqual) {
     rich.tripleTap.emplace("centre", act(ActionKind::mute));
     rich.setSwipeIn(GestureAction(), PadEdge::top);
     rich.top = SlideTarget::scrollPage;
-    auto richText = rich.encoded();
-    ASSERT_TRUE(richText);
-    EXPECT_EQ(GestureMap::decoded(*richText), rich);
+    EXPECT_EQ(GestureMap::decoded(rich.encoded()), rich);
 }
 
 TEST(GestureMapJson, DecodingIsTolerantFieldByField) {
@@ -205,14 +201,38 @@ TEST(GestureMapJson, TextThatIsNoObjectFailsWhole) {
 TEST(GestureMapJson, UnknownTableKeysAreWrittenBack) {
     GestureMap m = decodedOrFail(R"({"swipeIn":{"diagonal":{"kind":"mute"},"left":{"kind":"lockScreen"}}})");
     EXPECT_EQ(m.swipeInAction(PadEdge::left), GestureAction(ActionKind::lockScreen));
-    json j = json::parse(m.encoded().value());
+    json j = json::parse(m.encoded());
     EXPECT_EQ(j["swipeIn"]["diagonal"], (json{{"kind", "mute"}}));
 }
 
-TEST(GestureMapJson, TextThatIsNotUtf8CannotBeEncoded) {
+TEST(GestureMapJson, TextsThatAreNotUtf8KeepTheirBytes) {
+    // Linux file names may hold any bytes: Latin-1 here, and a lone continuation byte.
     GestureMap m;
     GestureAction app(ActionKind::openApp);
-    app.appPath = "/opt/\xff\xfe.desktop";
+    app.appPath = "/opt/caf\xe9/app";
+    GestureAction shortcut(ActionKind::keyboardShortcut);
+    shortcut.shortcut = KeyCombo(38, 0x40000, "\x80J");
+    GestureAction named(ActionKind::runShortcut);
+    named.shortcutName = "Mor\xe7ning";
+    named.url = "example.org/\xff";
     m.threeFingerTap = app;
-    EXPECT_FALSE(m.encoded());
+    m.setCorner(app, Corner::bottomLeft, false);
+    m.setSwipeIn(shortcut, PadEdge::left);
+    m.setCorner(named, Corner::topLeft, true);
+
+    std::string text = m.encoded();
+    EXPECT_EQ(GestureMap::decoded(text), m);
+    json j = json::parse(text);
+    EXPECT_EQ(j["threeFingerTap"]["appPath"], (json{{"$bytes", "L29wdC9jYWbpL2FwcA=="}}));
+
+    // A reader that knows only strings drops such an action (its field keeps its default)
+    // instead of reading some other path.
+    json plain = j;
+    plain["threeFingerTap"]["appPath"] = {{"$bytes", "not base64"}};
+    EXPECT_EQ(GestureMap::decoded(plain.dump())->threeFingerTap, GestureAction());
+
+    // UTF-8 texts keep the plain string form.
+    app.appPath = "/opt/café/app";
+    m.threeFingerTap = app;
+    EXPECT_EQ(json::parse(m.encoded())["threeFingerTap"]["appPath"], "/opt/café/app");
 }

@@ -1,6 +1,8 @@
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
+#include "platform/TempDir.h"
 #include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/linux/JsonFileDefaultsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include <sstream>
 
 using namespace sorrelwick;
+using sorrelwick::testing::TempDir;
 
 namespace {
 
@@ -86,7 +89,7 @@ std::string describe(const Preferences& p) {
       << p.activeArea().rawValue() << ' ' << p.requiredModifier().rawValue() << ' ' << p.haptics().rawValue()
       << ' ' << p.appearance().rawValue() << ' ' << p.hasOnboarded() << p.keepKeyboardLightOn()
       << p.eyeBreaks() << ' ' << p.eyeBreakMinutes() << ' ' << p.eyeBreakSeconds() << ' ' << p.shareUsage()
-      << ' ' << p.map().encoded().value_or("?");
+      << ' ' << p.map().encoded();
     return s.str();
 }
 
@@ -219,7 +222,7 @@ TEST(Preferences, EachSetterSignalsThenStoresThenWritesThenRunsItsEffect) {
     };
     GestureMap custom;
     custom.right = SlideTarget::zoom;
-    const std::string customText = custom.encoded().value();
+    const std::string customText = custom.encoded();
     const Case cases[] = {
         {"enabled", [](Preferences& p) { p.setEnabled(false); }, "enabled", false, {}},
         {"map", [&](Preferences& p) { p.setMap(custom); }, "gestureMap", bytes(customText), {}},
@@ -597,17 +600,34 @@ TEST(Preferences, EdgeConfigFollowsTheMapAndTheFeelSettings) {
     EXPECT_EQ(e.requiredModifier, RequiredModifier::option);
 }
 
-TEST(Preferences, AMapThatCannotBeEncodedLeavesTheStoredCopy) {
-    Fixture f;
-    auto before = f.store.inner.stored().at("gestureMap");
-    GestureMap bad;
+TEST(Preferences, AMapWithAPathThatIsNotUtf8IsSavedAndReloadedEqual) {
+    // The settings file itself, as the program uses it: write, start again, compare.
+    TempDir folder;
+    const auto file = folder.path() / "settings.json";
+    NoPreferencesEffects effects;
     GestureAction app(ActionKind::openApp);
-    app.appPath = "/opt/\xff.desktop";
-    bad.threeFingerTap = app;
-    f.prefs->setMap(bad);
-    EXPECT_EQ(f.prefs->map(), bad) << "memory holds the new map";
-    EXPECT_EQ(f.store.inner.stored().at("gestureMap"), before);
-    EXPECT_EQ(f.log, Log{"willChange"});
+    app.appPath = "/opt/caf\xe9/app";
+    GestureMap withApp;
+    withApp.setCorner(app, Corner::bottomLeft, false);
+    {
+        JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+        Preferences p(store, effects);
+        p.setMap(withApp);
+    }
+    GestureMap edited = withApp;
+    {
+        JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+        Preferences p(store, effects);
+        EXPECT_EQ(p.map(), withApp);
+        ASSERT_EQ(p.map().corner(Corner::bottomLeft, false).appPath, "/opt/caf\xe9/app");
+        // Later edits of the map persist too.
+        edited.right = SlideTarget::brightness;
+        edited.setCorner(app, Corner::topLeft, true);
+        p.setMap(edited);
+    }
+    JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+    Preferences p(store, effects);
+    EXPECT_EQ(p.map(), edited);
 }
 
 TEST(AppearanceMode, CasesLabelsAndApplyThroughTheInstalledEffects) {
@@ -653,7 +673,7 @@ TEST(Preferences, LoadingRunsNoSideEffectAndWritesOnlyARebuiltMap) {
         Log log;
         RecordingEffects effects(log);
         DefaultsDictionary stored{{"appearance", "dark"}, {"keepKeyboardLightOn", true}, {"eyeBreaks", true}};
-        if (storedMap) stored.emplace("gestureMap", bytes(GestureMap().encoded().value()));
+        if (storedMap) stored.emplace("gestureMap", bytes(GestureMap().encoded()));
         LoggingStore store(log, stored);
         Preferences p(store, effects);
         EXPECT_EQ(p.appearance(), AppearanceMode::dark);

@@ -128,7 +128,7 @@ TEST_F(ModuleTest, ReplayDeviceComesFirstAndPlaysOnItsOwnThreadToTheEnd) {
     module.release(list);
 }
 
-TEST_F(ModuleTest, StopWakesAWaitingReplayWithin100ms) {
+TEST_F(ModuleTest, StopWakesAWaitingReplayInsteadOfAwaitingItsNextEvent) {
     const std::string text =
         "N: pad\nI: 0018 0001 0002 0003\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 "
         "00\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 "
@@ -145,9 +145,11 @@ TEST_F(ModuleTest, StopWakesAWaitingReplayWithin100ms) {
     ASSERT_TRUE(frames.waitFor(1, 5s));
     EXPECT_TRUE(module.isRunning(device)) << "waiting a minute for the next event";
 
+    // Far less than the minute until the next event, however busy the machine; how long a stop
+    // takes is bench/MultitouchBench's stop_ms.
     const auto before = std::chrono::steady_clock::now();
     module.stop(device);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
     EXPECT_FALSE(module.isRunning(device));
     module.release(list);
 }

@@ -1,23 +1,31 @@
 #include "platform/linux/JsonFileDefaultsStore.h"
 
+#include "FileAccess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorrelwick;
+using sorrelwick::testing::ObeyFileModes;
 using sorrelwick::testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -80,6 +88,7 @@ TEST_F(JsonFileStore, EveryKindOfValueReadsBackWithItsTypeAfterARestart) {
         {"dictionary", DefaultsDictionary{{"topLeft", "mute"}, {"nested", DefaultsDictionary{{"n", 1.5}}}}},
         {"lookalike", DefaultsDictionary{{"$data", "not base64 !"}}},
         {"lookalike2", DefaultsDictionary{{"$dictionary", DefaultsDictionary{}}}},
+        {"lookalike3", DefaultsDictionary{{"$bytes", "L2EuYXBw"}}},
     };
     {
         auto store = open();
@@ -325,15 +334,187 @@ TEST_F(JsonFileStore, ReplacesTheFileInsteadOfRewritingItInPlace) {
     EXPECT_EQ(newStat.st_mode & 0777, 0600u) << "settings are the user's own";
 }
 
+TEST_F(JsonFileStore, TextThatIsNotUtf8ReadsBackByteForByte) {
+    // File names may hold any bytes; a restart must give back the very same ones.
+    const DefaultsDictionary values{
+        {"appPath", "/opt/caf\xe9/app"},
+        {"lone", "\xff"},
+        {"overlong", "\xc0\xaf"},
+        {"inArray", DefaultsArray{"ok", "\x80x"}},
+        {"inDictionary", DefaultsDictionary{{"path", "/tmp/\xfe"}, {"name", "café"}}},
+        {"utf8", "/opt/café/app"},
+    };
+    {
+        auto store = open();
+        for (const auto& [key, value] : values)
+            store->set(key, value);
+    }
+    const std::string text = readFile(file);
+    EXPECT_TRUE(nlohmann::json::accept(text)) << "still plain JSON";
+    EXPECT_NE(text.find(R"("appPath": {
+    "$bytes": "L29wdC9jYWbpL2FwcA=="
+  })"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("utf8": "/opt/café/app")"), std::string::npos) << "UTF-8 keeps its form";
+    auto reopened = open();
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(reopened->object(key), value);
+    }
+    EXPECT_EQ(reopened->text("appPath"), "/opt/caf\xe9/app");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(JsonFileStore, AFileThatCannotBeReadNowIsLeftAsItIsAndNeverOverwritten) {
+    // A good file met by a passing trouble: no permission (a slip of chmod), no descriptors
+    // left, or an error while reading. Each is told once and changes nothing on disk this run.
+    const std::string good = "{\n  \"enabled\": false,\n  \"eyeBreakMinutes\": 30\n}\n";
+    auto check = [&](const fs::path& path, const std::vector<std::string>& reports, const char* cause) {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(path.string()), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find(cause), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find("nothing is saved"), std::string::npos) << reports[0];
+        EXPECT_EQ(entries(path.parent_path()), std::vector<fs::path>{path.filename()}) << "nothing set aside";
+    };
+
+    [&] {
+        SCOPED_TRACE("no permission");
+        fs::create_directories(file.parent_path());
+        writeFile(file, good);
+        fs::permissions(file, fs::perms::none);
+        std::vector<std::string> reports;
+        std::optional<JsonFileDefaultsStore> store;
+        {
+            ObeyFileModes asAUser; // as root any mode opens
+            int probe = ::open(file.c_str(), O_RDONLY);
+            if (probe >= 0) {
+                ::close(probe);
+                fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+                std::cout << "file modes are not obeyed here; the permission case is left out\n";
+                return;
+            }
+            store.emplace(file, [&](const std::string& m) { reports.push_back(m); });
+        }
+        EXPECT_FALSE(store->damagedCopy());
+        EXPECT_FALSE(store->hasValue("enabled"));
+        // Writable again (and root anyway): the store still keeps its hands off the file.
+        store->set("enabled", true);
+        store->remove("enabled");
+        store->set("eyeBreakMinutes", 5);
+        EXPECT_EQ(store->object("eyeBreakMinutes"), DefaultsValue(5)) << "memory serves the run";
+        check(file, reports, std::strerror(EACCES));
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(readFile(file), good);
+        EXPECT_EQ(open()->object("eyeBreakMinutes"), DefaultsValue(30)) << "read as before at the next start";
+    }();
+    {
+        SCOPED_TRACE("out of file descriptors");
+        writeFile(file, good);
+        // In a child, whose descriptor table can be filled without harming this process.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rlimit limit{64, 64};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+            while (::open("/dev/null", O_RDONLY) >= 0) {
+            }
+            if (errno != EMFILE) _exit(11);
+            std::vector<std::string> reports;
+            JsonFileDefaultsStore store(file, [&](const std::string& m) { reports.push_back(m); });
+            store.set("enabled", true);
+            store.set("eyeBreakMinutes", 5);
+            if (store.damagedCopy() || reports.size() != 1) _exit(12);
+            if (reports[0].find(std::strerror(EMFILE)) == std::string::npos) _exit(13);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10 and 11: no setup; 12: set aside or not told once; 13: wrong cause";
+        EXPECT_EQ(readFile(file), good);
+        EXPECT_EQ(entries(file.parent_path()), std::vector<fs::path>{"settings.json"});
+    }
+    [&] {
+        SCOPED_TRACE("read error");
+        // Reading a process's memory at address 0 fails with an I/O error.
+        char byte;
+        int mem = ::open("/proc/self/mem", O_RDONLY);
+        bool fails = mem >= 0 && ::read(mem, &byte, 1) < 0 && errno == EIO;
+        if (mem >= 0) ::close(mem);
+        if (!fails) {
+            std::cout << "no /proc/self/mem to fail reads; the read-error case is left out\n";
+            return;
+        }
+        TempDir here;
+        fs::path path = here.path() / "settings.json";
+        fs::create_symlink("/proc/self/mem", path);
+        std::vector<std::string> reports;
+        JsonFileDefaultsStore store(path, [&](const std::string& m) { reports.push_back(m); });
+        store.set("enabled", true);
+        EXPECT_FALSE(store.damagedCopy());
+        check(path, reports, std::strerror(EIO));
+        EXPECT_TRUE(fs::is_symlink(path)) << "left where it was";
+    }();
+}
+
+TEST_F(JsonFileStore, LoadingRemovesOnlyOurOwnStaleTemporaryFiles) {
+    // What killed writers leave behind, next to look-alikes and a live writer's file.
+    fs::path dir = file.parent_path();
+    fs::create_directories(dir);
+    writeFile(file, "{\"enabled\": false}");
+    const std::vector<fs::path> stale{".settings.json.tmp-Ab3xYz", ".settings.json.tmp-QQQQQQ",
+                                      ".settings.json.tmp-000000"};
+    const std::vector<fs::path> kept{
+        ".settings.json.tmp-live01",  // being written by another copy right now
+        ".settings.json.tmp-Ab3xYz~", // not our pattern
+        ".settings.json.tmp-abc",
+        ".settings.json.tmp-ab.def",
+        ".other.json.tmp-Ab3xYz",
+        "settings.json.tmp-Ab3xYz",
+        "notes.txt",
+        "settings.json",
+        ".settings.json.tmp-folder", // no file
+        ".settings.json.tmp-symlnk", // no file either
+    };
+    for (const auto& name : stale)
+        writeFile(dir / name, "{\"half");
+    for (const auto& name : kept)
+        if (!fs::exists(dir / name)) writeFile(dir / name, "x");
+    fs::remove(dir / ".settings.json.tmp-folder");
+    fs::create_directory(dir / ".settings.json.tmp-folder");
+    fs::remove(dir / ".settings.json.tmp-symlnk");
+    fs::create_symlink("notes.txt", dir / ".settings.json.tmp-symlnk");
+    // Everything but the live writer's file was last written an hour ago.
+    timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename() == ".settings.json.tmp-live01") continue;
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    auto store = open();
+    EXPECT_EQ(store->object("enabled"), DefaultsValue(false));
+    std::vector<fs::path> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir), expected);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(readFile(dir / "notes.txt"), "x");
+}
+
 TEST_F(JsonFileStore, AReaderNeverSeesAHalfWrittenFileWhileAWriterIsKilled) {
-    // Two versions of a large document; a forked writer alternates between them as fast as it
-    // can while this process reads the file, then the writer is killed mid-stream.
+    // Two versions of a large document; a forked writer alternates between them while this
+    // process reads the file. After a fixed number of writes (however long they take) the writer,
+    // still writing, is killed mid-stream.
     const std::string small(10, 'a');
     const std::string large(200000, 'b');
+    constexpr int writes = 200;
     {
         auto store = open();
         store->set("payload", small);
     }
+    int progress[2];
+    ASSERT_EQ(pipe2(progress, O_CLOEXEC), 0);
     // Killed and reaped also when an assertion below ends the test early.
     struct Writer {
         pid_t pid = fork();
@@ -347,31 +528,47 @@ TEST_F(JsonFileStore, AReaderNeverSeesAHalfWrittenFileWhileAWriterIsKilled) {
     std::optional<Writer> writer(std::in_place);
     ASSERT_GE(writer->pid, 0);
     if (writer->pid == 0) {
+        ::close(progress[0]);
         JsonFileDefaultsStore child(file, [](const std::string&) {});
-        for (int i = 0; i < 20000; ++i)
+        for (long i = 0;; ++i) {
             child.set("payload", i % 2 ? small : large);
-        _exit(0);
+            if (i + 1 == writes) {
+                (void)!::write(progress[1], "w", 1);
+                ::close(progress[1]);
+            }
+        }
     }
-    // Read until the writer has visibly replaced the file many times (bounded in reads and time).
+    ::close(progress[1]);
+    auto writerDone = [&] {
+        pollfd p{progress[0], POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    };
+    // Every file seen, until the writer has written its share, is one whole version or the other.
+    int reads = 0;
     int changes = 0;
     std::optional<std::string> last;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int i = 0; i < 100000 && changes < 60 && std::chrono::steady_clock::now() < deadline; ++i) {
+    for (bool done = false; !done; ++reads) {
+        done = writerDone();
         auto values = JsonFileDefaultsStore::decode(readFile(file));
-        ASSERT_TRUE(values) << "read " << i << " saw a partial file";
+        ASSERT_TRUE(values) << "read " << reads << " saw a partial file";
         auto payload = values->at("payload").stringValue();
         ASSERT_TRUE(payload == small || payload == large);
         changes += last && payload != last;
         last = payload;
     }
-    EXPECT_GE(changes, 60) << "the writer hardly ran";
+    char mark = 0;
+    EXPECT_EQ(::read(progress[0], &mark, 1), 1) << "the writer died before writing its share";
+    ::close(progress[0]);
+    RecordProperty("reads", reads);
+    RecordProperty("changesSeen", changes);
     writer.reset();
 
     auto store = open();
     auto payload = store->text("payload");
     EXPECT_TRUE(payload == small || payload == large);
     EXPECT_TRUE(messages.empty());
-    // Only the file and, at most, the killed writer's unfinished temporary file remain.
+    // Only the file and, at most, the killed writer's unfinished temporary file remain: it is too
+    // fresh to tell from a live writer's.
     for (const auto& name : entries(file.parent_path()))
         EXPECT_TRUE(name == "settings.json" || name.string().starts_with(".settings.json.tmp-")) << name;
 }

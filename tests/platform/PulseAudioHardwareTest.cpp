@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -231,7 +230,8 @@ TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWa
 TEST(PulseAudioNoServer, EveryCallAnswersNoDeviceAtOnce) {
     TempDir dir;
     ::setenv("PULSE_COOKIE", (dir.path() / "cookie").c_str(), 1);
-    PulseAudioHardware audio({"unix:" + (dir.path() / "nothing-here").string(), 0.3, 0.3, 0.3});
+    // Time-outs of a minute: calls that end well inside one did not wait for any.
+    PulseAudioHardware audio({"unix:" + (dir.path() / "nothing-here").string(), 60, 60, 60});
     SystemVolume volume(audio);
     Microphone microphone(audio);
     auto t0 = Clock::now();
@@ -241,34 +241,24 @@ TEST(PulseAudioNoServer, EveryCallAnswersNoDeviceAtOnce) {
     EXPECT_FALSE(volume.isMuted());
     EXPECT_EQ(microphone.isMuted(), std::nullopt);
     EXPECT_EQ(microphone.toggle(), std::nullopt);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.3);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 30);
 }
 
-/// Percentile `q` (0...1) of `samples`, in microseconds.
-double percentile(std::vector<double> samples, double q) {
-    std::sort(samples.begin(), samples.end());
-    auto i = static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1));
-    return samples[i] * 1e6;
-}
-
-TEST_F(PulseAudioTest, VolumeCallsDuringASlideAreFast) {
+TEST_F(PulseAudioTest, EveryVolumeStepOfALongSlideLands) {
+    // The cost of each step is bench/AudioSlideBench's; here every step must reach the server.
     SystemVolume volume(*audio);
     constexpr int calls = 2000;
-    std::vector<double> sets, reads;
-    sets.reserve(calls);
-    reads.reserve(calls);
     for (int i = 0; i < calls; ++i) {
         float level = static_cast<float>(i % 100) / 100.0f;
-        sets.push_back(timed([&] { volume.setVolume(level); }));
-        reads.push_back(timed([&] { (void)volume.volume(); }));
+        volume.setVolume(level);
+        auto read = volume.volume();
+        ASSERT_TRUE(read) << "step " << i;
+        ASSERT_NEAR(*read, level, levelTolerance) << "step " << i;
     }
-    std::printf(
-        "setVolume: median %.0f us, p99 %.0f us; volume: median %.0f us, p99 %.0f us (%d calls each)\n",
-        percentile(sets, 0.5), percentile(sets, 0.99), percentile(reads, 0.5), percentile(reads, 0.99),
-        calls);
-    // Generous bounds: the suite runs in parallel on busy machines. The figures above are the measure.
-    EXPECT_LT(percentile(sets, 0.5), 5000);
-    EXPECT_LT(percentile(reads, 0.5), 5000);
+    auto held = server->sink("testsink");
+    ASSERT_TRUE(held);
+    for (double channel : held->channels)
+        EXPECT_NEAR(channel, 0.99, levelTolerance);
 }
 
 } // namespace

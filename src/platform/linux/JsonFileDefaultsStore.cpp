@@ -1,5 +1,8 @@
 #include "platform/linux/JsonFileDefaultsStore.h"
 
+#include "core/Base64.h"
+#include "core/Utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -9,6 +12,7 @@
 #include <iostream>
 #include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -23,63 +27,18 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view dataTag = "$data";
 constexpr std::string_view dictionaryTag = "$dictionary";
+// Texts that are not UTF-8 (file names may hold any bytes); JSON strings cannot carry them.
+constexpr std::string_view bytesTag = "$bytes";
 
 // Far beyond anything this program writes (a few kilobytes, three levels deep). Larger or deeper
 // documents are damage; refusing them keeps the reader's memory and stack bounded.
 constexpr std::size_t maxFileSize = 4u << 20;
 constexpr int maxDepth = 64;
 
+// A temporary file untouched for this long belongs to no live writer.
+constexpr long staleTemporarySeconds = 30;
+
 struct TooDeep {};
-
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const DefaultsData& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        std::uint32_t n = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        for (int shift : {18, 12, 6, 0})
-            out += base64Alphabet[(n >> shift) & 63];
-    }
-    if (std::size_t rest = bytes.size() - i) {
-        std::uint32_t n = bytes[i] << 16 | (rest == 2 ? bytes[i + 1] << 8 : 0);
-        out += base64Alphabet[(n >> 18) & 63];
-        out += base64Alphabet[(n >> 12) & 63];
-        out += rest == 2 ? base64Alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<DefaultsData> unbase64(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    auto sextet = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    DefaultsData out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
-        int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-        if (pad == 1 && text[i + 2] == '=') return std::nullopt;
-        std::uint32_t n = 0;
-        for (int k = 0; k < 4; ++k) {
-            int v = k >= 4 - pad ? 0 : sextet(text[i + k]);
-            if (v < 0) return std::nullopt;
-            n = n << 6 | static_cast<std::uint32_t>(v);
-        }
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
-    }
-    return out;
-}
 
 Json toJson(const DefaultsValue& value);
 
@@ -98,7 +57,7 @@ Json toJson(const DefaultsValue& value) {
         [](const auto& v) -> Json {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, DefaultsData>) {
-                return Json{{std::string(dataTag), base64(v)}};
+                return Json{{std::string(dataTag), base64Encode(v)}};
             } else if constexpr (std::is_same_v<T, DefaultsArray>) {
                 Json array = Json::array();
                 for (const auto& item : v)
@@ -106,6 +65,9 @@ Json toJson(const DefaultsValue& value) {
                 return array;
             } else if constexpr (std::is_same_v<T, DefaultsDictionary>) {
                 return toJson(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (isUtf8(v)) return Json(v);
+                return Json{{std::string(bytesTag), base64Encode(v)}};
             } else {
                 return Json(v);
             }
@@ -150,7 +112,11 @@ std::optional<DefaultsValue> fromJson(const Json& json, int depth) {
         if (json.size() == 1) {
             auto only = json.begin();
             if (only.key() == dataTag && only->is_string())
-                if (auto bytes = unbase64(only->get_ref<const std::string&>())) return DefaultsValue(*bytes);
+                if (auto bytes = base64Decode(only->get_ref<const std::string&>()))
+                    return DefaultsValue(*bytes);
+            if (only.key() == bytesTag && only->is_string())
+                if (auto bytes = base64Decode(only->get_ref<const std::string&>()))
+                    return DefaultsValue(std::string(bytes->begin(), bytes->end()));
             if (only.key() == dictionaryTag && only->is_object())
                 return DefaultsValue(dictionaryFromJson(*only, depth + 1));
         }
@@ -186,6 +152,14 @@ std::string utcStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
     return buf;
+}
+
+/// Whether `name` is `prefix` followed by the six letters or digits that mkostemp puts there.
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -294,15 +268,29 @@ std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath() {
 }
 
 void JsonFileDefaultsStore::load() {
+    removeStaleTemporaries();
     // Non-blocking, so a FIFO put in the file's place cannot hang the start.
     int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return; // nothing stored yet
-        moveAside("cannot be opened (" + errorText(errno) + ")");
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return; // nothing stored yet
+        // A socket or a device in the file's place cannot be opened either, and never will be.
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            moveAside("is not a regular file");
+            return;
+        }
+        leaveAlone("cannot be opened (" + errorText(err) + ")");
         return;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        leaveAlone("cannot be read (" + errorText(err) + ")");
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         moveAside("is not a regular file");
         return;
@@ -321,7 +309,7 @@ void JsonFileDefaultsStore::load() {
         if (n < 0) {
             int err = errno;
             ::close(fd);
-            moveAside("cannot be read (" + errorText(err) + ")");
+            leaveAlone("cannot be read (" + errorText(err) + ")");
             return;
         }
         if (n == 0) break;
@@ -335,6 +323,40 @@ void JsonFileDefaultsStore::load() {
         return;
     }
     stored_ = std::move(*values);
+}
+
+void JsonFileDefaultsStore::removeStaleTemporaries() {
+    fs::path folder = file_.parent_path();
+    if (folder.empty()) folder = ".";
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return;
+    }
+    const std::string prefix = "." + file_.filename().string() + ".tmp-";
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (!isTemporaryName(name, prefix)) continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Another copy of the program may be writing that file right now (its fsync can take
+        // seconds on a busy disk); taking it away would fail its save. A file nobody has written
+        // to for a while was left by a writer that died.
+        if (now.tv_sec - st.st_mtim.tv_sec < staleTemporarySeconds) continue;
+        ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+void JsonFileDefaultsStore::leaveAlone(const std::string& reason) {
+    // Nothing says the file is damaged: keep it, and never write over what was not read.
+    writable_ = false;
+    report_("the settings file " + file_.string() + " " + reason +
+            "; it is left as it is, the default settings are used and nothing is saved this run.");
 }
 
 void JsonFileDefaultsStore::moveAside(const std::string& reason) {

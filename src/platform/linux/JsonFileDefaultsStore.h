@@ -10,15 +10,20 @@
 namespace sorrelwick {
 
 /// The user defaults store as a JSON document of our own: one object whose members are the
-/// stored keys. Booleans, integers, doubles, texts, arrays and dictionaries are JSON's own
-/// values; data is {"$data": "<base64>"}. Every change rewrites the file atomically (temporary
-/// file in the same folder, flush, fsync, rename), so a crash leaves the old or the new file.
+/// stored keys. Booleans, integers, doubles, UTF-8 texts, arrays and dictionaries are JSON's own
+/// values; data is {"$data": "<base64>"} and a text that is not UTF-8 {"$bytes": "<base64>"}.
+/// Every change rewrites the file atomically (temporary file in the same folder, flush, fsync,
+/// rename), so a crash leaves the old or the new file. Loading removes the temporary files of
+/// writers that died (".<name>.tmp-XXXXXX", untouched for 30 s) and nothing else.
 ///
-/// A file that cannot be read, is not a JSON object, or is far larger or deeper than a settings
-/// document (over 4 MiB, or nested over 64 levels) is moved aside as
-/// "<name>.damaged-<UTC time>" and the store starts empty; when it cannot be moved aside, nothing
-/// is written this run so it is never overwritten. A failed write leaves the values in memory
-/// authoritative for the run. Each kind of trouble is reported once.
+/// Damage is content that is not our document: not a regular file, not a JSON object, or far
+/// larger or deeper than a settings document (over 4 MiB, or nested over 64 levels). Such a file
+/// is moved aside as "<name>.damaged-<UTC time>" and the store starts empty; when it cannot be
+/// moved aside, nothing is written this run so it is never overwritten. A file that merely cannot
+/// be opened or read now (out of descriptors or memory, no permission, an I/O error) is left
+/// where it is and nothing is written this run either; the defaults serve until the next start.
+/// A failed write leaves the values in memory authoritative for the run. Each kind of trouble is
+/// reported once.
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
     using Reporter = std::function<void(const std::string& message)>;
@@ -50,7 +55,9 @@ public:
 
 private:
     void load();
+    void removeStaleTemporaries();
     void moveAside(const std::string& reason);
+    void leaveAlone(const std::string& reason);
     void save();
 
     std::filesystem::path file_;
