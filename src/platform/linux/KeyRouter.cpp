@@ -17,7 +17,7 @@ void KeyRouter::postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
             swallowUp_.erase(it);
             return;
         }
-        pressUp(keyCode, flags);
+        press(keyCode, flags, false);
         return;
     }
 
@@ -28,7 +28,7 @@ void KeyRouter::postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
     }
     auto meaning = DesktopTranslation::key(keyCode, flags);
     if (!meaning) {
-        pressDown(keyCode, keyCode, flags, 0);
+        press(keyCode, flags, true);
         return;
     }
     if (auto* r = std::get_if<RemappedKey>(&*meaning)) {
@@ -53,6 +53,13 @@ void KeyRouter::takePendingScreenshot(bool window) {
     p.timer.cancel();
     using SK = SystemActions::ScreenshotKind;
     perform_(DesktopIntent::Screenshot{window ? SK::window : SK::selection, p.toClipboard});
+}
+
+void KeyRouter::press(std::uint16_t keyCode, std::uint64_t flags, bool down) {
+    if (down)
+        pressDown(keyCode, keyCode, flags, 0);
+    else
+        pressUp(keyCode, flags);
 }
 
 void KeyRouter::pressDown(std::uint16_t domainKey, std::uint16_t keyCode, std::uint64_t flags,

@@ -16,24 +16,26 @@ namespace sorrelwick {
 
 /// Turns the domain's key events into Linux keys or desktop intents. A combination that means a
 /// system action is performed on its key-down and its key-up is swallowed; any other is posted
-/// with exactly the modifiers its flags name: modifiers the user holds are released around it and
-/// held again after its key-up. A shortcut that stands for a character is posted on the key that
-/// types the character in the active layout (by position when the layout is unknown). The area
-/// screenshot combination waits a moment: a plain Space within that time makes it a window
-/// screenshot (and is swallowed), otherwise it is an area screenshot.
+/// with exactly the modifiers its flags name. The area screenshot combination waits a moment: a
+/// plain Space within that time makes it a window screenshot (and is swallowed), otherwise it is
+/// an area screenshot.
 class KeyRouter {
 public:
     static constexpr double windowChoiceWait = 0.4;
 
     using Perform = std::function<void(const Intent&)>;
 
-    /// Without a layout every key is posted by position.
+    /// Modifiers the user holds are released around a posted key and held again after its key-up.
+    /// A shortcut that stands for a character goes on the key that types it in `layout`; without
+    /// a layout, or when it has no such key, every key is posted by position.
     KeyRouter(Scheduler& scheduler, KeySink* sink, Perform perform, KeyLayout* layout = nullptr)
         : scheduler_(scheduler), sink_(sink), perform_(std::move(perform)), layout_(layout) {}
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags);
 
 private:
+    void press(std::uint16_t keyCode, std::uint64_t flags, bool down);
+    void takePendingScreenshot(bool window);
     struct Posted {
         int code;
         std::vector<int> modifiers;
@@ -41,7 +43,6 @@ private:
     };
     void pressDown(std::uint16_t domainKey, std::uint16_t keyCode, std::uint64_t flags, char32_t character);
     void pressUp(std::uint16_t keyCode, std::uint64_t flags);
-    void takePendingScreenshot(bool window);
 
     Scheduler& scheduler_;
     KeySink* sink_;
