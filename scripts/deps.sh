@@ -9,8 +9,8 @@ packages=(
   libevdev-dev
   libpulse-dev pulseaudio
   libsystemd-dev dbus
-  libx11-dev libxtst-dev libxss-dev libxext-dev libxinerama-dev
-  xvfb openbox x11-utils x11-xserver-utils xdotool
+  libx11-dev libxtst-dev libxss-dev libxext-dev libxinerama-dev libxkbcommon-dev xkb-data
+  xvfb openbox x11-utils x11-xserver-utils x11-xkb-utils xdotool
   xdg-utils libglib2.0-bin gsettings-desktop-schemas
 )
 

@@ -28,10 +28,10 @@ TEST(DesktopTranslation, KeyCombinations) {
         {123, 0x40000, Intent{DI::SwitchWorkspace{-1}}},
         {124, 0x40000, Intent{DI::SwitchWorkspace{+1}}},
         // Stepper shortcuts that use Command become their Ctrl forms.
-        {27, 0x100000, RemappedKey{27, 0x40000}},
-        {24, 0x100000, RemappedKey{24, 0x40000}},
-        {6, 0x100000, RemappedKey{6, 0x40000}},
-        {6, 0x120000, RemappedKey{6, 0x60000}},
+        {27, 0x100000, RemappedKey{27, 0x40000, U'-'}},
+        {24, 0x100000, RemappedKey{24, 0x40000, U'+'}},
+        {6, 0x100000, RemappedKey{6, 0x40000, U'z'}},
+        {6, 0x120000, RemappedKey{6, 0x60000, U'z'}},
         // The other steppers are keys for the application as they are.
         {48, 0x60000, std::nullopt},
         {48, 0x40000, std::nullopt},

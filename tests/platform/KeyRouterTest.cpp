@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace sorrelwick {
 namespace {
 
@@ -24,7 +26,20 @@ struct RecordingSink final : KeySink {
     void key(int c, bool d) override { events.push_back({c, d}); }
     void button(int c, bool d) override { events.push_back({c, d}); }
     bool carriesMediaKeys() const override { return true; }
+    std::vector<int> heldModifiers() override { return held; }
     std::vector<Event> events;
+    std::vector<int> held;
+};
+
+// A layout given as a table of characters, which records what it was asked.
+struct TableLayout final : KeyLayout {
+    std::optional<LayoutKey> find(char32_t c) override {
+        asked.push_back(c);
+        auto it = keys.find(c);
+        return it == keys.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::map<char32_t, LayoutKey> keys;
+    std::vector<char32_t> asked;
 };
 
 // The domain's SystemActions posting through the router, as the Linux event poster wires it.
@@ -46,7 +61,8 @@ protected:
     VirtualScheduler scheduler;
     RecordingSink sink;
     std::vector<Intent> intents;
-    KeyRouter router{scheduler, &sink, [this](const Intent& i) { intents.push_back(i); }};
+    TableLayout layout;
+    KeyRouter router{scheduler, &sink, [this](const Intent& i) { intents.push_back(i); }, &layout};
 
     RouterPoster poster{router};
     FakeProcessLauncher processes;
@@ -104,6 +120,83 @@ TEST_F(KeyRouterTest, ACombinationIsPostedWithExactlyItsModifiers) {
         EXPECT_EQ(sink.events, c.events) << c.combo.display;
     }
     EXPECT_TRUE(intents.empty());
+}
+
+TEST_F(KeyRouterTest, ShortcutsThatMeanACharacterFollowTheLayout) {
+    const int ctrl = 29, shift = 42;
+    // French AZERTY: Z where US has W, - on the 6 key, + on the Shift level of =.
+    layout.keys = {{U'z', {17, false}}, {U'-', {7, false}}, {U'+', {13, true}}};
+    struct Case {
+        KeyCombo combo;
+        std::vector<Ev> events;
+    };
+    const Case cases[] = {
+        {KeyCombo(6, 0x100000, "Undo"), {{ctrl, true}, {17, true}, {17, false}, {ctrl, false}}},
+        {KeyCombo(6, 0x120000, "Redo"),
+         {{ctrl, true}, {shift, true}, {17, true}, {17, false}, {shift, false}, {ctrl, false}}},
+        {KeyCombo(24, 0x100000, "Zoom in"),
+         {{ctrl, true}, {shift, true}, {13, true}, {13, false}, {shift, false}, {ctrl, false}}},
+        {KeyCombo(27, 0x100000, "Zoom out"), {{ctrl, true}, {7, true}, {7, false}, {ctrl, false}}},
+        // Keys the system does not press as a character stay where they are on the keyboard.
+        {KeyCombo(6, 0x40000, "⌃Z"), {{ctrl, true}, {44, true}, {44, false}, {ctrl, false}}},
+        {KeyCombo(0, 0, "A"), {{30, true}, {30, false}}},
+    };
+    for (const auto& c : cases) {
+        sink.events.clear();
+        actions.press(c.combo);
+        EXPECT_EQ(sink.events, c.events) << c.combo.display;
+    }
+    EXPECT_EQ(layout.asked, (std::vector<char32_t>{U'z', U'z', U'+', U'-'}));
+
+    // A layout without the character (a Cyrillic one, or one that cannot be read): by position.
+    layout.keys.clear();
+    sink.events.clear();
+    actions.press(KeyCombo(6, 0x100000, "Undo"));
+    EXPECT_EQ(sink.events, (std::vector<Ev>{{ctrl, true}, {44, true}, {44, false}, {ctrl, false}}));
+}
+
+TEST_F(KeyRouterTest, HeldModifiersAreReleasedAroundAPostedKeyAndHeldAgain) {
+    const int ctrl = 29, alt = 56, shift = 42;
+    sink.held = {shift, alt};
+    struct Case {
+        KeyCombo combo;
+        std::vector<Ev> events;
+    };
+    const Case cases[] = {
+        {KeyCombo(121, 0, "Page down"),
+         {{shift, false}, {alt, false}, {109, true}, {109, false}, {shift, true}, {alt, true}}},
+        // The combination's own modifiers replace the held ones, even one the user holds too.
+        {KeyCombo(48, 0x60000, "Previous tab"),
+         {{shift, false},
+          {alt, false},
+          {ctrl, true},
+          {shift, true},
+          {15, true},
+          {15, false},
+          {shift, false},
+          {ctrl, false},
+          {shift, true},
+          {alt, true}}},
+    };
+    for (const auto& c : cases) {
+        sink.events.clear();
+        actions.press(c.combo);
+        EXPECT_EQ(sink.events, c.events) << c.combo.display;
+    }
+    // A combination that becomes a desktop action posts nothing, so leaves the modifiers alone.
+    sink.events.clear();
+    actions.lockScreen();
+    EXPECT_TRUE(sink.events.empty());
+    // Keys the desktop actions tap directly are guarded the same way.
+    tapKeys(sink, {ctrl, 99});
+    EXPECT_EQ(sink.events, (std::vector<Ev>{{shift, false},
+                                            {alt, false},
+                                            {ctrl, true},
+                                            {99, true},
+                                            {99, false},
+                                            {ctrl, false},
+                                            {shift, true},
+                                            {alt, true}}));
 }
 
 TEST_F(KeyRouterTest, SystemCombinationsBecomeIntentsAndPostNoKeys) {

@@ -6,8 +6,12 @@
 #include "platform/linux/LinuxEventPoster.h"
 #include "platform/linux/LinuxProcessLauncher.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/X11KeyLayout.h"
 #include "platform/linux/X11WindowAccess.h"
 #include "platform/linux/XTestKeySink.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,10 @@ protected:
         desktop = std::make_unique<DesktopActions>(DesktopEnvironment{DesktopEnvironment::Shell::other, true},
                                                    sink.get(), X11Desktop(displayName),
                                                    ShortcutsFolder(home.path() / "Shortcuts"));
-        events = std::make_unique<LinuxEventPoster>(scheduler, sink.get(), *desktop);
+        layout = X11KeyLayout::open(displayName);
+        ASSERT_TRUE(layout) << "the X server has no XKB";
+        events =
+            std::make_unique<LinuxEventPoster>(scheduler, sink.get(), *desktop, MprisClient(), layout.get());
         processes = std::make_unique<LinuxProcessLauncher>(*desktop);
         workspace = std::make_unique<LinuxWorkspace>(*desktop);
         windows = std::make_unique<X11WindowAccess>(X11Desktop(displayName));
@@ -43,6 +50,7 @@ protected:
         processes.reset();
         events.reset();
         desktop.reset();
+        layout.reset();
         sink.reset();
         XServerTest::TearDown();
     }
@@ -76,8 +84,27 @@ protected:
         return got ? std::optional(e) : std::nullopt;
     }
 
+    // The next key press of the window that is not a modifier key, as the application reads it.
+    std::optional<std::pair<KeySym, unsigned>> nextKeyPress(Window w) {
+        while (auto e = nextInput(w)) {
+            if (e->type != KeyPress) continue;
+            char text[8];
+            KeySym sym = NoSymbol;
+            XLookupString(&e->xkey, text, sizeof text, &sym, nullptr);
+            if (!IsModifierKey(sym)) return std::pair{sym, e->xkey.state};
+        }
+        return std::nullopt;
+    }
+
+    bool keyHeld(unsigned keycode) {
+        char keys[32];
+        XQueryKeymap(display, keys);
+        return keys[keycode / 8] & (1 << (keycode % 8));
+    }
+
     VirtualScheduler scheduler;
     std::unique_ptr<XTestKeySink> sink;
+    std::unique_ptr<X11KeyLayout> layout;
     std::unique_ptr<DesktopActions> desktop;
     std::unique_ptr<LinuxEventPoster> events;
     std::unique_ptr<LinuxProcessLauncher> processes;
@@ -181,6 +208,81 @@ TEST_F(X11ActionsTest, KeysReachTheFocusedWindowWithExactlyTheirModifiers) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->xkey.keycode, a);
     EXPECT_EQ(e->xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask), 0u);
+}
+
+TEST_F(X11ActionsTest, ShortcutsThatMeanACharacterFollowTheServersLayout) {
+    auto setxkbmap = Spawn::findExecutable("setxkbmap");
+    if (!setxkbmap) GTEST_SKIP() << "setxkbmap is needed (scripts/deps.sh installs it)";
+    Window w = makeWindow(50, 50, 200, 100, KeyPressMask | KeyReleaseMask);
+    const unsigned mods = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+    struct Expect {
+        KeyCombo combo;
+        KeySym sym;
+        unsigned state;
+    };
+    const Expect shortcuts[] = {
+        {KeyCombo(6, KeyCombo::commandFlag, "Undo"), XK_z, ControlMask},
+        {KeyCombo(6, KeyCombo::commandFlag | KeyCombo::shiftFlag, "Redo"), XK_Z, ControlMask | ShiftMask},
+        {KeyCombo(24, KeyCombo::commandFlag, "Zoom in"), XK_plus, ControlMask},
+        {KeyCombo(27, KeyCombo::commandFlag, "Zoom out"), XK_minus, ControlMask},
+    };
+    // French AZERTY has Z where US has W and + on the Shift level of =; German QWERTZ has Z where
+    // US has Y, and + and - on keys of their own.
+    for (const char* name : {"fr", "de", "us"}) {
+        SCOPED_TRACE(name);
+        auto r = Spawn::run({*setxkbmap, "-display", displayName, name}, 10, false);
+        ASSERT_TRUE(r && r->exited && r->status == 0) << "setxkbmap failed";
+        for (const auto& x : shortcuts) {
+            actions->press(x.combo);
+            auto got = nextKeyPress(w);
+            ASSERT_TRUE(got) << x.combo.display << ": no key arrived";
+            EXPECT_EQ(got->first, x.sym) << x.combo.display << " arrived as " << XKeysymToString(got->first);
+            // Shift may be added to reach the character's level; nothing else may be.
+            EXPECT_EQ(got->second & mods & ~ShiftMask, x.state & ~ShiftMask) << x.combo.display;
+            if (x.sym == XK_Z) {
+                EXPECT_TRUE(got->second & ShiftMask);
+            }
+        }
+    }
+    // A combination the system does not press itself is the key at its place on the keyboard.
+    auto r = Spawn::run({*setxkbmap, "-display", displayName, "fr"}, 10, false);
+    ASSERT_TRUE(r && r->exited && r->status == 0);
+    actions->press(KeyCombo(6, KeyCombo::controlFlag, "⌃Z"));
+    auto got = nextKeyPress(w);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->first, XK_w) << XKeysymToString(got->first);
+}
+
+TEST_F(X11ActionsTest, HeldModifiersDoNotLeakIntoPostedKeys) {
+    Window w = makeWindow(50, 50, 200, 100, KeyPressMask | KeyReleaseMask);
+    const unsigned shiftL = 42 + 8;
+    // The user holds Shift.
+    XTestFakeKeyEvent(display, shiftL, True, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(keyHeld(shiftL));
+
+    actions->press(KeyCombo(0, 0, "A"));
+    auto plain = nextKeyPress(w);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->first, XK_a) << XKeysymToString(plain->first);
+    EXPECT_EQ(plain->second & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask), 0u);
+    // The flags replace the held modifiers, they are not added to them.
+    actions->press(KeyCombo(48, KeyCombo::controlFlag, "Next tab"));
+    auto tab = nextKeyPress(w);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->first, XK_Tab);
+    EXPECT_EQ(tab->second & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask), unsigned(ControlMask));
+
+    XSync(display, False);
+    EXPECT_TRUE(keyHeld(shiftL)) << "Shift must be held again after the posted keys";
+    // And it still acts: the user's next key is shifted.
+    XTestFakeKeyEvent(display, 30 + 8, True, CurrentTime);
+    XTestFakeKeyEvent(display, 30 + 8, False, CurrentTime);
+    XTestFakeKeyEvent(display, shiftL, False, CurrentTime);
+    XSync(display, False);
+    auto typed = nextKeyPress(w);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->first, XK_A);
 }
 
 TEST_F(X11ActionsTest, MiddleClickAtThePointer) {

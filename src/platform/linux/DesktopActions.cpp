@@ -73,10 +73,7 @@ void DesktopActions::execute(const Step& step) {
                            complain("no input device to press keys with");
                            return;
                        }
-                       for (int k : t.keys)
-                           sink_->key(k, true);
-                       for (auto it = t.keys.rbegin(); it != t.keys.rend(); ++it)
-                           sink_->key(*it, false);
+                       tapKeys(*sink_, t.keys);
                    },
                    [this](const PlanStep::SwitchDesktopX11& s) {
                        if (!x11_.switchDesktop(s.delta))

@@ -23,10 +23,10 @@ const std::vector<KeyEntry>& keyTable() {
         {12, control | command, Intent{DesktopIntent::LockSession{}}},
         {123, control, Intent{DesktopIntent::SwitchWorkspace{-1}}},
         {124, control, Intent{DesktopIntent::SwitchWorkspace{+1}}},
-        {27, command, RemappedKey{27, control}},
-        {24, command, RemappedKey{24, control}},
-        {6, command, RemappedKey{6, control}},
-        {6, command | shift, RemappedKey{6, control | shift}},
+        {27, command, RemappedKey{27, control, U'-'}},
+        {24, command, RemappedKey{24, control, U'+'}},
+        {6, command, RemappedKey{6, control, U'z'}},
+        {6, command | shift, RemappedKey{6, control | shift, U'z'}},
     };
     return table;
 }

@@ -60,6 +60,8 @@ using Intent =
 struct RemappedKey {
     std::uint16_t keyCode;
     std::uint64_t flags;
+    /// The character the shortcut stands for, typed where the active layout has it; 0: the key.
+    char32_t character = 0;
     friend bool operator==(const RemappedKey&, const RemappedKey&) = default;
 };
 

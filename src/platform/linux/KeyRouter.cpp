@@ -1,5 +1,6 @@
 #include "platform/linux/KeyRouter.h"
 
+#include "actions/KeyCombo.h"
 #include "platform/linux/LinuxKeyCodes.h"
 
 #include <cstdio>
@@ -14,12 +15,6 @@ void KeyRouter::postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
     if (!down) {
         if (auto it = swallowUp_.find(keyCode); it != swallowUp_.end()) {
             swallowUp_.erase(it);
-            return;
-        }
-        if (auto it = remappedUp_.find(keyCode); it != remappedUp_.end()) {
-            RemappedKey r = it->second;
-            remappedUp_.erase(it);
-            press(r.keyCode, r.flags, false);
             return;
         }
         press(keyCode, flags, false);
@@ -37,8 +32,7 @@ void KeyRouter::postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
         return;
     }
     if (auto* r = std::get_if<RemappedKey>(&*meaning)) {
-        remappedUp_[keyCode] = *r;
-        press(r->keyCode, r->flags, true);
+        pressDown(keyCode, r->keyCode, r->flags, r->character);
         return;
     }
     swallowUp_.insert(keyCode);
@@ -67,23 +61,53 @@ void KeyRouter::takePendingScreenshot(bool window) {
 }
 
 void KeyRouter::press(std::uint16_t keyCode, std::uint64_t flags, bool down) {
+    if (down)
+        pressDown(keyCode, keyCode, flags, 0);
+    else
+        pressUp(keyCode, flags);
+}
+
+void KeyRouter::pressDown(std::uint16_t domainKey, std::uint16_t keyCode, std::uint64_t flags,
+                          char32_t character) {
     auto code = LinuxKeyCodes::evdevCode(keyCode);
+    if (character && layout_)
+        if (auto k = layout_->find(character)) {
+            code = k->evdevCode;
+            if (k->shift) flags |= KeyCombo::shiftFlag;
+        }
     if (!code) {
-        if (down) std::fprintf(stderr, "sorrelwick: key code %u has no Linux key; not posted\n", keyCode);
+        std::fprintf(stderr, "sorrelwick: key code %u has no Linux key; not posted\n", keyCode);
         return;
     }
     if (!sink_) return;
-    auto mods = LinuxKeyCodes::modifierKeys(flags);
-    std::erase(mods, *code); // a modifier key pressed with its own flag
-    if (down) {
-        for (int m : mods)
-            sink_->key(m, true);
-        sink_->key(*code, true);
+    Posted p{*code, LinuxKeyCodes::modifierKeys(flags), sink_->heldModifiers()};
+    std::erase(p.modifiers, p.code); // a modifier key pressed with its own flag
+    for (int m : p.released)
+        sink_->key(m, false);
+    for (int m : p.modifiers)
+        sink_->key(m, true);
+    sink_->key(p.code, true);
+    posted_[domainKey] = std::move(p);
+}
+
+void KeyRouter::pressUp(std::uint16_t keyCode, std::uint64_t flags) {
+    if (!sink_) return;
+    Posted p;
+    if (auto it = posted_.find(keyCode); it != posted_.end()) {
+        p = std::move(it->second);
+        posted_.erase(it);
     } else {
-        sink_->key(*code, false);
-        for (auto it = mods.rbegin(); it != mods.rend(); ++it)
-            sink_->key(*it, false);
+        // A key-up of a key-down we did not post: release the key and the flags' modifiers.
+        auto code = LinuxKeyCodes::evdevCode(keyCode);
+        if (!code) return;
+        p = {*code, LinuxKeyCodes::modifierKeys(flags), {}};
+        std::erase(p.modifiers, p.code);
     }
+    sink_->key(p.code, false);
+    for (auto it = p.modifiers.rbegin(); it != p.modifiers.rend(); ++it)
+        sink_->key(*it, false);
+    for (int m : p.released)
+        sink_->key(m, true);
 }
 
 } // namespace sorrelwick

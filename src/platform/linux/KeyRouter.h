@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "platform/linux/DesktopTranslation.h"
+#include "platform/linux/KeyLayout.h"
 #include "platform/linux/KeySink.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace sorrelwick {
 
@@ -24,8 +26,11 @@ public:
 
     using Perform = std::function<void(const Intent&)>;
 
-    KeyRouter(Scheduler& scheduler, KeySink* sink, Perform perform)
-        : scheduler_(scheduler), sink_(sink), perform_(std::move(perform)) {}
+    /// Modifiers the user holds are released around a posted key and held again after its key-up.
+    /// A shortcut that stands for a character goes on the key that types it in `layout`; without
+    /// a layout, or when it has no such key, every key is posted by position.
+    KeyRouter(Scheduler& scheduler, KeySink* sink, Perform perform, KeyLayout* layout = nullptr)
+        : scheduler_(scheduler), sink_(sink), perform_(std::move(perform)), layout_(layout) {}
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags);
     /// A key of a combination the user recorded: posted as those keys, never translated.
@@ -34,17 +39,25 @@ public:
 private:
     void press(std::uint16_t keyCode, std::uint64_t flags, bool down);
     void takePendingScreenshot(bool window);
+    struct Posted {
+        int code;
+        std::vector<int> modifiers;
+        std::vector<int> released; // the user's, held again after the key-up
+    };
+    void pressDown(std::uint16_t domainKey, std::uint16_t keyCode, std::uint64_t flags, char32_t character);
+    void pressUp(std::uint16_t keyCode, std::uint64_t flags);
 
     Scheduler& scheduler_;
     KeySink* sink_;
     Perform perform_;
+    KeyLayout* layout_;
     struct Pending {
         bool toClipboard;
         WorkItem timer;
     };
     std::optional<Pending> pending_;
     std::multiset<std::uint16_t> swallowUp_;
-    std::map<std::uint16_t, RemappedKey> remappedUp_;
+    std::map<std::uint16_t, Posted> posted_; // by the domain key code of the key-down
 };
 
 } // namespace sorrelwick

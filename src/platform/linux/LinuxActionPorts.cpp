@@ -1,6 +1,9 @@
 #include "platform/linux/LinuxActionPorts.h"
 
+#include "platform/linux/DesktopKeyboardLayout.h"
+#include "platform/linux/SplitKeySink.h"
 #include "platform/linux/UinputKeySink.h"
+#include "platform/linux/X11KeyLayout.h"
 #include "platform/linux/XTestKeySink.h"
 
 #include <cstdio>
@@ -9,9 +12,14 @@ namespace sorrelwick {
 
 std::unique_ptr<KeySink> LinuxActionPorts::openSink(const DesktopEnvironment& env) {
     std::string uinputError, xtestError;
-    if (auto u = UinputKeySink::create(&uinputError)) return u;
+    // XTest keeps posted keys and the release of held modifiers in one ordered stream.
     if (env.x11)
-        if (auto x = XTestKeySink::open({}, &xtestError)) return x;
+        if (auto x = XTestKeySink::open({}, &xtestError)) {
+            auto u = UinputKeySink::create(&uinputError);
+            if (!u) return x;
+            return std::make_unique<SplitKeySink>(std::move(x), std::move(u));
+        }
+    if (auto u = UinputKeySink::create(&uinputError)) return u;
     std::fprintf(stderr,
                  "sorrelwick: cannot post keys or clicks (%s%s%s); allow /dev/uinput for your user to use "
                  "key actions\n",
@@ -19,10 +27,17 @@ std::unique_ptr<KeySink> LinuxActionPorts::openSink(const DesktopEnvironment& en
     return nullptr;
 }
 
+std::unique_ptr<KeyLayout> LinuxActionPorts::openLayout(const DesktopEnvironment& env, Scheduler& scheduler) {
+    if (env.x11)
+        if (auto x = X11KeyLayout::open({})) return x;
+    return std::make_unique<LearnedKeyLayout>(scheduler, [env] { return DesktopKeyboardLayout::learn(env); });
+}
+
 LinuxActionPorts::LinuxActionPorts(Scheduler& scheduler)
     : scheduler_(scheduler), env_(DesktopEnvironment::current()), sink_(openSink(env_)),
+      layout_(openLayout(env_, scheduler)),
       desktop_(env_, sink_.get(), X11Desktop(), ShortcutsFolder(ShortcutsFolder::defaultFolder())),
-      events_(scheduler, sink_.get(), desktop_), processes_(desktop_), workspace_(desktop_),
-      windows_(X11Desktop()), scripts_(desktop_) {}
+      events_(scheduler, sink_.get(), desktop_, MprisClient(), layout_.get()), processes_(desktop_),
+      workspace_(desktop_), windows_(X11Desktop()), scripts_(desktop_) {}
 
 } // namespace sorrelwick

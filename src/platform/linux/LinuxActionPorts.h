@@ -13,9 +13,10 @@
 
 namespace sorrelwick {
 
-/// The Linux adapters behind SystemActions and MediaKeys, made and owned together: a uinput
-/// device when /dev/uinput can be opened, else XTest on X11, else no key posting (said once on
-/// standard error).
+/// The Linux adapters behind SystemActions and MediaKeys, made and owned together. Keys go
+/// through XTest in an X11 session (media keys through uinput when /dev/uinput can be opened),
+/// else through uinput, else nowhere (said once on standard error). The keyboard layout comes
+/// from the X server, or elsewhere from what the desktop reports.
 class LinuxActionPorts {
 public:
     explicit LinuxActionPorts(Scheduler& scheduler);
@@ -27,10 +28,12 @@ public:
 
 private:
     static std::unique_ptr<KeySink> openSink(const DesktopEnvironment& env);
+    static std::unique_ptr<KeyLayout> openLayout(const DesktopEnvironment& env, Scheduler& scheduler);
 
     Scheduler& scheduler_;
     DesktopEnvironment env_;
     std::unique_ptr<KeySink> sink_;
+    std::unique_ptr<KeyLayout> layout_;
     DesktopActions desktop_;
     LinuxEventPoster events_;
     LinuxProcessLauncher processes_;

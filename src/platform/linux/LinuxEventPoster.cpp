@@ -7,9 +7,10 @@
 namespace sorrelwick {
 
 LinuxEventPoster::LinuxEventPoster(Scheduler& scheduler, KeySink* sink, DesktopActions& desktop,
-                                   MprisClient mpris)
+                                   MprisClient mpris, KeyLayout* layout)
     : sink_(sink), desktop_(desktop), mpris_(std::move(mpris)),
-      router_(scheduler, sink, [&desktop](const Intent& i) { desktop.perform(i); }) {}
+      router_(
+          scheduler, sink, [&desktop](const Intent& i) { desktop.perform(i); }, layout) {}
 
 void LinuxEventPoster::postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) {
     router_.postKey(keyCode, down, flags);

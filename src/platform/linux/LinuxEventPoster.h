@@ -12,8 +12,9 @@ namespace sorrelwick {
 /// media keys or, without uinput, as MPRIS calls.
 class LinuxEventPoster final : public EventPoster {
 public:
+    /// Without a layout, shortcuts that stand for a character are posted by key position.
     LinuxEventPoster(Scheduler& scheduler, KeySink* sink, DesktopActions& desktop,
-                     MprisClient mpris = MprisClient());
+                     MprisClient mpris = MprisClient(), KeyLayout* layout = nullptr);
 
     void postKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
     void postRecordedKey(std::uint16_t keyCode, bool down, std::uint64_t flags) override;

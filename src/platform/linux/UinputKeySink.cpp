@@ -23,9 +23,16 @@ std::unique_ptr<UinputKeySink> UinputKeySink::create(std::string* error, const c
         ::ioctl(fd, UI_SET_EVBIT, EV_REL) < 0 || ::ioctl(fd, UI_SET_RELBIT, REL_X) < 0 ||
         ::ioctl(fd, UI_SET_RELBIT, REL_Y) < 0)
         return fail("uinput event bits", fd);
-    // Every key of the table, the modifiers, Print and the media keys; the three buttons make the
-    // desktop treat the device as a pointer too.
+    // Every key of the table, every typing key of ANSI, ISO and JIS keyboards (a shortcut that
+    // follows the layout may land on any of them), Print and the media keys; the three buttons
+    // make the desktop treat the device as a pointer too. No power or sleep key: logind would
+    // watch the device for them.
     std::vector<int> keys;
+    for (int k = KEY_ESC; k <= KEY_KPDOT; ++k)
+        keys.push_back(k);
+    for (int k = KEY_ZENKAKUHANKAKU; k <= KEY_KPJPCOMMA; ++k)
+        keys.push_back(k);
+    keys.push_back(KEY_YEN);
     for (const auto& [domain, evdev] : LinuxKeyCodes::table())
         keys.push_back(evdev);
     for (int k : {KEY_LEFTCTRL, KEY_LEFTALT, KEY_LEFTSHIFT, KEY_LEFTMETA, KEY_SYSRQ, KEY_PLAYPAUSE,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -20,6 +21,8 @@ public:
     void key(int evdevCode, bool down) override;
     void button(int evdevButton, bool down) override;
     bool carriesMediaKeys() const override { return false; }
+    /// The server's held modifier keys, read with XQueryKeymap against its modifier map.
+    std::vector<int> heldModifiers() override;
 
 private:
     explicit XTestKeySink(Display* d) : display_(d) {}
