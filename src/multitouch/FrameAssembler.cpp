@@ -5,11 +5,20 @@
 
 namespace sorrelwick::multitouch {
 
-float normalise(std::int32_t value, AxisRange range) {
+namespace {
+
+// Inlined where records are made: two per finger per frame.
+inline float toUnit(std::int32_t value, AxisRange range) {
     if (range.maximum <= range.minimum) return 0.5f;
     const std::int64_t v = std::clamp(value, range.minimum, range.maximum);
     const double span = static_cast<double>(std::int64_t{range.maximum} - range.minimum);
     return std::clamp(static_cast<float>(static_cast<double>(v - range.minimum) / span), 0.0f, 1.0f);
+}
+
+} // namespace
+
+float normalise(std::int32_t value, AxisRange range) {
+    return toUnit(value, range);
 }
 
 FrameAssembler::FrameAssembler(const PadLayout& layout)
@@ -60,21 +69,7 @@ bool FrameAssembler::feed(const InputEvent& event) {
 
 void FrameAssembler::onAbs(std::uint16_t code, std::int32_t value) {
     if (pointerMode_) {
-        Slot& s = slots_[0];
-        std::uint16_t xCode = ABS_X, yCode = ABS_Y;
-        if (layout_.pointerFromSlots) {
-            if (code == ABS_MT_SLOT) currentSlot_ = value;
-            if (currentSlot_ != 0) return;
-            xCode = ABS_MT_POSITION_X;
-            yCode = ABS_MT_POSITION_Y;
-        }
-        if (code == xCode) {
-            s.x = value;
-            s.hasX = true;
-        } else if (code == yCode) {
-            s.y = value;
-            s.hasY = true;
-        }
+        onPointerAbs(code, value);
         return;
     }
     if (code == ABS_MT_SLOT) {
@@ -98,6 +93,24 @@ void FrameAssembler::onAbs(std::uint16_t code, std::int32_t value) {
         break;
     default:
         break;
+    }
+}
+
+void FrameAssembler::onPointerAbs(std::uint16_t code, std::int32_t value) {
+    Slot& s = slots_[0];
+    std::uint16_t xCode = ABS_X, yCode = ABS_Y;
+    if (layout_.pointerFromSlots) {
+        if (code == ABS_MT_SLOT) currentSlot_ = value;
+        if (currentSlot_ != 0) return;
+        xCode = ABS_MT_POSITION_X;
+        yCode = ABS_MT_POSITION_Y;
+    }
+    if (code == xCode) {
+        s.x = value;
+        s.hasX = true;
+    } else if (code == yCode) {
+        s.y = value;
+        s.hasY = true;
     }
 }
 
@@ -155,22 +168,34 @@ void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::in
     t.state = state;
     t.rawX = rawX;
     t.rawY = rawY;
-    t.x = normalise(rawX, layout_.x);
-    t.y = 1.0f - normalise(rawY, layout_.y); // evdev y grows downwards
+    t.x = toUnit(rawX, layout_.x);
+    t.y = 1.0f - toUnit(rawY, layout_.y); // evdev y grows downwards
 }
 
 void FrameAssembler::emitSlots() {
+    // Ids already in the frame by their low six bits: the records are searched only on a match.
+    std::uint64_t seen = 0;
+    auto fresh = [&](std::int32_t id) {
+        const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+        if ((seen & bit) && inFrame(id)) return false;
+        seen |= bit;
+        return true;
+    };
     for (int i = 0; i < slotCount_; ++i) {
         Slot& s = slots_[static_cast<std::size_t>(i)];
-        if (s.shownID >= 0 && s.trackingID != s.shownID) {
+        if (s.trackingID != s.shownID) [[unlikely]] {
             // When an earlier slot already shows this id, the finger carries on there and is lifted
             // once, later, by that slot.
-            if (!inFrame(s.shownID)) push(i, s.shownID, MTTouchStateLifted, s.liftedX, s.liftedY);
+            if (s.shownID >= 0 && fresh(s.shownID))
+                push(i, s.shownID, MTTouchStateLifted, s.liftedX, s.liftedY);
             s.shownID = -1;
         }
-        const bool touching = s.trackingID >= 0 && s.hasX && s.hasY && !inFrame(s.trackingID);
-        if (touching) push(i, s.trackingID, MTTouchStateTouching, s.x, s.y);
-        s.shownID = touching ? s.trackingID : -1;
+        if (s.trackingID < 0 || !s.hasX || !s.hasY || !fresh(s.trackingID)) {
+            s.shownID = -1;
+            continue;
+        }
+        push(i, s.trackingID, MTTouchStateTouching, s.x, s.y);
+        s.shownID = s.trackingID;
     }
 }
 

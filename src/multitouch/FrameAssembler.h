@@ -90,6 +90,7 @@ private:
     };
 
     void onAbs(std::uint16_t code, std::int32_t value);
+    void onPointerAbs(std::uint16_t code, std::int32_t value);
     void onKey(std::uint16_t code, std::int32_t value);
     void setTrackingID(Slot& slot, std::int32_t id);
     bool finishFrame(double time);
