@@ -31,6 +31,7 @@ TouchpadFacts evdevFacts(const libevdev* d) {
     f.hasAbs = libevdev_has_event_type(d, EV_ABS);
     f.toolFinger = libevdev_has_event_code(d, EV_KEY, BTN_TOOL_FINGER);
     f.toolPen = libevdev_has_event_code(d, EV_KEY, BTN_TOOL_PEN);
+    f.touchButton = libevdev_has_event_code(d, EV_KEY, BTN_TOUCH);
     f.propDirect = libevdev_has_property(d, INPUT_PROP_DIRECT);
     f.propSemiMultitouch = libevdev_has_property(d, INPUT_PROP_SEMI_MT);
     f.forceFeedback = libevdev_has_event_type(d, EV_FF) && (libevdev_has_event_code(d, EV_FF, FF_RUMBLE) ||

@@ -145,6 +145,7 @@ std::variant<EvemuRecording, std::string> EvemuRecording::parse(std::string_view
     f.hasAbs = testBit(bits[0], EV_ABS) || !bits[EV_ABS].empty();
     f.toolFinger = testBit(bits[EV_KEY], BTN_TOOL_FINGER);
     f.toolPen = testBit(bits[EV_KEY], BTN_TOOL_PEN);
+    f.touchButton = testBit(bits[EV_KEY], BTN_TOUCH);
     f.forceFeedback = testBit(bits[0], EV_FF);
     f.propDirect = testBit(props, INPUT_PROP_DIRECT);
     f.propSemiMultitouch = testBit(props, INPUT_PROP_SEMI_MT);

@@ -5,11 +5,20 @@
 
 namespace sorrelwick::multitouch {
 
-float normalise(std::int32_t value, AxisRange range) {
+namespace {
+
+// Inlined where records are made: two per finger per frame.
+inline float toUnit(std::int32_t value, AxisRange range) {
     if (range.maximum <= range.minimum) return 0.5f;
     const std::int64_t v = std::clamp(value, range.minimum, range.maximum);
     const double span = static_cast<double>(std::int64_t{range.maximum} - range.minimum);
     return std::clamp(static_cast<float>(static_cast<double>(v - range.minimum) / span), 0.0f, 1.0f);
+}
+
+} // namespace
+
+float normalise(std::int32_t value, AxisRange range) {
+    return toUnit(value, range);
 }
 
 FrameAssembler::FrameAssembler(const PadLayout& layout)
@@ -26,7 +35,10 @@ void FrameAssembler::seedSlot(int slot, std::int32_t trackingID, std::int32_t x,
 }
 
 void FrameAssembler::seedCurrentSlot(int slot) {
-    currentSlot_ = (slot >= 0 && slot < slotCount_) ? slot : -1;
+    if (pointerMode_)
+        currentSlot_ = slot;
+    else
+        currentSlot_ = (slot >= 0 && slot < slotCount_) ? slot : -1;
 }
 
 void FrameAssembler::seedPointer(bool touching, std::int32_t x, std::int32_t y, int fingers) {
@@ -57,14 +69,7 @@ bool FrameAssembler::feed(const InputEvent& event) {
 
 void FrameAssembler::onAbs(std::uint16_t code, std::int32_t value) {
     if (pointerMode_) {
-        Slot& s = slots_[0];
-        if (code == ABS_X) {
-            s.x = value;
-            s.hasX = true;
-        } else if (code == ABS_Y) {
-            s.y = value;
-            s.hasY = true;
-        }
+        onPointerAbs(code, value);
         return;
     }
     if (code == ABS_MT_SLOT) {
@@ -88,6 +93,24 @@ void FrameAssembler::onAbs(std::uint16_t code, std::int32_t value) {
         break;
     default:
         break;
+    }
+}
+
+void FrameAssembler::onPointerAbs(std::uint16_t code, std::int32_t value) {
+    Slot& s = slots_[0];
+    std::uint16_t xCode = ABS_X, yCode = ABS_Y;
+    if (layout_.pointerFromSlots) {
+        if (code == ABS_MT_SLOT) currentSlot_ = value;
+        if (currentSlot_ != 0) return;
+        xCode = ABS_MT_POSITION_X;
+        yCode = ABS_MT_POSITION_Y;
+    }
+    if (code == xCode) {
+        s.x = value;
+        s.hasX = true;
+    } else if (code == yCode) {
+        s.y = value;
+        s.hasY = true;
     }
 }
 
@@ -121,13 +144,20 @@ void FrameAssembler::onKey(std::uint16_t code, std::int32_t value) {
 }
 
 void FrameAssembler::setTrackingID(Slot& s, std::int32_t id) {
-    const bool ends = s.trackingID >= 0 && (id < 0 || id != s.trackingID);
-    if (ends && s.hasX && s.hasY) {
-        s.liftedID = s.trackingID;
+    const std::int32_t next = id < 0 ? -1 : id;
+    // Only the finger this slot reported is lifted where it was; an id that came and went within
+    // one frame was never reported, so it is never lifted.
+    if (s.shownID >= 0 && s.trackingID == s.shownID && next != s.shownID) {
         s.liftedX = s.x;
         s.liftedY = s.y;
     }
-    s.trackingID = id < 0 ? -1 : id;
+    s.trackingID = next;
+}
+
+bool FrameAssembler::inFrame(std::int32_t id) const {
+    for (int i = 0; i < count_; ++i)
+        if (records_[static_cast<std::size_t>(i)].identifier == id) return true;
+    return false;
 }
 
 void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX,
@@ -138,25 +168,42 @@ void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::in
     t.state = state;
     t.rawX = rawX;
     t.rawY = rawY;
-    t.x = normalise(rawX, layout_.x);
-    t.y = 1.0f - normalise(rawY, layout_.y); // evdev y grows downwards
+    t.x = toUnit(rawX, layout_.x);
+    t.y = 1.0f - toUnit(rawY, layout_.y); // evdev y grows downwards
 }
 
 void FrameAssembler::emitSlots() {
+    // Ids already in the frame by their low six bits: the records are searched only on a match.
+    std::uint64_t seen = 0;
+    auto fresh = [&](std::int32_t id) {
+        const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+        if ((seen & bit) && inFrame(id)) return false;
+        seen |= bit;
+        return true;
+    };
     for (int i = 0; i < slotCount_; ++i) {
         Slot& s = slots_[static_cast<std::size_t>(i)];
-        if (s.liftedID >= 0) {
-            push(i, s.liftedID, MTTouchStateLifted, s.liftedX, s.liftedY);
-            s.liftedID = -1;
+        if (s.trackingID != s.shownID) [[unlikely]] {
+            // When an earlier slot already shows this id, the finger carries on there and is lifted
+            // once, later, by that slot.
+            if (s.shownID >= 0 && fresh(s.shownID))
+                push(i, s.shownID, MTTouchStateLifted, s.liftedX, s.liftedY);
+            s.shownID = -1;
         }
-        if (s.trackingID >= 0 && s.hasX && s.hasY) push(i, s.trackingID, MTTouchStateTouching, s.x, s.y);
+        if (s.trackingID < 0 || !s.hasX || !s.hasY || !fresh(s.trackingID)) {
+            s.shownID = -1;
+            continue;
+        }
+        push(i, s.trackingID, MTTouchStateTouching, s.x, s.y);
+        s.shownID = s.trackingID;
     }
 }
 
 void FrameAssembler::emitPointer() {
     const Slot& s = slots_[0];
     int fingers = 0;
-    if (touching_ && s.hasX && s.hasY) {
+    const bool touching = layout_.touchButton ? touching_ : toolMask_ != 0;
+    if (touching && s.hasX && s.hasY) {
         fingers = 1;
         for (int n = 5; n > 1; --n)
             if (toolMask_ & (1u << n)) {
@@ -188,14 +235,43 @@ bool FrameAssembler::finishFrame(double time) {
     else
         emitSlots();
     if (count_ == 0 && lastWasEmpty_) return false;
+    return stamp(time);
+}
+
+bool FrameAssembler::stamp(double time) {
     lastWasEmpty_ = count_ == 0;
     timestamp_ = time;
     ++frameNumber_;
+    const std::int32_t number = frameNumber();
     for (int i = 0; i < count_; ++i) {
-        records_[static_cast<std::size_t>(i)].frame = frameNumber_;
+        records_[static_cast<std::size_t>(i)].frame = number;
         records_[static_cast<std::size_t>(i)].timestamp = time;
     }
     return true;
+}
+
+bool FrameAssembler::liftAll(double time) {
+    count_ = 0;
+    dropping_ = false;
+    if (pointerMode_) {
+        for (int k = 0; k < shownFingers_; ++k)
+            push(0, pointerID_ + k, MTTouchStateLifted, slots_[0].x, slots_[0].y);
+        shownFingers_ = 0;
+        pointerID_ = -1;
+        touching_ = false;
+        toolMask_ = 0;
+    } else {
+        for (int i = 0; i < slotCount_; ++i) {
+            Slot& s = slots_[static_cast<std::size_t>(i)];
+            if (s.shownID >= 0) {
+                const bool still = s.trackingID == s.shownID;
+                push(i, s.shownID, MTTouchStateLifted, still ? s.x : s.liftedX, still ? s.y : s.liftedY);
+            }
+            s.shownID = -1;
+            s.trackingID = -1;
+        }
+    }
+    return count_ > 0 && stamp(time);
 }
 
 } // namespace sorrelwick::multitouch

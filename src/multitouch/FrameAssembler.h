@@ -30,6 +30,10 @@ struct PadLayout {
     /// Semi-multitouch pads report a bounding box in their slots, so they are read as one pointer
     /// with the finger count from BTN_TOOL_*.
     bool semiMultitouch = false;
+    /// Without BTN_TOUCH a one-pointer pad touches while any BTN_TOOL_* finger count is held.
+    bool touchButton = true;
+    /// A one-pointer pad without ABS_X/ABS_Y: the pointer follows the first slot's position.
+    bool pointerFromSlots = false;
 };
 
 /// Turns a stream of evdev events into touch frames, one per SYN_REPORT. Pure: no device, no clock.
@@ -39,6 +43,8 @@ struct PadLayout {
 ///                finger that left since the last frame (lifted, reported once)
 ///   SYN_DROPPED → events ignored up to and including the next SYN_REPORT
 ///
+/// Every finger reported touching gets exactly one lifted record, a finger never reported touching
+/// gets none, and no id appears twice in a frame (a tracking id held by two slots shows once).
 /// A frame with nothing in it is emitted once after contacts end; further empty reports are not.
 class FrameAssembler {
 public:
@@ -52,7 +58,14 @@ public:
 
     std::span<const MTTouch> frame() const { return {records_.data(), static_cast<std::size_t>(count_)}; }
     double timestamp() const { return timestamp_; }
-    std::int32_t frameNumber() const { return frameNumber_; }
+    /// Counts frames from 1 and wraps past INT32_MAX to INT32_MIN.
+    std::int32_t frameNumber() const { return static_cast<std::int32_t>(frameNumber_); }
+    /// The number of the frame before the next one.
+    void seedFrameNumber(std::int32_t last) { frameNumber_ = static_cast<std::uint32_t>(last); }
+
+    /// The stream ended (device gone, recording over): true with a frame lifting every finger still
+    /// reported touching, false when none is. The assembler is then as if every finger had left.
+    bool liftAll(double time);
 
     /// Seeds a slot from the device's current state (a reader starting while fingers rest).
     void seedSlot(int slot, std::int32_t trackingID, std::int32_t x, std::int32_t y);
@@ -70,16 +83,19 @@ private:
         std::int32_t y = 0;
         bool hasX = false;
         bool hasY = false;
-        // A finger that left during the frame being assembled.
-        std::int32_t liftedID = -1;
+        // The id this slot reported touching in the last frame, -1 for none; where it was last seen.
+        std::int32_t shownID = -1;
         std::int32_t liftedX = 0;
         std::int32_t liftedY = 0;
     };
 
     void onAbs(std::uint16_t code, std::int32_t value);
+    void onPointerAbs(std::uint16_t code, std::int32_t value);
     void onKey(std::uint16_t code, std::int32_t value);
     void setTrackingID(Slot& slot, std::int32_t id);
     bool finishFrame(double time);
+    bool stamp(double time);
+    bool inFrame(std::int32_t id) const;
     void emitSlots();
     void emitPointer();
     void push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX, std::int32_t rawY);
@@ -102,7 +118,7 @@ private:
     std::array<MTTouch, maxRecords> records_{};
     int count_ = 0;
     double timestamp_ = 0;
-    std::int32_t frameNumber_ = 0;
+    std::uint32_t frameNumber_ = 0;
 };
 
 /// Position on an axis as 0..1 (clamped; 0.5 for a degenerate range). Never NaN.

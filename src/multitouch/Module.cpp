@@ -3,6 +3,7 @@
 
 #include "multitouch/EvdevFacts.h"
 #include "multitouch/EvemuRecording.h"
+#include "multitouch/EventReader.h"
 #include "multitouch/FrameAssembler.h"
 #include "platform/MultitouchModule.h"
 
@@ -185,9 +186,13 @@ int MTDevice::start() {
                                   BTN_TOOL_QUINTTAP};
         for (int n = 0; n < 5; ++n)
             if (libevdev_get_event_value(evdev, EV_KEY, tools[n])) fingers = n + 1;
+        const bool fromSlot = assembler.layout().pointerFromSlots;
         assembler.seedPointer(libevdev_get_event_value(evdev, EV_KEY, BTN_TOUCH) != 0,
-                              libevdev_get_event_value(evdev, EV_ABS, ABS_X),
-                              libevdev_get_event_value(evdev, EV_ABS, ABS_Y), fingers);
+                              fromSlot ? libevdev_get_slot_value(evdev, 0, ABS_MT_POSITION_X)
+                                       : libevdev_get_event_value(evdev, EV_ABS, ABS_X),
+                              fromSlot ? libevdev_get_slot_value(evdev, 0, ABS_MT_POSITION_Y)
+                                       : libevdev_get_event_value(evdev, EV_ABS, ABS_Y),
+                              fingers);
     }
     alive = true;
     reader = std::thread([this, assembler] { readEvdev(assembler); });
@@ -215,43 +220,24 @@ void MTDevice::stop() {
     wakeFd = -1;
 }
 
+namespace {
+
+struct EvdevSource {
+    libevdev* evdev;
+    int descriptor;
+    const std::string& path;
+
+    int fd() const { return descriptor; }
+    int next(unsigned flag, input_event& event) { return libevdev_next_event(evdev, flag, &event); }
+    void failed(int rc) const { warn("reading " + path + " failed: " + std::strerror(-rc)); }
+    double now() const { return monotonicNow(); } // the device's events are on CLOCK_MONOTONIC
+};
+
+} // namespace
+
 void MTDevice::readEvdev(FrameAssembler assembler) {
-    unsigned flag = LIBEVDEV_READ_FLAG_NORMAL;
-    bool gone = false;
-    while (!gone) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (fds[1].revents || stopping.load()) break;
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) gone = true;
-        while (true) {
-            input_event ev{};
-            const int rc = libevdev_next_event(evdev, flag, &ev);
-            if (rc == -EAGAIN) {
-                if (flag == LIBEVDEV_READ_FLAG_SYNC) {
-                    flag = LIBEVDEV_READ_FLAG_NORMAL;
-                    continue;
-                }
-                break;
-            }
-            if (rc == LIBEVDEV_READ_STATUS_SYNC && flag == LIBEVDEV_READ_FLAG_NORMAL) {
-                // SYN_DROPPED: libevdev now hands out the difference to the device's real state.
-                flag = LIBEVDEV_READ_FLAG_SYNC;
-                continue;
-            }
-            if (rc < 0) {
-                if (rc != -ENODEV) warn("reading " + path + " failed: " + std::strerror(-rc));
-                gone = true;
-                break;
-            }
-            const InputEvent e{static_cast<double>(ev.input_event_sec) +
-                                   static_cast<double>(ev.input_event_usec) * 1e-6,
-                               ev.type, ev.code, ev.value};
-            if (assembler.feed(e)) deliver(assembler);
-        }
-    }
+    EvdevSource source{evdev, fd, path};
+    readEvents(source, wakeFd, stopping, assembler, [this](const FrameAssembler& a) { deliver(a); });
     alive = false;
 }
 
@@ -270,12 +256,16 @@ void MTDevice::readRecording(FrameAssembler assembler) {
     const auto& events = recording->events;
     const double begin = monotonicNow();
     const double first = events.empty() ? 0.0 : events.front().time;
+    double last = first;
     for (const InputEvent& e : events) {
         if (stopping.load()) break;
         if (!fastReplay && e.time > first && waitUntil(begin + (e.time - first))) break;
+        last = e.time;
         if (assembler.feed(e)) deliver(assembler);
     }
-    alive = false; // the recording is over, like a pad that was unplugged
+    // The recording is over, like a pad that was unplugged: fingers still down are lifted.
+    if (!stopping.load() && assembler.liftAll(last)) deliver(assembler);
+    alive = false;
 }
 
 struct MTDeviceList {

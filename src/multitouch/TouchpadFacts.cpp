@@ -26,6 +26,8 @@ PadLayout padLayout(const TouchpadFacts& f) {
         layout.y = f.y ? *f.y : f.mtY.value_or(AxisRange{});
     }
     layout.semiMultitouch = f.propSemiMultitouch;
+    layout.touchButton = f.touchButton;
+    layout.pointerFromSlots = !slotted && !(f.x && f.y) && f.mtX && f.mtY;
     return layout;
 }
 

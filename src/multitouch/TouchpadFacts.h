@@ -23,6 +23,7 @@ struct TouchpadFacts {
     bool hasAbs = false;
     bool toolFinger = false;
     bool toolPen = false;
+    bool touchButton = false;
     bool propDirect = false;
     bool propSemiMultitouch = false;
     bool forceFeedback = false;

@@ -128,6 +128,30 @@ TEST_F(ModuleTest, ReplayDeviceComesFirstAndPlaysOnItsOwnThreadToTheEnd) {
     module.release(list);
 }
 
+TEST_F(ModuleTest, ReplayEndingWithAFingerDownLiftsItBeforeTheDeviceEnds) {
+    replay(std::string(MT_TEST_DATA) + "/right-edge-slide-cut.txt", "fast");
+    MTDeviceListRef list = module.createList();
+    ASSERT_GE(module.count(list), 1);
+    MTDeviceRef device = module.at(list, 0);
+    module.registerCallback(device, collect);
+    ASSERT_EQ(module.start(device, 0), 0);
+    ASSERT_TRUE(waitUntilEnded(device, 5s));
+    {
+        // Read at once: the lift must already be there when the device reports itself gone.
+        std::lock_guard lock(frames.mutex);
+        ASSERT_EQ(frames.frames.size(), 13u);
+        for (std::size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(frames.frames[i].at(0).state, MTTouchStateTouching) << i;
+        const std::vector<MTTouch>& last = frames.frames.back();
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0].identifier, 412);
+        EXPECT_EQ(last[0].state, MTTouchStateLifted);
+        EXPECT_EQ(last[0].y, frames.frames[11].at(0).y) << "lifted where it was last";
+        EXPECT_EQ(last[0].timestamp, frames.frames[11].at(0).timestamp) << "on the recording's clock";
+    }
+    module.release(list);
+}
+
 TEST_F(ModuleTest, StopWakesAWaitingReplayInsteadOfAwaitingItsNextEvent) {
     const std::string text =
         "N: pad\nI: 0018 0001 0002 0003\nB: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 "
@@ -151,6 +175,10 @@ TEST_F(ModuleTest, StopWakesAWaitingReplayInsteadOfAwaitingItsNextEvent) {
     module.stop(device);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
     EXPECT_FALSE(module.isRunning(device));
+    {
+        std::lock_guard lock(frames.mutex);
+        EXPECT_EQ(frames.frames.size(), 1u) << "a stop lifts nothing";
+    }
     module.release(list);
 }
 

@@ -130,6 +130,15 @@ TEST(TouchpadFacts, ReadFromLibevdevDescription) {
     EXPECT_EQ(layout.x.minimum, 1472);
     EXPECT_EQ(layout.y.maximum, 4448);
     EXPECT_TRUE(layout.semiMultitouch);
+    EXPECT_FALSE(layout.touchButton) << "this pad has no BTN_TOUCH";
+    EXPECT_FALSE(layout.pointerFromSlots) << "it has ABS_X and ABS_Y";
+
+    libevdev_enable_event_code(dev.get(), EV_KEY, BTN_TOUCH, nullptr);
+    libevdev_disable_event_code(dev.get(), EV_ABS, ABS_X);
+    const PadLayout slotsOnly = padLayout(evdevFacts(dev.get()));
+    EXPECT_TRUE(slotsOnly.touchButton);
+    EXPECT_TRUE(slotsOnly.pointerFromSlots);
+    EXPECT_EQ(slotsOnly.x.minimum, 1472) << "the slots' range";
 }
 
 } // namespace
