@@ -3,7 +3,7 @@
 // costs when there is no server.
 #include "actions/SystemVolume.h"
 #include "platform/PulseServer.h"
-#include "platform/linux/PulseAudioHardware.h"
+#include "platform/linux/audio/PulseAudioHardware.h"
 
 #include <benchmark/benchmark.h>
 

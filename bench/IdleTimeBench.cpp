@@ -1,7 +1,7 @@
 // What asking GNOME's idle monitor costs when the session bus has none (every eye-break tick on a
 // desktop without it asks), on a private dbus-daemon the benchmark starts.
 #include "platform/PrivateBus.h"
-#include "platform/linux/MutterIdleTime.h"
+#include "platform/linux/bus/MutterIdleTime.h"
 
 #include <benchmark/benchmark.h>
 

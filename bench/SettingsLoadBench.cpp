@@ -2,7 +2,7 @@
 // (typed reads, clamps and decoding the gesture map), from a typical file in a temporary folder.
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
-#include "platform/linux/JsonFileDefaultsStore.h"
+#include "platform/linux/store/JsonFileDefaultsStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "app/SystemServices.h"
 #include "diagnostics/SelfTest.h"
 #include "overlays/EyeBreak.h"
-#include "platform/linux/LinuxIdleTime.h"
+#include "platform/linux/input/LinuxIdleTime.h"
 
 #include <cstdio>
 #include <string_view>

@@ -5,7 +5,8 @@
 #include "actions/SystemVolume.h"
 #include "platform/fake/FakeDisplayHardware.h"
 #include "platform/fake/FakeKeyboardLightClient.h"
-#include "platform/fake/FakePermissions.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeHelpPageOpener.h"
 
 #include <gtest/gtest.h>
 

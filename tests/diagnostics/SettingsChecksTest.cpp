@@ -3,7 +3,7 @@
 
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
-#include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 

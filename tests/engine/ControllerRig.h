@@ -26,14 +26,15 @@
 #include "platform/fake/FakeHapticFeedback.h"
 #include "platform/fake/FakeKeyboardLightClient.h"
 #include "platform/fake/FakeModifierFlags.h"
-#include "platform/fake/FakePermissions.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeHelpPageOpener.h"
 #include "platform/fake/FakePointerAssociation.h"
 #include "platform/fake/FakeProcessLauncher.h"
 #include "platform/fake/FakeScriptRunner.h"
 #include "platform/fake/FakeSleepWake.h"
 #include "platform/fake/FakeWindowAccess.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/TempDir.h"
-#include "platform/fake/MemoryDefaultsStore.h"
-#include "platform/linux/JsonFileDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
+#include "platform/linux/store/JsonFileDefaultsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

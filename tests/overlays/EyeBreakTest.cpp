@@ -6,7 +6,7 @@
 #include "overlays/BreakWindowSurface.h"
 #include "platform/fake/FakeIdleTime.h"
 #include "platform/fake/FakeScreens.h"
-#include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 

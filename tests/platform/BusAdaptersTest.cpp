@@ -1,9 +1,9 @@
 #include "LinuxTestSupport.h"
 #include "PrivateBus.h"
 #include "TempDir.h"
-#include "platform/linux/SdBusLogindSession.h"
-#include "platform/linux/SdBusUPowerKeyboardLight.h"
-#include "platform/linux/SystemBus.h"
+#include "platform/linux/bus/SdBusLogindSession.h"
+#include "platform/linux/bus/SdBusUPowerKeyboardLight.h"
+#include "platform/linux/bus/SystemBus.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>

@@ -1,5 +1,5 @@
 #include "platform/DefaultsValue.h"
-#include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/linux/DesktopTranslation.h"
-#include "platform/linux/DesktopPlan.h"
+#include "platform/linux/desktop/DesktopTranslation.h"
+#include "platform/linux/desktop/DesktopPlan.h"
 
 #include <gtest/gtest.h>
 

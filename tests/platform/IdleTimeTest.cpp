@@ -1,7 +1,7 @@
 #include "platform/fake/FakeIdleTime.h"
-#include "platform/linux/LinuxIdleTime.h"
-#include "platform/linux/MutterIdleTime.h"
-#include "platform/linux/XScreenSaverIdleTime.h"
+#include "platform/linux/input/LinuxIdleTime.h"
+#include "platform/linux/bus/MutterIdleTime.h"
+#include "platform/linux/input/XScreenSaverIdleTime.h"
 
 #include "LinuxTestSupport.h"
 #include "PrivateBus.h"

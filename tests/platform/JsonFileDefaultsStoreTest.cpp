@@ -1,4 +1,4 @@
-#include "platform/linux/JsonFileDefaultsStore.h"
+#include "platform/linux/store/JsonFileDefaultsStore.h"
 
 #include "FileAccess.h"
 #include "TempDir.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/KeyRouter.h"
+#include "platform/linux/input/KeyRouter.h"
 #include "actions/SystemActions.h"
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeBackgroundQueue.h"

@@ -1,6 +1,6 @@
 #include "core/VirtualScheduler.h"
-#include "platform/linux/DesktopKeyboardLayout.h"
-#include "platform/linux/XkbCommonKeyLayout.h"
+#include "platform/linux/input/DesktopKeyboardLayout.h"
+#include "platform/linux/input/XkbCommonKeyLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxActionPorts.h"
+#include "app/LinuxActionPorts.h"
 #include "LinuxTestSupport.h"
 #include "actions/MediaKeys.h"
 #include "core/VirtualScheduler.h"

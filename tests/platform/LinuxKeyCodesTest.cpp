@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxKeyCodes.h"
+#include "platform/linux/input/LinuxKeyCodes.h"
 
 #include <gtest/gtest.h>
 

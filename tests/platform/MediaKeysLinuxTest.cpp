@@ -3,7 +3,7 @@
 #include "actions/MediaKeys.h"
 #include "actions/SystemActions.h"
 #include "core/VirtualScheduler.h"
-#include "platform/linux/LinuxEventPoster.h"
+#include "platform/linux/input/LinuxEventPoster.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

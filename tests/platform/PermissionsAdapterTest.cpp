@@ -1,9 +1,10 @@
 #include "FileAccess.h"
 #include "TempDir.h"
 #include "actions/Permissions.h"
-#include "platform/fake/FakePermissions.h"
-#include "platform/linux/LinuxAccessibilityTrust.h"
-#include "platform/linux/XdgHelpPageOpener.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeHelpPageOpener.h"
+#include "platform/linux/desktop/LinuxAccessibilityTrust.h"
+#include "platform/linux/desktop/XdgHelpPageOpener.h"
 
 #include <gtest/gtest.h>
 

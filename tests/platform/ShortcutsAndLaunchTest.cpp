@@ -4,11 +4,11 @@
 #include "platform/fake/FakeBackgroundQueue.h"
 #include "platform/fake/FakeEventPoster.h"
 #include "platform/fake/FakeWindowAccess.h"
-#include "platform/linux/LinuxProcessLauncher.h"
-#include "platform/linux/LinuxScriptRunner.h"
-#include "platform/linux/LinuxWorkspace.h"
-#include "platform/linux/ShortcutsFolder.h"
-#include "platform/linux/Spawn.h"
+#include "platform/linux/process/LinuxProcessLauncher.h"
+#include "platform/linux/process/LinuxScriptRunner.h"
+#include "platform/linux/desktop/LinuxWorkspace.h"
+#include "platform/linux/desktop/ShortcutsFolder.h"
+#include "platform/linux/process/Spawn.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "PrivateBus.h"
 #include "TempDir.h"
 #include "core/VirtualScheduler.h"
-#include "platform/linux/LogindSleepWake.h"
+#include "platform/linux/bus/LogindSleepWake.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>

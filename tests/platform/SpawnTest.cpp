@@ -1,4 +1,4 @@
-#include "platform/linux/Spawn.h"
+#include "platform/linux/process/Spawn.h"
 #include "LinuxTestSupport.h"
 
 #include <gtest/gtest.h>

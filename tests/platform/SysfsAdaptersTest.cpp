@@ -2,8 +2,8 @@
 #include "TempDir.h"
 #include "actions/DisplayBrightness.h"
 #include "actions/KeyboardBacklight.h"
-#include "platform/linux/LinuxKeyboardLight.h"
-#include "platform/linux/SysfsDisplayHardware.h"
+#include "platform/linux/display/LinuxKeyboardLight.h"
+#include "platform/linux/display/SysfsDisplayHardware.h"
 
 #include <gtest/gtest.h>
 

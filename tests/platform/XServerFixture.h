@@ -2,7 +2,7 @@
 
 #include "ChildProcess.h"
 #include "LinuxTestSupport.h"
-#include "platform/linux/Spawn.h"
+#include "platform/linux/process/Spawn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,43 @@
+#include "app/LinuxActionPorts.h"
+
+#include "platform/linux/input/DesktopKeyboardLayout.h"
+#include "platform/linux/input/SplitKeySink.h"
+#include "platform/linux/input/UinputKeySink.h"
+#include "platform/linux/input/X11KeyLayout.h"
+#include "platform/linux/input/XTestKeySink.h"
+
+#include <cstdio>
+
+namespace sorrelwick {
+
+std::unique_ptr<KeySink> LinuxActionPorts::openSink(const DesktopEnvironment& env) {
+    std::string uinputError, xtestError;
+    // XTest keeps posted keys and the release of held modifiers in one ordered stream.
+    if (env.x11)
+        if (auto x = XTestKeySink::open({}, &xtestError)) {
+            auto u = UinputKeySink::create(&uinputError);
+            if (!u) return x;
+            return std::make_unique<SplitKeySink>(std::move(x), std::move(u));
+        }
+    if (auto u = UinputKeySink::create(&uinputError)) return u;
+    std::fprintf(stderr,
+                 "sorrelwick: cannot post keys or clicks (%s%s%s); allow /dev/uinput for your user to use "
+                 "key actions\n",
+                 uinputError.c_str(), xtestError.empty() ? "" : "; ", xtestError.c_str());
+    return nullptr;
+}
+
+std::unique_ptr<KeyLayout> LinuxActionPorts::openLayout(const DesktopEnvironment& env, Scheduler& scheduler) {
+    if (env.x11)
+        if (auto x = X11KeyLayout::open({})) return x;
+    return std::make_unique<LearnedKeyLayout>(scheduler, [env] { return DesktopKeyboardLayout::learn(env); });
+}
+
+LinuxActionPorts::LinuxActionPorts(Scheduler& scheduler)
+    : scheduler_(scheduler), env_(DesktopEnvironment::current()), sink_(openSink(env_)),
+      layout_(openLayout(env_, scheduler)),
+      desktop_(env_, sink_.get(), X11Desktop(), ShortcutsFolder(ShortcutsFolder::defaultFolder())),
+      events_(scheduler, sink_.get(), desktop_, MprisClient(), layout_.get()), processes_(desktop_),
+      workspace_(desktop_), windows_(X11Desktop()), scripts_(desktop_) {}
+
+} // namespace sorrelwick

@@ -1,0 +1,36 @@
+#include "platform/linux/bus/SdBusUPowerKeyboardLight.h"
+
+#include <systemd/sd-bus.h>
+
+namespace sorrelwick {
+
+namespace {
+constexpr const char* service = "org.freedesktop.UPower";
+constexpr const char* object = "/org/freedesktop/UPower/KbdBacklight";
+constexpr const char* interface = "org.freedesktop.UPower.KbdBacklight";
+} // namespace
+
+std::optional<std::int32_t> SdBusUPowerKeyboardLight::get(const char* method) {
+    sd_bus* bus = bus_.get();
+    if (!bus) return std::nullopt;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    std::int32_t value = 0;
+    int r = sd_bus_call_method(bus, service, object, interface, method, &error, &reply, "");
+    if (r >= 0) r = sd_bus_message_read(reply, "i", &value);
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    if (r < 0) return std::nullopt;
+    return value;
+}
+
+bool SdBusUPowerKeyboardLight::setBrightness(std::int32_t value) {
+    sd_bus* bus = bus_.get();
+    if (!bus) return false;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int r = sd_bus_call_method(bus, service, object, interface, "SetBrightness", &error, nullptr, "i", value);
+    sd_bus_error_free(&error);
+    return r >= 0;
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/ScriptRunner.h"
+#include "platform/linux/desktop/DesktopActions.h"
+
+#include <cstdio>
+
+namespace sorrelwick {
+
+/// Runs the scripts of the system actions the Linux way; there is no general script host.
+class LinuxScriptRunner final : public ScriptRunner {
+public:
+    explicit LinuxScriptRunner(DesktopActions& desktop) : desktop_(desktop) {}
+    void run(const std::string& source) override {
+        if (auto intent = DesktopTranslation::script(source)) return desktop_.perform(*intent);
+        std::fprintf(stderr, "sorrelwick: no way to run this script on Linux\n");
+    }
+
+private:
+    DesktopActions& desktop_;
+};
+
+} // namespace sorrelwick

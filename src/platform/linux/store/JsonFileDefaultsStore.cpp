@@ -1,0 +1,425 @@
+#include "platform/linux/store/JsonFileDefaultsStore.h"
+
+#include "core/Base64.h"
+#include "core/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorrelwick {
+
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr std::string_view dataTag = "$data";
+constexpr std::string_view dictionaryTag = "$dictionary";
+// Texts that are not UTF-8 (file names may hold any bytes); JSON strings cannot carry them.
+constexpr std::string_view bytesTag = "$bytes";
+
+// Far beyond anything this program writes (a few kilobytes, three levels deep). Larger or deeper
+// documents are damage; refusing them keeps the reader's memory and stack bounded.
+constexpr std::size_t maxFileSize = 4u << 20;
+constexpr int maxDepth = 64;
+
+// A temporary file untouched for this long belongs to no live writer.
+constexpr long staleTemporarySeconds = 30;
+
+struct TooDeep {};
+
+Json toJson(const DefaultsValue& value);
+
+Json toJson(const DefaultsDictionary& dictionary) {
+    Json object = Json::object();
+    for (const auto& [key, v] : dictionary)
+        object[key] = toJson(v);
+    // A lone "$..." member would read back as a tagged value: wrap it.
+    if (dictionary.size() == 1 && dictionary.begin()->first.starts_with('$'))
+        return Json{{std::string(dictionaryTag), std::move(object)}};
+    return object;
+}
+
+Json toJson(const DefaultsValue& value) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, DefaultsData>) {
+                return Json{{std::string(dataTag), base64Encode(v)}};
+            } else if constexpr (std::is_same_v<T, DefaultsArray>) {
+                Json array = Json::array();
+                for (const auto& item : v)
+                    array.push_back(toJson(item));
+                return array;
+            } else if constexpr (std::is_same_v<T, DefaultsDictionary>) {
+                return toJson(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (isUtf8(v)) return Json(v);
+                return Json{{std::string(bytesTag), base64Encode(v)}};
+            } else {
+                return Json(v);
+            }
+        },
+        value.storage());
+}
+
+std::optional<DefaultsValue> fromJson(const Json& json, int depth);
+
+DefaultsDictionary dictionaryFromJson(const Json& object, int depth) {
+    DefaultsDictionary out;
+    for (const auto& [key, member] : object.items())
+        if (auto v = fromJson(member, depth + 1)) out.emplace(key, std::move(*v));
+    return out;
+}
+
+/// Throws TooDeep below `maxDepth` levels.
+std::optional<DefaultsValue> fromJson(const Json& json, int depth) {
+    if (depth > maxDepth) throw TooDeep{};
+    switch (json.type()) {
+    case Json::value_t::boolean:
+        return DefaultsValue(json.get<bool>());
+    case Json::value_t::number_integer:
+        return DefaultsValue(json.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+        auto u = json.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return DefaultsValue(static_cast<std::int64_t>(u));
+        return DefaultsValue(static_cast<double>(u));
+    }
+    case Json::value_t::number_float:
+        return DefaultsValue(json.get<double>());
+    case Json::value_t::string:
+        return DefaultsValue(json.get<std::string>());
+    case Json::value_t::array: {
+        DefaultsArray array;
+        for (const auto& item : json)
+            if (auto v = fromJson(item, depth + 1)) array.push_back(std::move(*v));
+        return DefaultsValue(std::move(array));
+    }
+    case Json::value_t::object: {
+        if (json.size() == 1) {
+            auto only = json.begin();
+            if (only.key() == dataTag && only->is_string())
+                if (auto bytes = base64Decode(only->get_ref<const std::string&>()))
+                    return DefaultsValue(*bytes);
+            if (only.key() == bytesTag && only->is_string())
+                if (auto bytes = base64Decode(only->get_ref<const std::string&>()))
+                    return DefaultsValue(std::string(bytes->begin(), bytes->end()));
+            if (only.key() == dictionaryTag && only->is_object())
+                return DefaultsValue(dictionaryFromJson(*only, depth + 1));
+        }
+        return DefaultsValue(dictionaryFromJson(json, depth));
+    }
+    default:
+        return std::nullopt; // null (and non-finite doubles, which are written as null)
+    }
+}
+
+/// Whether `value` nests at most `levels` containers deep (looks no deeper than that).
+bool nestsWithin(const DefaultsValue& value, int levels) {
+    if (levels < 0) return false;
+    if (auto array = value.getIf<DefaultsArray>()) {
+        for (const auto& item : *array)
+            if (!nestsWithin(item, levels - 1)) return false;
+    } else if (auto dictionary = value.getIf<DefaultsDictionary>()) {
+        // A one-member dictionary may be written inside a wrapper object: one level more.
+        for (const auto& [key, item] : *dictionary)
+            if (!nestsWithin(item, levels - 2)) return false;
+    }
+    return true;
+}
+
+std::string errorText(int err) {
+    return std::strerror(err);
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+/// Whether `name` is `prefix` followed by the six letters or digits that mkostemp puts there.
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+JsonFileDefaultsStore::JsonFileDefaultsStore(std::filesystem::path file, Reporter report)
+    : file_(std::move(file)), report_(std::move(report)) {
+    if (!report_)
+        report_ = [](const std::string& message) { std::cerr << "Sorrelwick: " << message << '\n'; };
+    if (file_.empty() || !file_.has_filename()) {
+        writable_ = false;
+        report_("no home folder was found, so settings are not saved this run.");
+        return;
+    }
+    load();
+}
+
+void JsonFileDefaultsStore::registerDefaults(const DefaultsDictionary& defaults) {
+    for (const auto& [key, value] : defaults)
+        registered_.insert_or_assign(key, value);
+}
+
+std::optional<DefaultsValue> JsonFileDefaultsStore::object(std::string_view key) const {
+    if (auto it = stored_.find(key); it != stored_.end()) return it->second;
+    if (auto it = registered_.find(key); it != registered_.end()) return it->second;
+    return std::nullopt;
+}
+
+bool JsonFileDefaultsStore::hasValue(std::string_view key) const {
+    return stored_.find(key) != stored_.end();
+}
+
+void JsonFileDefaultsStore::set(std::string_view key, DefaultsValue value) {
+    // The file would be refused at the next start, and every setting with it.
+    if (!nestsWithin(value, maxDepth - 1)) {
+        report_("the setting \"" + std::string(key) +
+                "\" is nested too deeply to be saved; it was not changed.");
+        return;
+    }
+    stored_.insert_or_assign(std::string(key), std::move(value));
+    save();
+}
+
+void JsonFileDefaultsStore::remove(std::string_view key) {
+    auto it = stored_.find(key);
+    if (it == stored_.end()) return;
+    stored_.erase(it);
+    save();
+}
+
+std::string JsonFileDefaultsStore::encode(const DefaultsDictionary& values) {
+    Json document = Json::object();
+    for (const auto& [key, value] : values)
+        document[key] = toJson(value);
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
+std::optional<DefaultsDictionary> JsonFileDefaultsStore::decode(std::string_view text) {
+    Json document = Json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) return std::nullopt;
+    try {
+        return dictionaryFromJson(document, 0);
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath(const char* xdgConfigHome,
+                                                                        const char* home) {
+    fs::path base;
+    if (xdgConfigHome && *xdgConfigHome == '/') {
+        base = xdgConfigHome;
+    } else if (home && *home == '/') {
+        base = fs::path(home) / ".config";
+    } else {
+        return std::nullopt;
+    }
+    return base / "Sorrelwick" / "settings.json";
+}
+
+std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath() {
+    const char* home = std::getenv("HOME");
+    std::string fromPasswd;
+    if (!home || *home != '/') {
+        long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::string buf(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+        passwd pw{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir) {
+            fromPasswd = found->pw_dir;
+            home = fromPasswd.c_str();
+        }
+    }
+    return defaultPath(std::getenv("XDG_CONFIG_HOME"), home);
+}
+
+void JsonFileDefaultsStore::load() {
+    removeStaleTemporaries();
+    // Non-blocking, so a FIFO put in the file's place cannot hang the start.
+    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return; // nothing stored yet
+        // A socket or a device in the file's place cannot be opened either, and never will be.
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            moveAside("is not a regular file");
+            return;
+        }
+        leaveAlone("cannot be opened (" + errorText(err) + ")");
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        leaveAlone("cannot be read (" + errorText(err) + ")");
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        moveAside("is not a regular file");
+        return;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxFileSize) {
+        ::close(fd);
+        moveAside("is too large to be a settings document");
+        return;
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            leaveAlone("cannot be read (" + errorText(err) + ")");
+            return;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > maxFileSize) break; // grew while being read; decoding will refuse it
+    }
+    ::close(fd);
+    auto values = text.size() > maxFileSize ? std::nullopt : decode(text);
+    if (!values) {
+        moveAside("is not a settings document (a JSON object)");
+        return;
+    }
+    stored_ = std::move(*values);
+}
+
+void JsonFileDefaultsStore::removeStaleTemporaries() {
+    fs::path folder = file_.parent_path();
+    if (folder.empty()) folder = ".";
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return;
+    }
+    const std::string prefix = "." + file_.filename().string() + ".tmp-";
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (!isTemporaryName(name, prefix)) continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Another copy of the program may be writing that file right now (its fsync can take
+        // seconds on a busy disk); taking it away would fail its save. A file nobody has written
+        // to for a while was left by a writer that died.
+        if (now.tv_sec - st.st_mtim.tv_sec < staleTemporarySeconds) continue;
+        ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+void JsonFileDefaultsStore::leaveAlone(const std::string& reason) {
+    // Nothing says the file is damaged: keep it, and never write over what was not read.
+    writable_ = false;
+    report_("the settings file " + file_.string() + " " + reason +
+            "; it is left as it is, the default settings are used and nothing is saved this run.");
+}
+
+void JsonFileDefaultsStore::moveAside(const std::string& reason) {
+    fs::path base = file_;
+    base += ".damaged-" + utcStamp();
+    fs::path target = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n) {
+        target = base;
+        target += "-" + std::to_string(n);
+    }
+    if (::rename(file_.c_str(), target.c_str()) == 0) {
+        damagedCopy_ = target;
+        report_("the settings file " + file_.string() + " " + reason + "; it was kept as " + target.string() +
+                " and the default settings are used.");
+        return;
+    }
+    int err = errno;
+    // Never overwrite what we could not keep.
+    writable_ = false;
+    report_("the settings file " + file_.string() + " " + reason + " and could not be moved aside (" +
+            errorText(err) + "); the default settings are used and nothing is saved this run.");
+}
+
+void JsonFileDefaultsStore::save() {
+    if (!writable_) return;
+    auto fail = [&](const std::string& what, int err) {
+        if (reportedWriteFailure_) return;
+        reportedWriteFailure_ = true;
+        report_("cannot save the settings to " + file_.string() + " (" + what + ": " + errorText(err) +
+                "); changes are kept until Sorrelwick quits.");
+    };
+
+    fs::path folder = file_.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail("cannot create " + folder.string(), ec.value());
+
+    std::string tmp = (folder / ("." + file_.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return fail("cannot create a file in " + folder.string(), errno);
+    if (!writeAll(fd, encode(stored_)) || ::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail("cannot write", err);
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot write", err);
+    }
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot replace the file", err);
+    }
+    // The rename itself reaches the disk with the folder.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace sorrelwick
