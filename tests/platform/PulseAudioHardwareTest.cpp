@@ -1,4 +1,5 @@
 #include "platform/linux/PulseAudioHardware.h"
+#include "LinuxTestSupport.h"
 #include "PulseServer.h"
 #include "actions/Microphone.h"
 #include "actions/SystemVolume.h"
@@ -22,13 +23,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double levelTolerance = 1.0 / 65536 + 1e-6;
 
-class PulseAudioTest : public ::testing::Test {
+/// Every case runs against PulseAudio and against PipeWire's PulseAudio service.
+class PulseAudioTest : public ::testing::TestWithParam<PulseServer::Kind> {
 protected:
     void SetUp() override {
-        if (!PulseServer::installed())
-            GTEST_SKIP() << "pulseaudio is not installed (scripts/deps.sh installs it)";
-        server = std::make_unique<PulseServer>(dir);
-        if (!server->start()) GTEST_SKIP() << "no private PulseAudio server: " << server->problem();
+        if (!PulseServer::installed(GetParam()))
+            GTEST_SKIP() << PulseServer::name(GetParam())
+                         << " is not installed (scripts/deps.sh installs it)";
+        server = std::make_unique<PulseServer>(dir, GetParam());
+        if (!server->start()) GTEST_SKIP() << "no private sound server: " << server->problem();
         audio = std::make_unique<PulseAudioHardware>(options());
     }
 
@@ -50,7 +53,7 @@ protected:
     std::unique_ptr<PulseAudioHardware> audio;
 };
 
-TEST_F(PulseAudioTest, DefaultDevicesAreTheDefaultSinkAndSourceWithTheirOwnProperties) {
+TEST_P(PulseAudioTest, DefaultDevicesAreTheDefaultSinkAndSourceWithTheirOwnProperties) {
     auto out = audio->defaultOutputDevice();
     auto in = audio->defaultInputDevice();
     ASSERT_TRUE(out && in);
@@ -70,7 +73,7 @@ TEST_F(PulseAudioTest, DefaultDevicesAreTheDefaultSinkAndSourceWithTheirOwnPrope
     EXPECT_FALSE(audio->hasProperty(*out + 1000, P::outputMute)) << "a sink that does not exist";
 }
 
-TEST_F(PulseAudioTest, SetVolumeReachesTheServerAndReadsBack) {
+TEST_P(PulseAudioTest, SetVolumeReachesTheServerAndReadsBack) {
     SystemVolume volume(*audio);
     struct Case {
         float in, expected;
@@ -90,7 +93,7 @@ TEST_F(PulseAudioTest, SetVolumeReachesTheServerAndReadsBack) {
     }
 }
 
-TEST_F(PulseAudioTest, MainVolumeIsTheChannelMeanAndWritingItKeepsTheBalance) {
+TEST_P(PulseAudioTest, MainVolumeIsTheChannelMeanAndWritingItKeepsTheBalance) {
     ASSERT_TRUE(server->setSinkChannels("testsink", {0.8, 0.4}));
     SystemVolume volume(*audio);
     auto read = volume.volume();
@@ -121,7 +124,7 @@ TEST_F(PulseAudioTest, MainVolumeIsTheChannelMeanAndWritingItKeepsTheBalance) {
     EXPECT_NEAR(*audio->readLevel(out, AudioProperty::channelVolume2), 0.25, levelTolerance);
 }
 
-TEST_F(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
+TEST_P(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
     SystemVolume volume(*audio);
     volume.setVolume(0.5f);
     ASSERT_EQ(volume.volume(), 0.5f);
@@ -146,12 +149,12 @@ TEST_F(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
     EXPECT_NEAR(server->sink("testsink")->channels[0], 0.8, levelTolerance);
 }
 
-TEST_F(PulseAudioTest, LouderThanFullIsReportedAsFull) {
+TEST_P(PulseAudioTest, LouderThanFullIsReportedAsFull) {
     ASSERT_TRUE(server->setSinkChannels("testsink", {1.5, 1.5}));
     EXPECT_EQ(SystemVolume(*audio).volume(), 1.0f);
 }
 
-TEST_F(PulseAudioTest, OutputMuteReachesTheServer) {
+TEST_P(PulseAudioTest, OutputMuteReachesTheServer) {
     SystemVolume volume(*audio);
     for (bool muted : {true, false, true}) {
         volume.setMuted(muted);
@@ -162,7 +165,7 @@ TEST_F(PulseAudioTest, OutputMuteReachesTheServer) {
     }
 }
 
-TEST_F(PulseAudioTest, MicrophoneTogglesTheSourceMute) {
+TEST_P(PulseAudioTest, MicrophoneTogglesTheSourceMute) {
     Microphone microphone(*audio);
     EXPECT_EQ(microphone.isMuted(), false);
     EXPECT_EQ(microphone.toggle(), true);
@@ -173,7 +176,7 @@ TEST_F(PulseAudioTest, MicrophoneTogglesTheSourceMute) {
     EXPECT_FALSE(server->sink("testsink")->muted) << "the output is left alone";
 }
 
-TEST_F(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
+TEST_P(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
     SystemVolume volume(*audio);
     Microphone microphone(*audio);
     ASSERT_TRUE(volume.volume());
@@ -193,7 +196,7 @@ TEST_F(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
     }
     EXPECT_LT(slowest, options().connectTimeout + 0.2);
 
-    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server->start()) << server->problem();
     volume.setVolume(0.2f);
     auto read = volume.volume();
     ASSERT_TRUE(read) << "the restarted server is used by the same client";
@@ -201,7 +204,7 @@ TEST_F(PulseAudioTest, AKilledServerAnswersNoDeviceAtOnceAndANewOneIsPickedUp) {
     EXPECT_EQ(microphone.toggle(), true);
 }
 
-TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWakes) {
+TEST_P(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWakes) {
     SystemVolume volume(*audio);
     ASSERT_TRUE(volume.volume());
 
@@ -228,6 +231,49 @@ TEST_F(PulseAudioTest, AStalledServerCostsAtMostTheTimeOutAndIsUsedAgainWhenItWa
     EXPECT_TRUE(read);
 }
 
+TEST_P(PulseAudioTest, TheFirstCallAfterConnectingDoesNotWaitForTheRequestTimeOut) {
+    // Every request is allowed 30 s: a call that returns well before has been woken by the answer.
+    constexpr double patient = 30, longBeforeTheTimeOut = 10;
+    PulseAudioHardware fresh({server->address(), patient, patient});
+    SystemVolume volume(fresh);
+    double first = timed([&] { EXPECT_TRUE(volume.volume()); });
+    EXPECT_LT(first, longBeforeTheTimeOut);
+
+    // And after the server restarts, on the same client.
+    server->kill();
+    ASSERT_TRUE(server->start()) << server->problem();
+    double slowest = 0;
+    std::optional<float> read;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!read && Clock::now() < deadline)
+        slowest = std::max(slowest, timed([&] { read = volume.volume(); }));
+    EXPECT_TRUE(read) << "the restarted server is used";
+    EXPECT_LT(slowest, longBeforeTheTimeOut);
+}
+
+TEST_P(PulseAudioTest, AfterAStallTheServerIsLeftAloneForTheQuietSpellThenUsedAgain) {
+    testing::ManualClock clock;
+    auto o = options();
+    o.connectTimeout = 5; // the woken server may be slow to greet on a busy machine
+    o.quietAfterTimeout = 2;
+    o.clock = clock.function();
+    PulseAudioHardware stalled(o);
+    SystemVolume volume(stalled);
+    ASSERT_TRUE(volume.volume());
+
+    server->pause();
+    volume.setVolume(0.5f);
+    server->resume();
+    clock.advance(1.9);
+    EXPECT_EQ(volume.volume(), std::nullopt) << "still within the quiet spell, though the server is back";
+    clock.advance(0.1);
+    EXPECT_TRUE(volume.volume()) << "asked again after the quiet spell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulseAudioTest,
+                         ::testing::Values(PulseServer::Kind::pulseaudio, PulseServer::Kind::pipewire),
+                         [](const auto& info) { return std::string(PulseServer::name(info.param)); });
+
 TEST(PulseAudioNoServer, EveryCallAnswersNoDeviceAtOnce) {
     TempDir dir;
     ::setenv("PULSE_COOKIE", (dir.path() / "cookie").c_str(), 1);
@@ -251,7 +297,7 @@ double percentile(std::vector<double> samples, double q) {
     return samples[i] * 1e6;
 }
 
-TEST_F(PulseAudioTest, VolumeCallsDuringASlideAreFast) {
+TEST_P(PulseAudioTest, VolumeCallsDuringASlideAreFast) {
     SystemVolume volume(*audio);
     constexpr int calls = 2000;
     std::vector<double> sets, reads;
