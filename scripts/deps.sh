@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev
   libevdev-dev
-  libpulse-dev pulseaudio
+  libpulse-dev pulseaudio pipewire pipewire-pulse wireplumber
   libsystemd-dev dbus
   libx11-dev libxtst-dev libxss-dev libxext-dev libxinerama-dev libxkbcommon-dev xkb-data
   xvfb openbox x11-utils x11-xserver-utils x11-xkb-utils xdotool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Hash.h"
+#include "platform/EventFlags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +24,10 @@ struct KeyEvent {
 /// event-flag bit layout, and the text shown for it. Key codes and flags keep this form everywhere
 /// in the domain and in stored settings; only the event adapters map them to Linux codes.
 struct KeyCombo {
-    static constexpr std::uint64_t shiftFlag = 0x20000;
-    static constexpr std::uint64_t controlFlag = 0x40000;
-    static constexpr std::uint64_t optionFlag = 0x80000;
-    static constexpr std::uint64_t commandFlag = 0x100000;
+    static constexpr std::uint64_t shiftFlag = EventFlags::shift;
+    static constexpr std::uint64_t controlFlag = EventFlags::control;
+    static constexpr std::uint64_t optionFlag = EventFlags::option;
+    static constexpr std::uint64_t commandFlag = EventFlags::command;
 
     std::uint16_t keyCode = 0;
     std::uint64_t flags = 0;

@@ -5,6 +5,7 @@
 #include "core/Shared.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/EventPoster.h"
+#include "platform/PlatformTools.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ScriptRunner.h"
 #include "platform/WindowAccess.h"
@@ -22,7 +23,7 @@ namespace sorrelwick {
 /// platform through the ports it is given.
 class SystemActions {
 public:
-    enum class ScreenshotKind { full, selection, window };
+    using ScreenshotKind = sorrelwick::ScreenshotKind;
     enum class Snap { left, right, fill };
 
     struct Ports {
@@ -35,14 +36,11 @@ public:
         Scheduler& scheduler;
     };
 
-    static constexpr std::string_view missionControlApp = "/System/Applications/Mission Control.app";
-    static constexpr std::string_view missionControlTool =
-        "/System/Applications/Mission Control.app/Contents/MacOS/Mission Control";
-    static constexpr std::string_view pmsetTool = "/usr/bin/pmset";
-    static constexpr std::string_view shortcutsTool = "/usr/bin/shortcuts";
-    static constexpr std::string_view darkModeScript =
-        "tell application \"System Events\" to tell appearance "
-        "preferences to set dark mode to not dark mode";
+    static constexpr std::string_view missionControlApp = PlatformTools::missionControlApp;
+    static constexpr std::string_view missionControlTool = PlatformTools::missionControlTool;
+    static constexpr std::string_view pmsetTool = PlatformTools::pmsetTool;
+    static constexpr std::string_view shortcutsTool = PlatformTools::shortcutsTool;
+    static constexpr std::string_view darkModeScript = PlatformTools::darkModeScript;
 
     explicit SystemActions(Ports ports) : ports_(ports) {}
 

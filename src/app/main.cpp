@@ -1,4 +1,5 @@
 #include "app/SystemServices.h"
+#include "app/UserSettingsFile.h"
 #include "diagnostics/SelfTest.h"
 #include "overlays/EyeBreak.h"
 #include "platform/linux/input/LinuxIdleTime.h"
@@ -21,6 +22,7 @@ bool hasArgument(int argc, char** argv, std::string_view wanted) {
 int main(int argc, char** argv) {
     // Matched before anything else starts; the self-test wins over the probe.
     if (hasArgument(argc, argv, "--selftest")) {
+        UserSettingsFile settings;
         auto idle = LinuxIdleTime::forThisSession();
         EyeBreak::setIdleTime(idle.get());
         bool passed = SelfTest::run();
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
         std::fputs("sorrelwick: the probe is not available in this build yet\n", stderr);
         return 0;
     }
+    UserSettingsFile settings;
     SystemServices services;
     std::fputs("sorrelwick: only --selftest is available in this build yet\n", stderr);
     return 0;

@@ -49,13 +49,13 @@ public:
         return v ? v->dataValue() : std::nullopt;
     }
 
-    /// The user's own store: the one the composition root installed, else the settings file at
-    /// its default place.
+    /// The user's own store: the one the composition root installed (the settings file), else one in
+    /// memory.
     static DefaultsStore& standard() { return Shared<DefaultsStore>::get(); }
     static void setStandard(DefaultsStore* store) { Shared<DefaultsStore>::install(store); }
 };
 
-/// The settings file at its default place; defined by the Linux adapters.
+/// A store in memory, defined beside MemoryDefaultsStore.
 template <>
 DefaultsStore& Shared<DefaultsStore>::fallback();
 

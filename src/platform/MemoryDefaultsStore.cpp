@@ -26,3 +26,14 @@ void MemoryDefaultsStore::remove(std::string_view key) {
 }
 
 } // namespace sorrelwick
+
+namespace sorrelwick {
+
+// Until the program installs the user's settings file, nothing is kept past the run.
+template <>
+DefaultsStore& Shared<DefaultsStore>::fallback() {
+    static MemoryDefaultsStore inMemory;
+    return inMemory;
+}
+
+} // namespace sorrelwick

@@ -1,8 +1,6 @@
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
-#include "platform/TempDir.h"
 #include "platform/MemoryDefaultsStore.h"
-#include "platform/linux/store/JsonFileDefaultsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,7 +9,6 @@
 #include <sstream>
 
 using namespace sorrelwick;
-using sorrelwick::testing::TempDir;
 
 namespace {
 
@@ -598,36 +595,6 @@ TEST(Preferences, EdgeConfigFollowsTheMapAndTheFeelSettings) {
     EXPECT_TRUE(e.reverse);
     EXPECT_EQ(e.activeArea, ActiveArea::threeQuarters);
     EXPECT_EQ(e.requiredModifier, RequiredModifier::option);
-}
-
-TEST(Preferences, AMapWithAPathThatIsNotUtf8IsSavedAndReloadedEqual) {
-    // The settings file itself, as the program uses it: write, start again, compare.
-    TempDir folder;
-    const auto file = folder.path() / "settings.json";
-    NoPreferencesEffects effects;
-    GestureAction app(ActionKind::openApp);
-    app.appPath = "/opt/caf\xe9/app";
-    GestureMap withApp;
-    withApp.setCorner(app, Corner::bottomLeft, false);
-    {
-        JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
-        Preferences p(store, effects);
-        p.setMap(withApp);
-    }
-    GestureMap edited = withApp;
-    {
-        JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
-        Preferences p(store, effects);
-        EXPECT_EQ(p.map(), withApp);
-        ASSERT_EQ(p.map().corner(Corner::bottomLeft, false).appPath, "/opt/caf\xe9/app");
-        // Later edits of the map persist too.
-        edited.right = SlideTarget::brightness;
-        edited.setCorner(app, Corner::topLeft, true);
-        p.setMap(edited);
-    }
-    JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
-    Preferences p(store, effects);
-    EXPECT_EQ(p.map(), edited);
 }
 
 TEST(AppearanceMode, CasesLabelsAndApplyThroughTheInstalledEffects) {

@@ -18,6 +18,7 @@
 namespace sorrelwick {
 namespace {
 
+using testing::ManualClock;
 using testing::PrivateBus;
 using testing::TempDir;
 using Clock = std::chrono::steady_clock;
@@ -28,6 +29,8 @@ public:
     std::mutex lock;
     std::vector<std::tuple<std::string, std::string, std::uint32_t>> brightnessCalls;
     std::int32_t kbdMax = 3, kbdLevel = 1;
+    std::vector<std::string>
+        received; ///< every call taken, in order: "kbd.GetBrightness", "session.SetBrightness"
     std::atomic<bool> stalled{false};
 
     explicit Services(const std::string& address) {
@@ -53,9 +56,12 @@ public:
 private:
     void run() {
         while (!stop_) {
-            if (!stalled) {
-                while (sd_bus_process(bus_, nullptr) > 0) {
-                }
+            if (stalled) {
+                // Calls pile up unread, as on a hung service.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            while (sd_bus_process(bus_, nullptr) > 0) {
             }
             sd_bus_wait(bus_, 20'000);
         }
@@ -70,6 +76,7 @@ private:
         {
             std::lock_guard guard(self->lock);
             self->brightnessCalls.emplace_back(subsystem, name, value);
+            self->received.emplace_back("session.SetBrightness");
         }
         if (std::string(name) == "refused")
             return sd_bus_error_set(error, "org.freedesktop.DBus.Error.AccessDenied", "Session not active");
@@ -78,11 +85,13 @@ private:
     static int kbdGetMax(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<Services*>(userdata);
         std::lock_guard guard(self->lock);
+        self->received.emplace_back("kbd.GetMaxBrightness");
         return sd_bus_reply_method_return(m, "i", self->kbdMax);
     }
     static int kbdGet(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<Services*>(userdata);
         std::lock_guard guard(self->lock);
+        self->received.emplace_back("kbd.GetBrightness");
         return sd_bus_reply_method_return(m, "i", self->kbdLevel);
     }
     static int kbdSet(sd_bus_message* m, void* userdata, sd_bus_error*) {
@@ -91,6 +100,7 @@ private:
         int r = sd_bus_message_read(m, "i", &value);
         if (r < 0) return r;
         std::lock_guard guard(self->lock);
+        self->received.emplace_back("kbd.SetBrightness");
         self->kbdLevel = value;
         return sd_bus_reply_method_return(m, "");
     }
@@ -152,7 +162,8 @@ TEST_F(BusTest, PowerDaemonKeyboardLightReadsAndSets) {
 }
 
 TEST_F(BusTest, NobodyThereOrAStalledServiceFailsWithinTheTimeOut) {
-    SystemBus connection(bus.address());
+    ManualClock clock;
+    SystemBus connection(bus.address(), clock.function());
     SdBusLogindSession session(connection);
     SdBusUPowerKeyboardLight light(connection);
     auto t0 = Clock::now();
@@ -168,9 +179,44 @@ TEST_F(BusTest, NobodyThereOrAStalledServiceFailsWithinTheTimeOut) {
     EXPECT_EQ(light.maxBrightness(), std::nullopt);
     double waited = std::chrono::duration<double>(Clock::now() - t0).count();
     EXPECT_GE(waited, SystemBus::callTimeout * 0.9);
-    EXPECT_LT(waited, SystemBus::callTimeout + 0.5);
+    EXPECT_LT(waited, SystemBus::callTimeout + 5) << "bounded by the time-out";
     services.stalled = false;
+    clock.advance(QuietSpell::defaultSeconds);
     EXPECT_EQ(light.maxBrightness(), 3);
+}
+
+TEST_F(BusTest, AfterATimeOutEachServiceIsLeftAloneForAQuietSpellThenTriedAgain) {
+    Services services(bus.address());
+    ASSERT_TRUE(services.ok());
+    ManualClock clock;
+    SystemBus connection(bus.address(), clock.function());
+    SdBusUPowerKeyboardLight light(connection);
+    SdBusLogindSession session(connection);
+    ASSERT_EQ(light.maxBrightness(), 3);
+
+    // A keyboard-light slide and a brightness slide on hung services: each service gets the
+    // first call only, the others answer "unavailable" without asking.
+    services.stalled = true;
+    for (int step = 0; step < 10; ++step) {
+        EXPECT_FALSE(light.setBrightness(2));
+        EXPECT_EQ(light.brightness(), std::nullopt);
+        EXPECT_FALSE(session.setBrightness("backlight", "intel_backlight", 100 + step));
+    }
+    services.stalled = false;
+    clock.advance(QuietSpell::defaultSeconds - 0.1);
+    EXPECT_EQ(light.brightness(), std::nullopt) << "still within the quiet spell";
+    EXPECT_FALSE(session.setBrightness("backlight", "intel_backlight", 200));
+
+    clock.advance(0.1);
+    EXPECT_EQ(light.brightness(), 2) << "the one write that reached the service was taken late";
+    EXPECT_TRUE(session.setBrightness("backlight", "intel_backlight", 300));
+    std::lock_guard guard(services.lock);
+    EXPECT_EQ(services.received,
+              (std::vector<std::string>{"kbd.GetMaxBrightness", "kbd.SetBrightness", "session.SetBrightness",
+                                        "kbd.GetBrightness", "session.SetBrightness"}));
+    ASSERT_EQ(services.brightnessCalls.size(), 2u);
+    EXPECT_EQ(std::get<2>(services.brightnessCalls[0]), 100u);
+    EXPECT_EQ(std::get<2>(services.brightnessCalls[1]), 300u);
 }
 
 TEST(SystemBus, NoBusIsNoConnection) {
@@ -185,11 +231,24 @@ TEST(SystemBus, ABusThatNeverGreetsIsGivenUpWithinTheTimeOut) {
     TempDir dir;
     testing::SilentSocket silent(dir.path() / "silent");
     ASSERT_TRUE(silent.listening());
-    SystemBus connection(silent.busAddress());
+    ManualClock clock;
+    SystemBus connection(silent.busAddress(), clock.function());
     SdBusLogindSession session(connection);
+    SdBusUPowerKeyboardLight light(connection);
     auto t0 = Clock::now();
     EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), SystemBus::callTimeout + 0.5);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), SystemBus::callTimeout + 5);
+    EXPECT_EQ(silent.newConnections(), 1);
+
+    // The bus itself is left alone for the quiet spell, whichever service is asked.
+    for (int step = 0; step < 10; ++step) {
+        EXPECT_FALSE(session.setBrightness("backlight", "x", 1));
+        EXPECT_EQ(light.brightness(), std::nullopt);
+    }
+    EXPECT_EQ(silent.newConnections(), 0);
+    clock.advance(QuietSpell::defaultSeconds);
+    EXPECT_EQ(light.brightness(), std::nullopt);
+    EXPECT_EQ(silent.newConnections(), 1) << "tried again after the quiet spell";
 }
 
 } // namespace

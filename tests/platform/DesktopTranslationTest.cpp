@@ -1,4 +1,5 @@
 #include "platform/linux/desktop/DesktopTranslation.h"
+#include "actions/SystemActions.h"
 #include "platform/linux/desktop/DesktopPlan.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/fake/FakeIdleTime.h"
-#include "platform/linux/input/LinuxIdleTime.h"
 #include "platform/linux/bus/MutterIdleTime.h"
+#include "platform/linux/input/LinuxIdleTime.h"
 #include "platform/linux/input/XScreenSaverIdleTime.h"
 
 #include "LinuxTestSupport.h"
@@ -171,7 +171,9 @@ protected:
                 SD_BUS_METHOD(
                     "GetIdletime", "", "t",
                     [](sd_bus_message* m, void* self, sd_bus_error*) -> int {
-                        return sd_bus_reply_method_return(m, "t", static_cast<PrivateBus*>(self)->idleMs_);
+                        auto* fixture = static_cast<PrivateBus*>(self);
+                        ++fixture->asked_;
+                        return sd_bus_reply_method_return(m, "t", fixture->idleMs_);
                     },
                     SD_BUS_VTABLE_UNPRIVILEGED),
                 SD_BUS_VTABLE_END};
@@ -182,6 +184,10 @@ protected:
             }
             ready = true;
             while (bus && !stop_) {
+                if (stalled_) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
                 if (sd_bus_process(bus, nullptr) > 0) continue;
                 sd_bus_wait(bus, 20000);
             }
@@ -190,6 +196,11 @@ protected:
         while (!ready)
             std::this_thread::yield();
     }
+
+    /// While stalled the service reads nothing: calls pile up unanswered until it wakes.
+    void stall(bool stalled) { stalled_ = stalled; }
+    /// How many calls the service has answered.
+    int asked() const { return asked_; }
 
     /// Owns the name and never reads a message, so calls to it go unanswered.
     void hang() {
@@ -201,6 +212,8 @@ protected:
 private:
     std::thread service_;
     std::atomic<bool> stop_ = false;
+    std::atomic<bool> stalled_ = false;
+    std::atomic<int> asked_ = 0;
     std::uint64_t idleMs_ = 0;
     sd_bus* silent_ = nullptr;
 };
@@ -231,6 +244,21 @@ TEST_F(PrivateBus, AMonitorThatNeverAnswersIsGivenUpWithinTheTimeout) {
     auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(250));
     EXPECT_LT(took, std::chrono::seconds(30));
+}
+
+TEST_F(PrivateBus, AfterATimeOutTheMonitorIsLeftAloneForAQuietSpellThenAskedAgain) {
+    serve(12345);
+    stall(true);
+    sorrelwick::testing::ManualClock clock;
+    MutterIdleTime idle(address, std::chrono::milliseconds(300), clock.function());
+    for (int call = 0; call < 10; ++call)
+        EXPECT_FALSE(idle.secondsSinceLastInput());
+    stall(false);
+    clock.advance(QuietSpell::defaultSeconds - 0.1);
+    EXPECT_FALSE(idle.secondsSinceLastInput()) << "still within the quiet spell";
+    clock.advance(0.1);
+    EXPECT_EQ(idle.secondsSinceLastInput(), 12.345);
+    EXPECT_EQ(asked(), 2) << "the first call, answered late, and the one after the spell";
 }
 
 TEST(MutterIdleTime, NoBusMeansNoAnswer) {
@@ -296,8 +324,17 @@ TEST(MutterIdleTime, ABusThatNeverGreetsIsGivenUpWithinTheTimeout) {
     sorrelwick::testing::SilentSocket silent(folder.path() / "bus");
     ASSERT_TRUE(silent.listening());
 
-    MutterIdleTime idle(silent.busAddress());
+    sorrelwick::testing::ManualClock clock;
+    MutterIdleTime idle(silent.busAddress(), std::chrono::milliseconds(300), clock.function());
     auto start = Clock::now();
     EXPECT_FALSE(idle.secondsSinceLastInput());
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "gives up instead of waiting for a greeting";
+    EXPECT_EQ(silent.newConnections(), 1);
+
+    for (int call = 0; call < 10; ++call)
+        EXPECT_FALSE(idle.secondsSinceLastInput());
+    EXPECT_EQ(silent.newConnections(), 0) << "the quiet spell asks nobody";
+    clock.advance(QuietSpell::defaultSeconds);
+    EXPECT_FALSE(idle.secondsSinceLastInput());
+    EXPECT_EQ(silent.newConnections(), 1) << "tried again after the quiet spell";
 }

@@ -1,4 +1,8 @@
 #include "platform/linux/store/JsonFileDefaultsStore.h"
+#include "app/UserSettingsFile.h"
+#include "model/Preferences.h"
+#include "model/PreferencesEffects.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include "FileAccess.h"
 #include "TempDir.h"
@@ -601,15 +605,46 @@ TEST(JsonFileStorePath, NoHomeMeansNothingIsSavedAndTheUserIsTold) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST(StandardDefaultsStore, IsTheInstalledStoreElseTheSettingsFileUnderTheConfigFolder) {
+TEST(StandardDefaultsStore, IsTheInstalledStoreElseOneInMemory) {
     TempDir config;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    auto* fallback = dynamic_cast<JsonFileDefaultsStore*>(&DefaultsStore::standard());
-    ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(fallback->path(), config.path() / "Sorrelwick" / "settings.json");
+    EXPECT_NE(dynamic_cast<MemoryDefaultsStore*>(&DefaultsStore::standard()), nullptr)
+        << "nothing is written before the program installs the settings file";
+    {
+        UserSettingsFile user;
+        auto* file = dynamic_cast<JsonFileDefaultsStore*>(&DefaultsStore::standard());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->path(), config.path() / "Sorrelwick" / "settings.json");
+    }
+    EXPECT_NE(dynamic_cast<MemoryDefaultsStore*>(&DefaultsStore::standard()), nullptr);
+}
 
-    JsonFileDefaultsStore other(config.path() / "other.json", [](const std::string&) {});
-    DefaultsStore::setStandard(&other);
-    EXPECT_EQ(&DefaultsStore::standard(), &other);
-    DefaultsStore::setStandard(nullptr);
+TEST(SettingsFile, AMapWithAPathThatIsNotUtf8IsSavedAndReloadedEqual) {
+    // The settings file itself, as the program uses it: write, start again, compare.
+    TempDir folder;
+    const auto file = folder.path() / "settings.json";
+    NoPreferencesEffects effects;
+    GestureAction app(ActionKind::openApp);
+    app.appPath = "/opt/caf\xe9/app";
+    GestureMap withApp;
+    withApp.setCorner(app, Corner::bottomLeft, false);
+    {
+        JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+        Preferences p(store, effects);
+        p.setMap(withApp);
+    }
+    GestureMap edited = withApp;
+    {
+        JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+        Preferences p(store, effects);
+        EXPECT_EQ(p.map(), withApp);
+        ASSERT_EQ(p.map().corner(Corner::bottomLeft, false).appPath, "/opt/caf\xe9/app");
+        // Later edits of the map persist too.
+        edited.right = SlideTarget::brightness;
+        edited.setCorner(app, Corner::topLeft, true);
+        p.setMap(edited);
+    }
+    JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+    Preferences p(store, effects);
+    EXPECT_EQ(p.map(), edited);
 }

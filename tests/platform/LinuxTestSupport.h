@@ -1,15 +1,18 @@
 #pragma once
 
 #include "TempDir.h"
+#include "core/QuietSpell.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -61,12 +64,28 @@ private:
     bool had_ = false;
 };
 
-/// A Unix socket that takes connections and never answers on them: a stalled server. Nothing
-/// accepts, the kernel's backlog completes the connections.
+/// A steady clock the test moves by hand, for the adapters' quiet spells. Copies share the time.
+class ManualClock {
+public:
+    QuietSpell::Clock function() const {
+        return [now = now_] { return *now; };
+    }
+    void advance(double seconds) {
+        *now_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds));
+    }
+
+private:
+    std::shared_ptr<std::chrono::steady_clock::time_point> now_ =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1));
+};
+
+/// A Unix socket that takes connections and never answers on them: a stalled server. The
+/// kernel's backlog completes the connections; the test takes them only to count them.
 class SilentSocket {
 public:
     explicit SilentSocket(const std::filesystem::path& path) : path_(path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         path.string().copy(addr.sun_path, sizeof addr.sun_path - 1);
@@ -77,6 +96,8 @@ public:
         }
     }
     ~SilentSocket() {
+        for (int c : taken_)
+            ::close(c);
         if (fd_ >= 0) ::close(fd_);
     }
     SilentSocket(const SilentSocket&) = delete;
@@ -85,9 +106,18 @@ public:
     bool listening() const { return fd_ >= 0; }
     std::string busAddress() const { return "unix:path=" + path_.string(); }
 
+    /// How many clients connected since the last count (each is kept open and unanswered).
+    int newConnections() {
+        int n = 0;
+        for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++n)
+            taken_.push_back(c);
+        return n;
+    }
+
 private:
     std::filesystem::path path_;
     int fd_ = -1;
+    std::vector<int> taken_;
 };
 
 } // namespace sorrelwick::testing

@@ -1,3 +1,4 @@
+#include "LinuxTestSupport.h"
 #include "PrivateBus.h"
 #include "XServerFixture.h"
 #include "actions/MediaKeys.h"
@@ -94,9 +95,13 @@ public:
         EXPECT_GE(sd_bus_request_name(bus_, name.c_str(), 0), 0);
         thread_ = std::thread([this] {
             while (!stop_) {
-                if (responsive_)
-                    while (sd_bus_process(bus_, nullptr) > 0) {
-                    }
+                if (!responsive_) {
+                    // Calls pile up unread, as in a hung player.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                while (sd_bus_process(bus_, nullptr) > 0) {
+                }
                 sd_bus_wait(bus_, 20'000);
             }
         });
@@ -110,6 +115,9 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    /// How often the playback status was read.
+    int statusReads() const { return statusReads_; }
+    void wake() { responsive_ = true; }
 
 private:
     static int method(sd_bus_message* m, void* self, sd_bus_error*) {
@@ -120,7 +128,9 @@ private:
     }
     static int status(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* self,
                       sd_bus_error*) {
-        return sd_bus_message_append(reply, "s", static_cast<FakePlayer*>(self)->status_);
+        auto* p = static_cast<FakePlayer*>(self);
+        ++p->statusReads_;
+        return sd_bus_message_append(reply, "s", p->status_);
     }
     static constexpr sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START(0),
@@ -133,7 +143,8 @@ private:
 
     sd_bus* bus_ = nullptr;
     const char* status_;
-    bool responsive_;
+    std::atomic<bool> responsive_;
+    std::atomic<int> statusReads_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::string> calls_;
@@ -181,6 +192,40 @@ TEST_F(MprisTest, NoPlayerOrAStuckPlayerFailsWithinTheTimeout) {
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(MprisClient(silent.busAddress()).send("Next", &error));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "a bus that never greets";
+}
+
+TEST_F(MprisTest, AHungPlayerIsPassedOverForAQuietSpellThenAskedAgain) {
+    FakePlayer hung(address, "org.mpris.MediaPlayer2.hung", "Playing", false);
+    FakePlayer paused(address, "org.mpris.MediaPlayer2.paused", "Paused");
+    ManualClock clock;
+    MprisClient client(address, clock.function());
+    std::string error;
+    for (int press = 0; press < 10; ++press)
+        EXPECT_TRUE(client.send("Next", &error)) << error;
+    EXPECT_EQ(paused.calls().size(), 10u) << "the player that answers takes every press";
+
+    hung.wake();
+    clock.advance(QuietSpell::defaultSeconds - 0.1);
+    EXPECT_TRUE(client.send("Previous", &error)) << error;
+    EXPECT_EQ(paused.calls().back(), "Previous") << "still within the quiet spell";
+    clock.advance(0.1);
+    EXPECT_TRUE(client.send("PlayPause", &error)) << error;
+    EXPECT_EQ(hung.calls(), std::vector<std::string>{"PlayPause"}) << "the playing player, asked again";
+    EXPECT_EQ(hung.statusReads(), 2) << "asked once before the spell (answered late) and once after";
+}
+
+TEST_F(MprisTest, ABusThatNeverGreetsIsLeftAloneForAQuietSpell) {
+    SilentSocket silent(dir.path() / "silent");
+    ASSERT_TRUE(silent.listening());
+    ManualClock clock;
+    MprisClient client(silent.busAddress(), clock.function());
+    std::string error;
+    for (int press = 0; press < 10; ++press)
+        EXPECT_FALSE(client.send("Next", &error));
+    EXPECT_EQ(silent.newConnections(), 1);
+    clock.advance(QuietSpell::defaultSeconds);
+    EXPECT_FALSE(client.send("Next", &error));
+    EXPECT_EQ(silent.newConnections(), 1) << "tried again after the quiet spell";
 }
 
 } // namespace

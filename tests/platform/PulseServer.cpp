@@ -5,12 +5,16 @@
 #include <pulse/pulseaudio.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,21 @@ namespace sorrelwick::testing {
 namespace {
 
 constexpr const char* program = "/usr/bin/pulseaudio";
+constexpr const char* pipewire = "/usr/bin/pipewire";
+constexpr const char* pipewirePulse = "/usr/bin/pipewire-pulse";
+constexpr const char* wireplumber = "/usr/bin/wireplumber";
+
+// PipeWire has no null source module, and null sinks loaded at run time belong to its PulseAudio
+// service: the test devices are declared to the daemon instead.
+constexpr const char* pipewireDevices = R"(context.objects = [
+    { factory = adapter
+      args = { factory.name = support.null-audio-sink node.name = "testsink"
+               media.class = Audio/Sink audio.position = [ FL FR ] } }
+    { factory = adapter
+      args = { factory.name = support.null-audio-sink node.name = "testsrc"
+               media.class = Audio/Source/Virtual audio.position = [ FL FR ] } }
+]
+)";
 
 /// A short-lived connection of the test's own, independent of the adapter under test.
 class Probe {
@@ -71,6 +90,34 @@ private:
 
 bool answers(const std::string& address) {
     return Probe(address).ready();
+}
+
+bool listening(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    bool up = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return up;
+}
+
+struct Defaults {
+    std::string sink, source;
+};
+
+std::optional<Defaults> defaults(const std::string& address) {
+    Probe probe(address);
+    std::optional<Defaults> out;
+    auto store = [](pa_context*, const pa_server_info* i, void* userdata) {
+        if (i)
+            *static_cast<std::optional<Defaults>*>(userdata) =
+                Defaults{i->default_sink_name ? i->default_sink_name : "",
+                         i->default_source_name ? i->default_source_name : ""};
+    };
+    if (!probe.ready() || !probe.finish(pa_context_get_server_info(probe.context(), store, &out)))
+        return std::nullopt;
+    return out;
 }
 
 template <class Info>
@@ -127,11 +174,12 @@ bool PulseServer::addSink(const std::string& name, bool makeDefault) const {
            probe.finish(pa_context_set_default_sink(probe.context(), name.c_str(), nullptr, nullptr));
 }
 
-PulseServer::PulseServer(const TempDir& dir) {
+PulseServer::PulseServer(const TempDir& dir, Kind kind) : kind_(kind) {
     runtime_ = (dir.path() / "xdg").string();
     home_ = (dir.path() / "home").string();
-    log_ = (dir.path() / "pulse.log").string();
+    log_ = (dir.path() / (std::string(name(kind)) + ".log")).string();
     std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
     std::filesystem::create_directories(home_);
     // The client side of the test process keeps its cookie here too, away from the real home.
     ::setenv("PULSE_COOKIE", (dir.path() / "cookie").c_str(), 1);
@@ -141,8 +189,14 @@ PulseServer::~PulseServer() {
     kill();
 }
 
-bool PulseServer::installed() {
-    return ::access(program, X_OK) == 0;
+bool PulseServer::installed(Kind kind) {
+    if (kind == Kind::pulseaudio) return ::access(program, X_OK) == 0;
+    return ::access(pipewire, X_OK) == 0 && ::access(pipewirePulse, X_OK) == 0 &&
+           ::access(wireplumber, X_OK) == 0 && PrivateBus::installed();
+}
+
+const char* PulseServer::name(Kind kind) {
+    return kind == Kind::pulseaudio ? "pulseaudio" : "pipewire";
 }
 
 std::string PulseServer::address() const {
@@ -150,6 +204,13 @@ std::string PulseServer::address() const {
 }
 
 bool PulseServer::start() {
+    problem_.clear();
+    if (kind_ == Kind::pulseaudio ? startPulseAudio() : startPipeWire()) return true;
+    kill();
+    return false;
+}
+
+bool PulseServer::startPulseAudio() {
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_,
                                     "PULSE_RUNTIME_PATH=" + runtime_ + "/pulse", "HOME=" + home_,
                                     "XDG_CONFIG_HOME=" + home_ + "/.config", "PATH=/usr/bin:/bin"};
@@ -170,19 +231,64 @@ bool PulseServer::start() {
         problem_ = "cannot start pulseaudio";
         return false;
     }
+    return waitForSocket(pid_, 10);
+}
 
+bool PulseServer::startPipeWire() {
+    auto config = home_ + "/.config";
+    std::filesystem::create_directories(config + "/pipewire/pipewire.conf.d");
+    if (!(std::ofstream(config + "/pipewire/pipewire.conf.d/10-test-devices.conf") << pipewireDevices)) {
+        problem_ = "cannot write the PipeWire configuration";
+        return false;
+    }
+    // The session manager needs a session bus; never the user's.
+    busDir_ = std::make_unique<TempDir>();
+    bus_ = std::make_unique<PrivateBus>(*busDir_);
+    if (!bus_->start()) {
+        problem_ = "the private message bus did not start";
+        return false;
+    }
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_,
+                                    "HOME=" + home_,
+                                    "XDG_CONFIG_HOME=" + config,
+                                    "XDG_STATE_HOME=" + home_ + "/.local/state",
+                                    "DBUS_SESSION_BUS_ADDRESS=" + bus_->address(),
+                                    "PATH=/usr/bin:/bin"};
+    pid_t daemon = startChild({pipewire}, env, log_);
+    if (daemon < 0) {
+        problem_ = "cannot start pipewire";
+        return false;
+    }
+    helpers_.push_back(daemon);
+    // The session manager gives up when the daemon does not listen yet; after a restart the
+    // killed daemon's socket file is still there, so connect rather than look.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!listening(runtime_ + "/pipewire-0") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pid_t manager = startChild({wireplumber}, env, log_);
+    if (manager > 0) helpers_.push_back(manager);
+    pid_ = startChild({pipewirePulse}, env, log_);
+    if (manager < 0 || pid_ < 0) {
+        problem_ = "cannot start wireplumber or pipewire-pulse";
+        return false;
+    }
+    return waitForSocket(pid_, 10) && waitForDefaults();
+}
+
+bool PulseServer::waitForSocket(pid_t pid, double seconds) {
     // Bounded wait for the socket to answer, woken by file creation in the runtime folders.
     int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ::inotify_add_watch(watch, runtime_.c_str(), IN_CREATE);
     bool watchingPulse = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!watchingPulse && std::filesystem::exists(runtime_ + "/pulse"))
             watchingPulse = ::inotify_add_watch(watch, (runtime_ + "/pulse").c_str(), IN_CREATE) >= 0;
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            problem_ = "pulseaudio exited at start; see " + log_;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (pid == pid_) pid_ = -1;
+            problem_ = std::string(name(kind_)) + " exited at start; see " + log_;
+            ::close(watch);
             return false;
         }
         if (std::filesystem::exists(runtime_ + "/pulse/native") && answers(address())) {
@@ -197,14 +303,48 @@ bool PulseServer::start() {
         }
     }
     ::close(watch);
-    problem_ = "pulseaudio did not answer within 10 s";
-    kill();
+    problem_ = std::string(name(kind_)) + " did not answer within " + std::to_string(seconds) + " s";
     return false;
+}
+
+bool PulseServer::waitForDefaults() {
+    // PipeWire answers before its session manager has chosen the defaults, and may choose others.
+    std::optional<Defaults> seen;
+    auto chosen = [&] {
+        seen = defaults(address());
+        return seen && seen->sink == "testsink" && seen->source == "testsrc";
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto nameThem = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    bool named = false;
+    while (!chosen()) {
+        auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
+            problem_ = "the server did not take testsink and testsrc as its defaults (it names " +
+                       (seen ? "\"" + seen->sink + "\" and \"" + seen->source + "\"" : std::string("none")) +
+                       "); see " + log_;
+            return false;
+        }
+        if (!named && now > nameThem) {
+            Probe probe(address());
+            named =
+                probe.ready() &&
+                probe.finish(pa_context_set_default_sink(probe.context(), "testsink", nullptr, nullptr)) &&
+                probe.finish(pa_context_set_default_source(probe.context(), "testsrc", nullptr, nullptr));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void PulseServer::kill() {
     stopChild(pid_);
     pid_ = -1;
+    for (pid_t helper : helpers_)
+        stopChild(helper);
+    helpers_.clear();
+    bus_.reset();
+    busDir_.reset();
 }
 
 void PulseServer::pause() {

@@ -3,7 +3,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -70,14 +69,14 @@ struct PulseAudioHardware::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     bool warned = false;
-    std::chrono::steady_clock::time_point quietUntil{};
+    QuietSpell quiet;
 
     // What the server last told us, kept fresh by its change events, so a slide costs one round
     // trip per frame (the write) and reading costs none.
     std::optional<AudioDeviceId> defaultSink, defaultSource;
     std::map<AudioDeviceId, DeviceInfo> devices;
 
-    explicit Impl(Options o) : options(std::move(o)) {
+    explicit Impl(Options o) : options(std::move(o)), quiet(options.quietAfterTimeout, options.clock) {
         loop = pa_threaded_mainloop_new();
         if (loop && pa_threaded_mainloop_start(loop) < 0) {
             pa_threaded_mainloop_free(loop);
@@ -109,12 +108,6 @@ struct PulseAudioHardware::Impl {
     }
 
     bool ready() const { return context && pa_context_get_state(context) == PA_CONTEXT_READY; }
-
-    void quietAfter() {
-        quietUntil = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(options.quietAfterTimeout));
-    }
 
     /// Waits on the loop until `done()` or `seconds` pass; true when done.
     template <class Done>
@@ -151,7 +144,7 @@ struct PulseAudioHardware::Impl {
         bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
         if (!done) pa_operation_cancel(op);
         pa_operation_unref(op);
-        if (!finished) quietAfter();
+        if (!finished) quiet.timedOut();
         if (!finished || !ready()) dropContext();
         return done;
     }
@@ -161,7 +154,7 @@ struct PulseAudioHardware::Impl {
         if (!loop) return false;
         if (ready()) return true;
         dropContext();
-        if (std::chrono::steady_clock::now() < quietUntil) return false;
+        if (quiet.quiet()) return false;
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Sorrelwick");
         if (!context) return false;
         pa_context_set_state_callback(
@@ -179,7 +172,7 @@ struct PulseAudioHardware::Impl {
                     return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
                 },
                 options.connectTimeout);
-        if (!settled) quietAfter();
+        if (!settled) quiet.timedOut();
         if (!ready()) {
             dropContext();
             if (!warned)
@@ -199,7 +192,10 @@ struct PulseAudioHardware::Impl {
         pa_context_set_subscribe_callback(context, onEvent, this);
         auto mask = static_cast<pa_subscription_mask_t>(
             PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE);
-        return finish(pa_context_subscribe(context, mask, nullptr, nullptr)) && ready();
+        auto wake = [](pa_context*, int, void* l) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0);
+        };
+        return finish(pa_context_subscribe(context, mask, wake, loop)) && ready();
     }
 
     static void onEvent(pa_context* c, pa_subscription_event_type_t event, std::uint32_t index,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QuietSpell.h"
 #include "platform/AudioHardware.h"
 
 #include <memory>
@@ -23,7 +24,8 @@ public:
         double operationTimeout = 0.5; ///< seconds, per request
         /// After a time-out (a server that accepts but does not answer), calls answer at once for
         /// this long before trying again, so a slide does not stall on every frame.
-        double quietAfterTimeout = 2.0;
+        double quietAfterTimeout = QuietSpell::defaultSeconds;
+        QuietSpell::Clock clock = {}; ///< for the quiet spell; empty: the steady clock
     };
 
     PulseAudioHardware();

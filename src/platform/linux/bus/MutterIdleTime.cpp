@@ -9,8 +9,10 @@
 
 namespace sorrelwick {
 
-MutterIdleTime::MutterIdleTime(std::string busAddress, std::chrono::microseconds timeout)
-    : busAddress_(std::move(busAddress)), timeout_(timeout) {}
+MutterIdleTime::MutterIdleTime(std::string busAddress, std::chrono::microseconds timeout,
+                               QuietSpell::Clock clock)
+    : busAddress_(std::move(busAddress)), timeout_(timeout),
+      quiet_(QuietSpell::defaultSeconds, std::move(clock)) {}
 
 MutterIdleTime::~MutterIdleTime() {
     disconnect();
@@ -39,14 +41,17 @@ bool MutterIdleTime::connect() {
 }
 
 std::optional<double> MutterIdleTime::secondsSinceLastInput() {
-    if (!connect()) return std::nullopt;
+    if (quiet_.quiet() || !connect()) return std::nullopt;
     struct Answer {
         bool done = false;
+        bool timedOut = false;
         std::optional<double> seconds;
     } answer;
     auto onReply = [](sd_bus_message* reply, void* userdata, sd_bus_error*) -> int {
         auto* a = static_cast<Answer*>(userdata);
         a->done = true;
+        // The library's own time-out arrives as this error.
+        a->timedOut = sd_bus_message_is_method_error(reply, SD_BUS_ERROR_NO_REPLY) > 0;
         std::uint64_t ms = 0;
         if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "t", &ms) >= 0)
             a->seconds = static_cast<double>(ms) / 1000.0;
@@ -76,6 +81,7 @@ std::optional<double> MutterIdleTime::secondsSinceLastInput() {
     }
     // Dropping the slot forgets a call still unanswered.
     sd_bus_slot_unref(slot);
+    if (answer.timedOut || (!answer.done && r >= 0)) quiet_.timedOut();
     if (!answer.done && (r < 0 || sd_bus_is_ready(bus_) <= 0)) disconnect();
     return answer.seconds;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -15,5 +16,10 @@ std::string sessionAddress();
 /// `timeout`, which also becomes its method call time-out. Null on failure, with the negative
 /// errno in `*error` when given.
 sd_bus* open(const std::string& address, std::chrono::microseconds timeout, int* error = nullptr);
+
+/// Whether a call's result (a negative errno) says the peer did not answer in time.
+inline bool isTimeout(int result) {
+    return result == -ETIMEDOUT;
+}
 
 } // namespace sorrelwick::SdBusConnect

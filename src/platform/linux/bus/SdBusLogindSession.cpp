@@ -1,5 +1,7 @@
 #include "platform/linux/bus/SdBusLogindSession.h"
 
+#include "platform/linux/bus/SdBusConnect.h"
+
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
@@ -9,12 +11,14 @@ namespace sorrelwick {
 
 bool SdBusLogindSession::setBrightness(const std::string& subsystem, const std::string& name,
                                        std::uint32_t value) {
+    if (quiet_.quiet()) return false;
     sd_bus* bus = bus_.get();
     if (!bus) return false;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     int r = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1/session/auto",
                                "org.freedesktop.login1.Session", "SetBrightness", &error, nullptr, "ssu",
                                subsystem.c_str(), name.c_str(), value);
+    if (SdBusConnect::isTimeout(r)) quiet_.timedOut();
     if (r < 0) {
         // Usually: no session of ours, or it is not in the foreground.
         if (!warned_)

@@ -5,15 +5,18 @@
 
 namespace sorrelwick {
 
-/// SetBrightness of this process's login session, over the system bus.
+/// SetBrightness of this process's login session, over the system bus. After a call timed out,
+/// calls fail at once for a quiet spell.
 class SdBusLogindSession final : public LogindSession {
 public:
-    explicit SdBusLogindSession(SystemBus& bus) : bus_(bus) {}
+    explicit SdBusLogindSession(SystemBus& bus)
+        : bus_(bus), quiet_(QuietSpell::defaultSeconds, bus.clock()) {}
 
     bool setBrightness(const std::string& subsystem, const std::string& name, std::uint32_t value) override;
 
 private:
     SystemBus& bus_;
+    QuietSpell quiet_;
     bool warned_ = false;
 };
 

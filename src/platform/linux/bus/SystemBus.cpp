@@ -24,6 +24,7 @@ void SystemBus::reset() {
 sd_bus* SystemBus::get() {
     if (bus_ && sd_bus_is_open(bus_) > 0) return bus_;
     reset();
+    if (quiet_.quiet()) return nullptr;
     std::string address = address_;
     if (address.empty()) {
         const char* env = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -33,6 +34,7 @@ sd_bus* SystemBus::get() {
     sd_bus* bus = SdBusConnect::open(
         address, std::chrono::microseconds(static_cast<std::int64_t>(callTimeout * 1e6)), &r);
     if (!bus) {
+        if (SdBusConnect::isTimeout(r)) quiet_.timedOut();
         if (!warned_)
             std::fprintf(stderr, "sorrelwick: cannot reach the system bus: %s\n", std::strerror(-r));
         warned_ = true;

@@ -25,7 +25,7 @@ bool listHas(std::string_view list, std::string_view name) {
 }
 
 using Shell = DesktopEnvironment::Shell;
-using SK = SystemActions::ScreenshotKind;
+using SK = ScreenshotKind;
 
 std::vector<Step> command(std::vector<std::string> argv) {
     return {PlanStep::Command{std::move(argv)}};

@@ -1,11 +1,13 @@
 #include "platform/linux/desktop/DesktopTranslation.h"
 
+#include "platform/EventFlags.h"
+
 namespace sorrelwick::DesktopTranslation {
 
 namespace {
-constexpr std::uint64_t shift = KeyCombo::shiftFlag, control = KeyCombo::controlFlag,
-                        command = KeyCombo::commandFlag;
-using SK = SystemActions::ScreenshotKind;
+constexpr std::uint64_t shift = EventFlags::shift, control = EventFlags::control,
+                        command = EventFlags::command;
+using SK = ScreenshotKind;
 
 struct KeyEntry {
     std::uint16_t keyCode;
@@ -39,11 +41,11 @@ std::optional<KeyMeaning> key(std::uint16_t keyCode, std::uint64_t flags) {
 }
 
 std::optional<Intent> launch(std::string_view path, const std::vector<std::string>& args) {
-    if (path == SystemActions::pmsetTool && args == std::vector<std::string>{"displaysleepnow"})
+    if (path == PlatformTools::pmsetTool && args == std::vector<std::string>{"displaysleepnow"})
         return DesktopIntent::DisplayOff{};
-    if (path == SystemActions::missionControlTool && args == std::vector<std::string>{"1"})
+    if (path == PlatformTools::missionControlTool && args == std::vector<std::string>{"1"})
         return DesktopIntent::ShowDesktop{};
-    if (path == SystemActions::shortcutsTool) {
+    if (path == PlatformTools::shortcutsTool) {
         if (args == std::vector<std::string>{"list"}) return DesktopIntent::ListShortcuts{};
         if (args.size() == 2 && args[0] == "run") return DesktopIntent::RunShortcut{args[1]};
     }
@@ -51,12 +53,12 @@ std::optional<Intent> launch(std::string_view path, const std::vector<std::strin
 }
 
 std::optional<Intent> application(std::string_view path) {
-    if (path == SystemActions::missionControlApp) return DesktopIntent::Overview{};
+    if (path == PlatformTools::missionControlApp) return DesktopIntent::Overview{};
     return std::nullopt;
 }
 
 std::optional<Intent> script(std::string_view source) {
-    if (source == SystemActions::darkModeScript) return DesktopIntent::ToggleDarkMode{};
+    if (source == PlatformTools::darkModeScript) return DesktopIntent::ToggleDarkMode{};
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actions/SystemActions.h"
+#include "platform/PlatformTools.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,7 @@ namespace sorrelwick {
 /// when it means a system action rather than keys for the focused application.
 namespace DesktopIntent {
 struct Screenshot {
-    SystemActions::ScreenshotKind kind;
+    ScreenshotKind kind;
     bool toClipboard;
     friend bool operator==(const Screenshot&, const Screenshot&) = default;
 };

@@ -1,6 +1,6 @@
 #include "platform/linux/input/KeyRouter.h"
 
-#include "actions/KeyCombo.h"
+#include "platform/EventFlags.h"
 #include "platform/linux/input/LinuxKeyCodes.h"
 
 #include <cstdio>
@@ -56,7 +56,7 @@ void KeyRouter::takePendingScreenshot(bool window) {
     Pending p = *pending_;
     pending_.reset();
     p.timer.cancel();
-    using SK = SystemActions::ScreenshotKind;
+    using SK = ScreenshotKind;
     perform_(DesktopIntent::Screenshot{window ? SK::window : SK::selection, p.toClipboard});
 }
 
@@ -73,7 +73,7 @@ void KeyRouter::pressDown(std::uint16_t domainKey, std::uint16_t keyCode, std::u
     if (character && layout_)
         if (auto k = layout_->find(character)) {
             code = k->evdevCode;
-            if (k->shift) flags |= KeyCombo::shiftFlag;
+            if (k->shift) flags |= EventFlags::shift;
         }
     if (!code) {
         std::fprintf(stderr, "sorrelwick: key code %u has no Linux key; not posted\n", keyCode);

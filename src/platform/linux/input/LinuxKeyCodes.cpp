@@ -1,6 +1,6 @@
 #include "platform/linux/input/LinuxKeyCodes.h"
 
-#include "actions/KeyCombo.h"
+#include "platform/EventFlags.h"
 
 #include <linux/input-event-codes.h>
 
@@ -156,10 +156,10 @@ std::optional<std::uint16_t> keyCode(int evdevCode) {
 
 std::vector<int> modifierKeys(std::uint64_t flags) {
     std::vector<int> keys;
-    if (flags & KeyCombo::controlFlag) keys.push_back(KEY_LEFTCTRL);
-    if (flags & KeyCombo::optionFlag) keys.push_back(KEY_LEFTALT);
-    if (flags & KeyCombo::shiftFlag) keys.push_back(KEY_LEFTSHIFT);
-    if (flags & KeyCombo::commandFlag) keys.push_back(KEY_LEFTMETA);
+    if (flags & EventFlags::control) keys.push_back(KEY_LEFTCTRL);
+    if (flags & EventFlags::option) keys.push_back(KEY_LEFTALT);
+    if (flags & EventFlags::shift) keys.push_back(KEY_LEFTSHIFT);
+    if (flags & EventFlags::command) keys.push_back(KEY_LEFTMETA);
     return keys;
 }
 
