@@ -67,8 +67,15 @@ private:
         }
     }
 
+    // A call read just as the stall began waits in its handler, like those left unread.
+    void holdWhileStalled() {
+        while (stalled && !stop_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     static int setBrightness(sd_bus_message* m, void* userdata, sd_bus_error* error) {
         auto* self = static_cast<Services*>(userdata);
+        self->holdWhileStalled();
         const char *subsystem = nullptr, *name = nullptr;
         std::uint32_t value = 0;
         int r = sd_bus_message_read(m, "ssu", &subsystem, &name, &value);
@@ -84,18 +91,21 @@ private:
     }
     static int kbdGetMax(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<Services*>(userdata);
+        self->holdWhileStalled();
         std::lock_guard guard(self->lock);
         self->received.emplace_back("kbd.GetMaxBrightness");
         return sd_bus_reply_method_return(m, "i", self->kbdMax);
     }
     static int kbdGet(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<Services*>(userdata);
+        self->holdWhileStalled();
         std::lock_guard guard(self->lock);
         self->received.emplace_back("kbd.GetBrightness");
         return sd_bus_reply_method_return(m, "i", self->kbdLevel);
     }
     static int kbdSet(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<Services*>(userdata);
+        self->holdWhileStalled();
         std::int32_t value = 0;
         int r = sd_bus_message_read(m, "i", &value);
         if (r < 0) return r;
