@@ -18,25 +18,35 @@ struct Overloaded : F... {
 
 } // namespace
 
-std::vector<EdgeOutput> EdgeEngine::process(const std::vector<Contact>& contacts,
-                                            const EdgeContext& context) {
-    if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return {};
-
+std::vector<EdgeOutput> EdgeEngine::step(const std::vector<Contact>& contacts, const EdgeContext& context) {
     std::vector<EdgeOutput> out;
     const Touches touches(contacts);
-    const FrameEvent event = touches.n > 0 ? (previousCount_ > 0 ? FrameEvent::hold : FrameEvent::land)
-                                           : (previousCount_ > 0 ? FrameEvent::lift : FrameEvent::nothing);
-    if (!expects(event)) reportTransitionFault(phaseName(), name(event));
+    if (std::holds_alternative<Idle>(phase_) != (previousCount_ == 0))
+        reportTransitionFault(phaseName(), name(frameEvent(previousCount_, touches.n)));
 
     if (config_.enabled) {
         if (config_.threeFingerTap && threeFingers_.feed(touches, previousCount_, context.now))
             out.push_back(EdgeOutput::threeFingerTap());
-        phase_ = advance(touches, context, out);
+        const Next next =
+            std::visit(Overloaded{
+                           [&](Idle&) { return onIdle(touches, context); },
+                           [&](Ignored&) { return onIgnored(touches); },
+                           [&](Candidate& c) { return onCandidate(c.start, touches, context, out); },
+                           [&](Sliding& s) { return onSliding(s, touches, context, out); },
+                           [&](Swiping& s) { return onSwiping(s, touches, out); },
+                       },
+                       phase_);
+        if (next) phase_ = *next;
     } else {
         phase_ = close(touches, out);
     }
     previousCount_ = touches.n;
     return out;
+}
+
+EdgeEngine::FrameEvent EdgeEngine::frameEvent(int previousCount, int count) {
+    if (count > 0) return previousCount > 0 ? FrameEvent::hold : FrameEvent::land;
+    return previousCount > 0 ? FrameEvent::lift : FrameEvent::nothing;
 }
 
 std::string_view EdgeEngine::name(FrameEvent event) {
@@ -53,25 +63,8 @@ std::string_view EdgeEngine::name(FrameEvent event) {
     return "lift";
 }
 
-bool EdgeEngine::expects(FrameEvent event) const {
-    const bool afterEmptyFrame = event == FrameEvent::nothing || event == FrameEvent::land;
-    return std::holds_alternative<Idle>(phase_) == afterEmptyFrame;
-}
-
-EdgeEngine::Phase EdgeEngine::advance(const Touches& touches, const EdgeContext& context,
-                                      std::vector<EdgeOutput>& out) {
-    return std::visit(Overloaded{
-                          [&](const Idle&) { return onIdle(touches, context); },
-                          [&](const Ignored&) { return onIgnored(touches); },
-                          [&](const Candidate& c) { return onCandidate(c.start, touches, context, out); },
-                          [&](const Sliding& s) { return onSliding(s, touches, context, out); },
-                          [&](const Swiping& s) { return onSwiping(s, touches, out); },
-                      },
-                      phase_);
-}
-
-EdgeEngine::Phase EdgeEngine::onIdle(const Touches& touches, const EdgeContext& context) const {
-    if (touches.n == 0) return Idle{};
+EdgeEngine::Next EdgeEngine::onIdle(const Touches& touches, const EdgeContext& context) const {
+    if (touches.n == 0) return std::nullopt;
     if (touches.n == 1 && previousCount_ == 0) {
         if (auto start = classify(*touches.first, context)) return Candidate{*start};
     }
@@ -79,16 +72,16 @@ EdgeEngine::Phase EdgeEngine::onIdle(const Touches& touches, const EdgeContext& 
     return Ignored{};
 }
 
-EdgeEngine::Phase EdgeEngine::onIgnored(const Touches& touches) {
-    return touches.n == 0 ? Phase(Idle{}) : Phase(Ignored{});
+EdgeEngine::Next EdgeEngine::onIgnored(const Touches& touches) {
+    return touches.n == 0 ? Next(Idle{}) : std::nullopt;
 }
 
-EdgeEngine::Phase EdgeEngine::onCandidate(Start s, const Touches& touches, const EdgeContext& context,
-                                          std::vector<EdgeOutput>& out) {
+EdgeEngine::Next EdgeEngine::onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
+                                         std::vector<EdgeOutput>& out) {
     const Contact* c = touches.find(s.id);
     if (!c) {
         tapTest(s, context.now, out);
-        return touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
+        return touches.n > 0 ? Next(Ignored{}) : Next(Idle{});
     }
     if (touches.n > 1) return Ignored{};
 
@@ -122,35 +115,35 @@ EdgeEngine::Phase EdgeEngine::onCandidate(Start s, const Touches& touches, const
         return Ignored{};
     }
     if (s.maxTravel > wanderLimit && !mayStillSwipeIn(s, dx, dy, context.now)) return Ignored{};
-    return Candidate{s};
+    return std::nullopt;
 }
 
-EdgeEngine::Phase EdgeEngine::onSliding(Sliding slide, const Touches& touches, const EdgeContext& context,
-                                        std::vector<EdgeOutput>& out) const {
+EdgeEngine::Next EdgeEngine::onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
+                                       std::vector<EdgeOutput>& out) const {
     if (touches.n == 1 && touches.first->id == slide.id) {
         const float along = slide.horizontal ? touches.first->x : touches.first->y;
         const float d = slide.horizontal ? (along - slide.last) * aspect : along - slide.last;
         if (d != 0) out.push_back(EdgeOutput::slide(slide.edge, amount(d, context.fine)));
         slide.last = along;
-        return slide;
+        return std::nullopt;
     }
     out.push_back(EdgeOutput::slideEnded(slide.edge));
     out.push_back(EdgeOutput::freezeCursor(false));
-    return touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
+    return touches.n > 0 ? Next(Ignored{}) : Next(Idle{});
 }
 
-EdgeEngine::Phase EdgeEngine::onSwiping(Swiping swipe, const Touches& touches, std::vector<EdgeOutput>& out) {
+EdgeEngine::Next EdgeEngine::onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out) {
     if (touches.n == 1 && touches.first->id == swipe.id) {
-        if (swipe.fired) return swipe;
+        if (swipe.fired) return std::nullopt;
         const float dx = (touches.first->x - swipe.startX) * aspect;
         if (std::abs(dx) > swipeFireDistance) {
             swipe.fired = true;
             out.push_back(EdgeOutput::swipe(dx > 0));
         }
-        return swipe;
+        return std::nullopt;
     }
     out.push_back(EdgeOutput::freezeCursor(false));
-    return touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
+    return touches.n > 0 ? Next(Ignored{}) : Next(Idle{});
 }
 
 // Closing what runs while the configuration is off: a slide or swipe releases the cursor once,

@@ -35,9 +35,10 @@ namespace sorrelwick {
 ///   sliding and swiping end when their finger is no longer alone: idle when nothing touches,
 ///   else ignored. Switching the configuration off closes sliding / swiping and parks the phase
 ///   in ignored.
-/// Each phase handler returns the next phase and only process() assigns it. Only idle sees a frame
-/// that follows an empty one: every other phase began with a finger down and ends by the frame
-/// that lifts it. Any other pairing is a bug and goes to reportTransitionFault().
+/// Phase handlers return the phase to move to (nothing when they stay) and never assign it; one
+/// line of process() does. Only idle sees a frame that follows an empty one: every other phase
+/// began with a finger down and ends by the frame that lifts it. Any other pairing is a bug and goes
+/// to reportTransitionFault().
 class EdgeEngine {
 public:
     // Distances are in pad units with x scaled by EdgeConfig::aspect; times in seconds.
@@ -77,7 +78,11 @@ public:
     void setConfig(const EdgeConfig& config) { config_ = config; }
 
     /// One touch frame in, its gesture events out (often none).
-    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context);
+    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context) {
+        // An empty frame while idle is the pad's usual state and changes nothing.
+        if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return {};
+        return step(contacts, context);
+    }
 
     /// Asked for each left mouse press; true means it belongs to a gesture and must be withheld.
     bool shouldSwallowMouseDown(double now);
@@ -131,17 +136,21 @@ private:
         hold,    // fingers before and now
         lift,    // fingers before, none now
     };
+    static FrameEvent frameEvent(int previousCount, int count);
     static std::string_view name(FrameEvent event);
-    bool expects(FrameEvent event) const;
 
-    Phase advance(const Touches& touches, const EdgeContext& context, std::vector<EdgeOutput>& out);
-    Phase onIdle(const Touches& touches, const EdgeContext& context) const;
-    static Phase onIgnored(const Touches& touches);
-    Phase onCandidate(Start s, const Touches& touches, const EdgeContext& context,
-                      std::vector<EdgeOutput>& out);
-    Phase onSliding(Sliding slide, const Touches& touches, const EdgeContext& context,
-                    std::vector<EdgeOutput>& out) const;
-    static Phase onSwiping(Swiping swipe, const Touches& touches, std::vector<EdgeOutput>& out);
+    std::vector<EdgeOutput> step(const std::vector<Contact>& contacts, const EdgeContext& context);
+
+    /// The phase a handler moves to; empty when it stays, its running facts (a candidate's travel,
+    /// a slide's last position) updated in place. A handler never assigns the phase itself.
+    using Next = std::optional<Phase>;
+    Next onIdle(const Touches& touches, const EdgeContext& context) const;
+    static Next onIgnored(const Touches& touches);
+    Next onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
+                     std::vector<EdgeOutput>& out);
+    Next onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
+                   std::vector<EdgeOutput>& out) const;
+    static Next onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out);
     Phase close(const Touches& touches, std::vector<EdgeOutput>& out) const;
 
     std::optional<Start> classify(const Contact& c, const EdgeContext& context) const;
