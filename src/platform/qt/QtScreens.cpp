@@ -29,7 +29,8 @@ std::vector<ScreenInfo> QtScreens::screens() {
 
 std::optional<ScreenInfo> QtScreens::mainScreen() {
     const QWindow* focused = QGuiApplication::focusWindow();
-    const QScreen* screen = focused && focused->screen() ? focused->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        focused && focused->screen() ? focused->screen() : QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     return infoOf(*screen, ScreenSpace::current());
 }

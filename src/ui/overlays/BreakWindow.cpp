@@ -83,10 +83,11 @@ BreakView::BreakView(EyeBreak& eye, bool showControls, QImage background, QWidge
     connect(skip, &QPushButton::clicked, this, [this] { eye_.end(); });
     connect(snooze, &QPushButton::clicked, this, [this] { eye_.snooze(); });
 
-    column->addWidget(text(this,
-                           QStringLiteral("Esc also skips. Change how often in Sorrelwick \u203A Settings \u203A "
-                                          "Eye care."),
-                           12, QFont::Normal, 0.5, "hint"));
+    column->addWidget(
+        text(this,
+             QStringLiteral("Esc also skips. Change how often in Sorrelwick \u203A Settings \u203A "
+                            "Eye care."),
+             12, QFont::Normal, 0.5, "hint"));
 
     connection_ = eye_.willChange.connect([this] {
         if (refreshQueued_) return;
@@ -172,7 +173,7 @@ void BreakWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 std::unique_ptr<BreakWindowSurface> BreakWindows::make(const Rect& frame, bool showControls) {
-    EyeBreak& eye = eye_ ? *eye_ : EyeBreak::shared();
+    if (!eye_) return nullptr; // nothing to act on: no window
     const QRect geometry = ScreenSpace::current().toQt(frame);
     QImage picture;
     if (grab_) {
@@ -180,7 +181,7 @@ std::unique_ptr<BreakWindowSurface> BreakWindows::make(const Rect& frame, bool s
         if (QScreen* screen = QGuiApplication::screenAt(geometry.center()))
             picture = BreakView::blurred(screen->grabWindow(0).toImage());
     }
-    return std::make_unique<BreakWindow>(eye, geometry, showControls, std::move(picture));
+    return std::make_unique<BreakWindow>(*eye_, geometry, showControls, std::move(picture));
 }
 
 } // namespace sorrelwick

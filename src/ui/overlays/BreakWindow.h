@@ -69,7 +69,7 @@ private:
 /// Builds each screen's break window, with a blurred picture of that screen taken just before.
 class BreakWindows final : public BreakWindowFactory {
 public:
-    /// The break the windows' buttons and Esc act on; set once before the first break.
+    /// The break the windows' buttons and Esc act on; without one no window is made.
     void attach(EyeBreak& eye) { eye_ = &eye; }
     /// Without pictures every screen is only dimmed (for tests and when grabbing is unwanted).
     void setGrabScreens(bool grab) { grab_ = grab; }

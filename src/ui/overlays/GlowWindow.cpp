@@ -15,14 +15,15 @@ namespace sorrelwick {
 namespace {
 
 QColor toQColor(const Color& c) {
-    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                            static_cast<float>(c.alpha));
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.alpha));
 }
 
 void setStops(QGradient& g, const GlowLayer& layer) {
     for (std::size_t i = 0; i < layer.colors.size(); ++i) {
-        const double at = i < layer.locations.size() ? layer.locations[i]
-                                                     : static_cast<double>(i) / std::max<std::size_t>(1, layer.colors.size() - 1);
+        const double at = i < layer.locations.size()
+                              ? layer.locations[i]
+                              : static_cast<double>(i) / std::max<std::size_t>(1, layer.colors.size() - 1);
         g.setColorAt(at, toQColor(layer.colors[i]));
     }
 }
@@ -111,7 +112,8 @@ protected:
             const QRectF r = layerRect(scene_.core, h);
             const GlowLayer& c = scene_.core;
             // Unit points of the layer, y up, to the window's y down.
-            const QPointF from(r.left() + c.startPoint.x * r.width(), r.bottom() - c.startPoint.y * r.height());
+            const QPointF from(r.left() + c.startPoint.x * r.width(),
+                               r.bottom() - c.startPoint.y * r.height());
             const QPointF to(r.left() + c.endPoint.x * r.width(), r.bottom() - c.endPoint.y * r.height());
             QLinearGradient g(from, to);
             setStops(g, c);
@@ -125,9 +127,7 @@ private:
         opacity_ = o;
         update();
     }
-    void resetKeyframes() {
-        animation_->setKeyValues({});
-    }
+    void resetKeyframes() { animation_->setKeyValues({}); }
 
     GlowScene scene_;
     double opacity_ = 0; // as drawn

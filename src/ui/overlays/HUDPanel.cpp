@@ -45,6 +45,8 @@ QWidget& HUDPanel::window() {
     window_->setWindowOpacity(0);
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    // The controller sizes the panel; the content fits in, whatever its texts would like.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     view_ = new HUDView(*model_, window_.get());
     layout->addWidget(view_);
     return *window_;

@@ -17,7 +17,8 @@ namespace {
 
 constexpr QChar quarterMark(0x00BC); // "¼"
 
-QLabel* textLabel(QWidget* parent, int pixelSize, QFont::Weight weight, const QColor& color, const char* name) {
+QLabel* textLabel(QWidget* parent, int pixelSize, QFont::Weight weight, const QColor& color,
+                  const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(overlay::systemFont(pixelSize, weight));
@@ -91,6 +92,7 @@ void LevelHUD::set(EdgeControl control, float value, bool muted, bool fine) {
 HUDView::HUDView(HUDModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     pages_ = new QStackedLayout(this);
     pages_->setContentsMargins(0, 0, 0, 0);
+    pages_->setSizeConstraint(QLayout::SetNoConstraint);
 
     card_ = new QWidget(this);
     {

@@ -13,30 +13,30 @@ namespace sorrelwick {
 namespace {
 
 constexpr std::array<Symbols::Entry, 24> entries{{
-    {"arrow.uturn.backward", u'\uF54D', "\u21B6"},  // undo-variant
-    {"backward.fill", u'\uF45F', "\u00AB"},         // rewind
-    {"doc.text", u'\uF219', "\u2261"},              // file-document
-    {"exclamationmark.circle", u'\uF5D6', "!"},     // alert-circle-outline
-    {"eye", u'\uF208', "\u25C9"},                   // eye
-    {"forward.fill", u'\uF211', "\u00BB"},          // fast-forward
-    {"goforward.10", u'\uF467', "\u21BB"},          // rotate-right
-    {"light.max", u'\uF335', "\u2605"},             // lightbulb
-    {"light.min", u'\uF336', "\u2606"},             // lightbulb-outline
-    {"mic.fill", u'\uF36C', "\u25CF"},              // microphone
-    {"mic.slash.fill", u'\uF36D', "\u25CB"},        // microphone-off
-    {"playpause.fill", u'\uF40E', "\u25B6"},        // play-pause
-    {"plus", u'\uF415', "+"},                       // plus
-    {"plus.magnifyingglass", u'\uF34B', "\u2295"},  // magnify-plus
-    {"rectangle.split.3x1", u'\uF56D', "\u25A5"},   // view-column
-    {"speaker.fill", u'\uF4C3', "\u266A"},          // speaker
-    {"speaker.slash.fill", u'\uF581', "\u00D7"},    // volume-off
-    {"speaker.wave.1.fill", u'\uF57F', "\u266A"},   // volume-low
-    {"speaker.wave.2.fill", u'\uF580', "\u266B"},   // volume-medium
-    {"speaker.wave.3.fill", u'\uF57E', "\u266B"},   // volume-high
-    {"square.on.square", u'\uF18F', "\u25A3"},      // content-copy
+    {"arrow.uturn.backward", u'\uF54D', "\u21B6"},    // undo-variant
+    {"backward.fill", u'\uF45F', "\u00AB"},           // rewind
+    {"doc.text", u'\uF219', "\u2261"},                // file-document
+    {"exclamationmark.circle", u'\uF5D6', "!"},       // alert-circle-outline
+    {"eye", u'\uF208', "\u25C9"},                     // eye
+    {"forward.fill", u'\uF211', "\u00BB"},            // fast-forward
+    {"goforward.10", u'\uF467', "\u21BB"},            // rotate-right
+    {"light.max", u'\uF335', "\u2605"},               // lightbulb
+    {"light.min", u'\uF336', "\u2606"},               // lightbulb-outline
+    {"mic.fill", u'\uF36C', "\u25CF"},                // microphone
+    {"mic.slash.fill", u'\uF36D', "\u25CB"},          // microphone-off
+    {"playpause.fill", u'\uF40E', "\u25B6"},          // play-pause
+    {"plus", u'\uF415', "+"},                         // plus
+    {"plus.magnifyingglass", u'\uF34B', "\u2295"},    // magnify-plus
+    {"rectangle.split.3x1", u'\uF56D', "\u25A5"},     // view-column
+    {"speaker.fill", u'\uF4C3', "\u266A"},            // speaker
+    {"speaker.slash.fill", u'\uF581', "\u00D7"},      // volume-off
+    {"speaker.wave.1.fill", u'\uF57F', "\u266A"},     // volume-low
+    {"speaker.wave.2.fill", u'\uF580', "\u266B"},     // volume-medium
+    {"speaker.wave.3.fill", u'\uF57E', "\u266B"},     // volume-high
+    {"square.on.square", u'\uF18F', "\u25A3"},        // content-copy
     {"square.stack.3d.up.fill", u'\uF328', "\u25A4"}, // layers
-    {"sun.max.fill", u'\uF0E0', "\u2600"},          // brightness-7
-    {"sun.min.fill", u'\uF0DE', "\u263C"},          // brightness-5
+    {"sun.max.fill", u'\uF0E0', "\u2600"},            // brightness-7
+    {"sun.min.fill", u'\uF0DE', "\u263C"},            // brightness-5
 }};
 
 QString loadedFamily;
@@ -54,7 +54,8 @@ const Symbols::Entry* Symbols::find(std::string_view name) {
 
 bool Symbols::loadFont() {
     if (hasFont()) return true;
-    constexpr const char* relative = "fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
+    constexpr const char* relative =
+        "fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString path = data + '/' + relative;
         if (QFile::exists(path) && loadFontFrom(path)) return true;

@@ -15,7 +15,7 @@ class Symbols {
 public:
     struct Entry {
         std::string_view name;
-        char16_t glyph;    // in the icon font
+        char16_t glyph;       // in the icon font
         const char* fallback; // UTF-8, in the ordinary font
     };
 
