@@ -89,7 +89,8 @@ QString Symbols::text(std::string_view name) {
 
 QFont Symbols::font(int pixelSize, QFont::Weight weight) {
     QFont font = hasFont() ? QFont(loadedFamily) : QGuiApplication::font();
-    font.setPixelSize(pixelSize);
+    // The icons sit in a padded 24-unit grid: scaled up they match a text symbol of that size.
+    font.setPixelSize(hasFont() ? (pixelSize * 13 + 5) / 10 : pixelSize);
     // The icon font has one weight; asking for another would make the engine fake a bold.
     if (!hasFont()) font.setWeight(weight);
     return font;
