@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxtst-dev libxss-dev libxext-dev libxinerama-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool
   xdg-utils libglib2.0-bin gsettings-desktop-schemas
+  qt6-base-dev qt6-qpa-plugins picom fonts-materialdesignicons-webfont fonts-dejavu-core
 )
 
 missing=()
