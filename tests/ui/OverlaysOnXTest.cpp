@@ -19,6 +19,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <array>
 #include <memory>
 
 using namespace sorrelwick;
@@ -126,14 +127,15 @@ TEST_F(OverlaysOnX, TheLevelHUDAndTheGlowLandWherePlacedLetClicksThroughAndTakeN
         GlowWindow glowWindow;
         EdgeGlow glow(glowWindow, screens, scheduler);
 
+        // The HUD alone first: without a compositor the glow's clear parts would hide it.
         hud.show(HUDKind::level(EdgeControl::volume, 0.5f, false, false, true), 60);
-        glow.track(PadEdge::right, 0.15f, EdgeGlow::volume);
-        ASSERT_TRUE(processUntil([&] { return !panel.fading() && !glowWindow.animating(); }));
+        ASSERT_TRUE(processUntil([&] { return !panel.fading(); }));
 
         // The meter: 64 x 240, 28 from the right edge, centred vertically: x 908...971, y 230...469.
         const int row = 300, column = 920;
         auto dark = [](Pixel p) { return p.luma() < 110; };
         int left = -1, right = -1, top = -1, bottom = -1;
+        std::array<int, 4> previous{};
         ASSERT_TRUE(processUntil([&] {
             auto shot = screenshot();
             left = right = top = bottom = -1;
@@ -141,12 +143,25 @@ TEST_F(OverlaysOnX, TheLevelHUDAndTheGlowLandWherePlacedLetClicksThroughAndTakeN
                 if (dark(at(shot.get(), x, row))) right = x, left = left < 0 ? x : left;
             for (int y = 150; y < 550; ++y)
                 if (dark(at(shot.get(), column, y))) bottom = y, top = top < 0 ? y : top;
-            return left >= 0 && top >= 0;
+            // Settled once two pictures in a row agree.
+            const std::array<int, 4> now{left, right, top, bottom};
+            const bool settled = left >= 0 && top >= 0 && now == previous;
+            previous = now;
+            return settled;
         })) << "the HUD never showed";
         EXPECT_NEAR(left, 908, 2);
         EXPECT_NEAR(right, 971, 2);
         EXPECT_NEAR(top, 231, 3);
         EXPECT_NEAR(bottom, 469, 3);
+
+        glow.track(PadEdge::right, 0.15f, EdgeGlow::volume);
+        ASSERT_TRUE(processUntil([&] { return !glowWindow.animating(); }));
+        const int finger = height - static_cast<int>(0.15 * height);
+        ASSERT_TRUE(processUntil([&] {
+            auto shot = screenshot();
+            return at(shot.get(), width - 3, finger).bluish() &&
+                   (!composited || at(shot.get(), width - 3, 150).luma() > 240);
+        })) << "the glow never showed";
 
         auto shot = screenshot();
         if (shot->bits_per_pixel == 32) {
@@ -156,7 +171,6 @@ TEST_F(OverlaysOnX, TheLevelHUDAndTheGlowLandWherePlacedLetClicksThroughAndTakeN
             picture.save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/x11-root.png"));
         }
         // The glow: the bright line 2 inside the right edge at the finger's height (15 % up).
-        const int finger = height - static_cast<int>(0.15 * height);
         EXPECT_TRUE(at(shot.get(), width - 3, finger).bluish());
         EXPECT_TRUE(at(shot.get(), width - 40, finger).bluish()) << "the soft glow around it";
         if (composited) {
