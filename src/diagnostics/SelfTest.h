@@ -1,16 +1,10 @@
 #pragma once
 
-#include "engine/EdgeEngine.h"
-
-#include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <vector>
 
 namespace sorrelwick {
 
@@ -44,26 +38,6 @@ public:
 
     /// A number in the shortest text that reads back to the same value, for check details.
     static std::string decimal(double v);
-
-private:
-    using Point = std::tuple<std::int32_t, float, float>;
-
-    /// One scenario: a fresh recogniser on a synthetic clock.
-    struct Script {
-        EdgeEngine engine;
-        double t = 0;
-        std::vector<EdgeOutput> out;
-        bool modifier = true;
-        bool fine = false;
-
-        void frame(const std::vector<Point>& points, double dt);
-        void tap(float x, float y, double gap);
-        double total() const;
-        std::set<std::string> controls() const;
-    };
-
-    static void threeTap(Script& s, float move, int fingers);
-    static void engineChecks(Report& report);
 };
 
 } // namespace sorrelwick

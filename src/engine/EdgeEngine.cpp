@@ -1,5 +1,7 @@
 #include "engine/EdgeEngine.h"
 
+#include "engine/TransitionFault.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,109 +18,72 @@ struct Overloaded : F... {
 
 } // namespace
 
-// A contact with a non-finite coordinate is treated like one that does not touch: nothing sensible
-// can be measured from it, and a NaN would otherwise travel into a slide amount.
-bool EdgeEngine::Touches::touches(const Contact& c) {
-    return c.isTouching() && std::isfinite(c.x) && std::isfinite(c.y);
-}
-
-EdgeEngine::Touches::Touches(const std::vector<Contact>& contacts) : all(contacts) {
-    for (const Contact& c : contacts) {
-        if (!touches(c)) continue;
-        if (n++ == 0) first = &c;
-    }
-}
-
-const Contact* EdgeEngine::Touches::find(std::int32_t id) const {
-    for (const Contact& c : all)
-        if (c.id == id && touches(c)) return &c;
-    return nullptr;
-}
-
-std::vector<EdgeOutput> EdgeEngine::process(const std::vector<Contact>& contacts,
-                                            const EdgeContext& context) {
-    if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return {};
-
+std::vector<EdgeOutput> EdgeEngine::step(const std::vector<Contact>& contacts, const EdgeContext& context) {
     std::vector<EdgeOutput> out;
     const Touches touches(contacts);
+    if (std::holds_alternative<Idle>(phase_) != (previousCount_ == 0))
+        reportTransitionFault(phaseName(), name(frameEvent(previousCount_, touches.n)));
 
-    if (!config_.enabled) {
-        reset(out);
-        if (touches.n == 0) phase_ = Idle{};
-        previousCount_ = touches.n;
-        return out;
+    if (config_.enabled) {
+        if (config_.threeFingerTap && threeFingers_.feed(touches, previousCount_, context.now))
+            out.push_back(EdgeOutput::threeFingerTap());
+        const Next next =
+            std::visit(Overloaded{
+                           [&](Idle&) { return onIdle(touches, context); },
+                           [&](Ignored&) { return onIgnored(touches); },
+                           [&](Candidate& c) { return onCandidate(c.start, touches, context, out); },
+                           [&](Sliding& s) { return onSliding(s, touches, context, out); },
+                           [&](Swiping& s) { return onSwiping(s, touches, out); },
+                       },
+                       phase_);
+        if (next) phase_ = *next;
+    } else {
+        phase_ = close(touches, out);
     }
-
-    if (config_.threeFingerTap) trackThreeFingerTap(touches, context.now, out);
-
-    std::visit(Overloaded{
-                   [&](Idle&) { onIdle(touches, context); },
-                   [&](Ignored&) { onIgnored(touches); },
-                   [&](Candidate& c) { onCandidate(c.start, touches, context, out); },
-                   [&](Sliding& s) { onSliding(s, touches, context, out); },
-                   [&](Swiping& s) { onSwiping(s, touches, out); },
-               },
-               phase_);
-
     previousCount_ = touches.n;
     return out;
 }
 
-void EdgeEngine::trackThreeFingerTap(const Touches& touches, double now, std::vector<EdgeOutput>& out) {
-    if (touches.n > 0) {
-        if (previousCount_ == 0 || !multi_) {
-            multi_ = Multi{now, touches.n, 0};
-            multiOrigins_.clear();
-        }
-        multi_->maxCount = std::max(multi_->maxCount, touches.n);
-        touches.forEach([&](const Contact& c) {
-            auto origin = std::find_if(multiOrigins_.begin(), multiOrigins_.end(),
-                                       [&](const Origin& o) { return o.id == c.id; });
-            if (origin == multiOrigins_.end()) {
-                multiOrigins_.push_back({c.id, c.x, c.y}); // a late finger counts from where it lands
-                return;
-            }
-            multi_->travel =
-                std::max(multi_->travel, std::hypot((c.x - origin->x) * aspect, c.y - origin->y));
-        });
-        return;
-    }
-    if (multi_ && previousCount_ > 0 && multi_->maxCount == 3 && now - multi_->start < multiTapMaxDuration &&
-        multi_->travel < multiTapMaxTravel)
-        out.push_back(EdgeOutput::threeFingerTap());
-    multi_.reset();
-    multiOrigins_.clear();
+EdgeEngine::FrameEvent EdgeEngine::frameEvent(int previousCount, int count) {
+    if (count > 0) return previousCount > 0 ? FrameEvent::hold : FrameEvent::land;
+    return previousCount > 0 ? FrameEvent::lift : FrameEvent::nothing;
 }
 
-void EdgeEngine::onIdle(const Touches& touches, const EdgeContext& context) {
-    if (touches.n == 0) return;
+std::string_view EdgeEngine::name(FrameEvent event) {
+    switch (event) {
+    case FrameEvent::nothing:
+        return "nothing";
+    case FrameEvent::land:
+        return "land";
+    case FrameEvent::hold:
+        return "hold";
+    case FrameEvent::lift:
+        break;
+    }
+    return "lift";
+}
+
+EdgeEngine::Next EdgeEngine::onIdle(const Touches& touches, const EdgeContext& context) const {
+    if (touches.n == 0) return std::nullopt;
     if (touches.n == 1 && previousCount_ == 0) {
-        if (auto start = classify(*touches.first, context)) {
-            phase_ = Candidate{*start};
-            return;
-        }
+        if (auto start = classify(*touches.first, context)) return Candidate{*start};
     }
     // A touch that lands while another finger is down, or together with it, is never a gesture.
-    phase_ = Ignored{};
+    return Ignored{};
 }
 
-void EdgeEngine::onIgnored(const Touches& touches) {
-    if (touches.n == 0) phase_ = Idle{};
+EdgeEngine::Next EdgeEngine::onIgnored(const Touches& touches) {
+    return touches.n == 0 ? Next(Idle{}) : std::nullopt;
 }
 
-void EdgeEngine::onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
-                             std::vector<EdgeOutput>& out) {
+EdgeEngine::Next EdgeEngine::onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
+                                         std::vector<EdgeOutput>& out) {
     const Contact* c = touches.find(s.id);
     if (!c) {
-        const Start lifted = s;
-        phase_ = touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
-        tapTest(lifted, context.now, out);
-        return;
+        tapTest(s, context.now, out);
+        return touches.n > 0 ? Next(Ignored{}) : Next(Idle{});
     }
-    if (touches.n > 1) {
-        phase_ = Ignored{};
-        return;
-    }
+    if (touches.n > 1) return Ignored{};
 
     const float dx = (c->x - s.x) * aspect;
     const float dy = c->y - s.y;
@@ -128,60 +93,69 @@ void EdgeEngine::onCandidate(Start& s, const Touches& touches, const EdgeContext
 
     if (s.side && ady > slideThreshold && ady > adx) {
         const SlideEdge edge = *s.side;
-        phase_ = Sliding{edge, s.id, c->y, false};
         out.push_back(EdgeOutput::slideBegan(edge));
         out.push_back(EdgeOutput::freezeCursor(true));
         out.push_back(EdgeOutput::slide(edge, amount(dy, context.fine)));
-        return;
+        return Sliding{edge, s.id, c->y, false};
     }
     if (s.top && adx > slideThreshold && adx > sidewaysDominance * ady) {
-        phase_ = Sliding{SlideEdge::top, s.id, c->x, true};
         out.push_back(EdgeOutput::slideBegan(SlideEdge::top));
         out.push_back(EdgeOutput::freezeCursor(true));
         out.push_back(EdgeOutput::slide(SlideEdge::top, amount(dx, context.fine)));
-        return;
+        return Sliding{SlideEdge::top, s.id, c->x, true};
     }
     if (s.bottom && adx > swipeStartThreshold && config_.bottomSwipe && adx > sidewaysDominance * ady) {
         const bool fired = adx > swipeFireDistance;
-        phase_ = Swiping{s.id, s.x, fired};
         out.push_back(EdgeOutput::freezeCursor(true));
         if (fired) out.push_back(EdgeOutput::swipe(dx > 0));
-        return;
+        return Swiping{s.id, s.x, fired};
     }
     if (auto edge = swipeIn(s, dx, dy, context.now)) {
-        phase_ = Ignored{};
         out.push_back(EdgeOutput::edgeSwipeIn(*edge));
-        return;
+        return Ignored{};
     }
-    if (s.maxTravel > wanderLimit && !mayStillSwipeIn(s, dx, dy, context.now)) phase_ = Ignored{};
+    if (s.maxTravel > wanderLimit && !mayStillSwipeIn(s, dx, dy, context.now)) return Ignored{};
+    return std::nullopt;
 }
 
-void EdgeEngine::onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
-                           std::vector<EdgeOutput>& out) {
+EdgeEngine::Next EdgeEngine::onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
+                                       std::vector<EdgeOutput>& out) const {
     if (touches.n == 1 && touches.first->id == slide.id) {
         const float along = slide.horizontal ? touches.first->x : touches.first->y;
         const float d = slide.horizontal ? (along - slide.last) * aspect : along - slide.last;
         if (d != 0) out.push_back(EdgeOutput::slide(slide.edge, amount(d, context.fine)));
         slide.last = along;
-        return;
+        return std::nullopt;
     }
     out.push_back(EdgeOutput::slideEnded(slide.edge));
     out.push_back(EdgeOutput::freezeCursor(false));
-    phase_ = touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
+    return touches.n > 0 ? Next(Ignored{}) : Next(Idle{});
 }
 
-void EdgeEngine::onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out) {
+EdgeEngine::Next EdgeEngine::onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out) {
     if (touches.n == 1 && touches.first->id == swipe.id) {
-        if (swipe.fired) return;
+        if (swipe.fired) return std::nullopt;
         const float dx = (touches.first->x - swipe.startX) * aspect;
         if (std::abs(dx) > swipeFireDistance) {
             swipe.fired = true;
             out.push_back(EdgeOutput::swipe(dx > 0));
         }
-        return;
+        return std::nullopt;
     }
     out.push_back(EdgeOutput::freezeCursor(false));
-    phase_ = touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
+    return touches.n > 0 ? Next(Ignored{}) : Next(Idle{});
+}
+
+// Closing what runs while the configuration is off: a slide or swipe releases the cursor once,
+// then nothing new starts until the switch is back on.
+EdgeEngine::Phase EdgeEngine::close(const Touches& touches, std::vector<EdgeOutput>& out) const {
+    if (const auto* slide = std::get_if<Sliding>(&phase_)) {
+        out.push_back(EdgeOutput::slideEnded(slide->edge));
+        out.push_back(EdgeOutput::freezeCursor(false));
+    } else if (std::holds_alternative<Swiping>(phase_)) {
+        out.push_back(EdgeOutput::freezeCursor(false));
+    }
+    return touches.n > 0 ? Phase(Ignored{}) : Phase(Idle{});
 }
 
 std::optional<EdgeEngine::Start> EdgeEngine::classify(const Contact& c, const EdgeContext& context) const {
@@ -278,29 +252,24 @@ void EdgeEngine::tapTest(const Start& s, double now, std::vector<EdgeOutput>& ou
                                      (!s.clickTime || now - *s.clickTime <= bottomClickLiftWindow);
     if (!tap) return;
 
-    TapZone zone;
+    TapCounter::Zone zone;
     if (s.corner)
         zone.corner = s.corner; // a corner beats the bottom band
     else if (!s.bottom)
         return;
 
-    lastTapLift_ = now;
-    const int count = lastTap_ && lastTap_->zone == zone && now - lastTap_->time < doubleTapWindow
-                          ? lastTap_->count + 1
-                          : 1;
-    lastTap_ = LastTap{zone, now, count};
-
+    const int count = taps_.count(zone, now);
     if (zone.corner) {
         const Corner corner = *zone.corner;
         if (count == 3) {
             out.push_back(EdgeOutput::cornerTripleTap(corner));
-            lastTap_.reset();
+            taps_.restart();
         } else if (count == 2) {
             if (config_.tripleCorners.contains(corner)) {
                 out.push_back(EdgeOutput::cornerDoubleTapPending(corner));
             } else {
                 out.push_back(EdgeOutput::cornerDoubleTap(corner));
-                lastTap_.reset();
+                taps_.restart();
             }
         }
         return;
@@ -308,18 +277,8 @@ void EdgeEngine::tapTest(const Start& s, double now, std::vector<EdgeOutput>& ou
     // The bottom band has no triple tap: a third quick tap starts a new count.
     if (count == 2) {
         if (config_.bottomTap) out.push_back(EdgeOutput::bottomDoubleTap());
-        lastTap_.reset();
+        taps_.restart();
     }
-}
-
-void EdgeEngine::reset(std::vector<EdgeOutput>& out) {
-    if (auto* slide = std::get_if<Sliding>(&phase_)) {
-        out.push_back(EdgeOutput::slideEnded(slide->edge));
-        out.push_back(EdgeOutput::freezeCursor(false));
-    } else if (std::holds_alternative<Swiping>(phase_)) {
-        out.push_back(EdgeOutput::freezeCursor(false));
-    }
-    phase_ = Ignored{};
 }
 
 double EdgeEngine::amount(float d, bool fine) const {
@@ -329,6 +288,7 @@ double EdgeEngine::amount(float d, bool fine) const {
     return config_.reverse ? -a : a;
 }
 
+// A press is noted on the running candidate; the phase itself changes only in process().
 bool EdgeEngine::shouldSwallowMouseDown(double now) {
     const bool swallow = std::visit(Overloaded{
                                         [&](Candidate& c) {
@@ -343,7 +303,7 @@ bool EdgeEngine::shouldSwallowMouseDown(double now) {
                                         [](Sliding&) { return true; },
                                         [](Swiping&) { return true; },
                                         // The press tap-to-click makes after a tap that counted.
-                                        [&](auto&) { return now - lastTapLift_ < clickSuppressWindow; },
+                                        [&](auto&) { return now - taps_.lastLift() < clickSuppressWindow; },
                                     },
                                     phase_);
     if (swallow) swallowNextMouseUp_ = true;

@@ -5,6 +5,9 @@
 #include "engine/EdgeConfig.h"
 #include "engine/EdgeOutput.h"
 #include "engine/EdgeVocabulary.h"
+#include "engine/TapCounter.h"
+#include "engine/ThreeFingerTracker.h"
+#include "engine/Touches.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,10 +25,20 @@ namespace sorrelwick {
 ///    ▲ │                                         │ │ └──moves sideways on the bottom band──► swiping
 ///    │ └──any other touch──► ignored ◄───────────┘ │   (second finger, wandered off, swipe-in)
 ///    │                          │                  └──lifts: tap test──► idle
-///    └────── nothing touches ───┘
+///    └────── nothing touches ───┘                           │
+///                                                           ▼
+///                     TapCounter: runs of quick taps per zone ──► double / triple taps;
+///                                 its last lift withholds the press tap-to-click makes after it
+///
+///   ThreeFingerTracker: beside the phases, sees every frame ──► threeFingerTap on the lift
+///
 ///   sliding and swiping end when their finger is no longer alone: idle when nothing touches,
-///   else ignored.
-/// Switching the configuration off closes sliding / swiping and parks the phase in ignored.
+///   else ignored. Switching the configuration off closes sliding / swiping and parks the phase
+///   in ignored.
+/// Phase handlers return the phase to move to (nothing when they stay) and never assign it; one
+/// line of process() does. Only idle sees a frame that follows an empty one: every other phase
+/// began with a finger down and ends by the frame that lifts it. Any other pairing is a bug and goes
+/// to reportTransitionFault().
 class EdgeEngine {
 public:
     // Distances are in pad units with x scaled by EdgeConfig::aspect; times in seconds.
@@ -36,12 +49,12 @@ public:
     static constexpr float tapMaxTravel = 0.03f;
     static constexpr double tapMaxDuration = 0.3;
     static constexpr double clickMaxDuration = 0.6;
-    static constexpr double doubleTapWindow = 0.35;
+    static constexpr double doubleTapWindow = TapCounter::window;
     static constexpr double clickSuppressWindow = 0.35;
     static constexpr float swipeInDistance = 0.15f;
     static constexpr double swipeInMaxTime = 0.2;
-    static constexpr double multiTapMaxDuration = 0.35;
-    static constexpr float multiTapMaxTravel = 0.04f;
+    static constexpr double multiTapMaxDuration = ThreeFingerTracker::maxDuration;
+    static constexpr float multiTapMaxTravel = ThreeFingerTracker::maxTravel;
 
     /// A move is sideways-dominant when |dx| exceeds this times |dy|.
     static constexpr float sidewaysDominance = 1.5f;
@@ -65,7 +78,11 @@ public:
     void setConfig(const EdgeConfig& config) { config_ = config; }
 
     /// One touch frame in, its gesture events out (often none).
-    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context);
+    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context) {
+        // An empty frame while idle is the pad's usual state and changes nothing.
+        if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return {};
+        return step(contacts, context);
+    }
 
     /// Asked for each left mouse press; true means it belongs to a gesture and must be withheld.
     bool shouldSwallowMouseDown(double now);
@@ -112,67 +129,42 @@ private:
     };
     using Phase = std::variant<Idle, Ignored, Candidate, Sliding, Swiping>;
 
-    /// Corner taps count per corner; the bottom band is one zone.
-    struct TapZone {
-        std::optional<Corner> corner; // empty: the bottom band
-        friend bool operator==(const TapZone&, const TapZone&) = default;
+    /// What a frame does to the fingers on the pad, against the frame before.
+    enum class FrameEvent {
+        nothing, // no finger before or now
+        land,    // fingers now, none before
+        hold,    // fingers before and now
+        lift,    // fingers before, none now
     };
-    struct LastTap {
-        TapZone zone;
-        double time;
-        int count;
-    };
-    struct Multi {
-        double start;
-        int maxCount;
-        float travel;
-    };
-    struct Origin {
-        std::int32_t id;
-        float x;
-        float y;
-    };
+    static FrameEvent frameEvent(int previousCount, int count);
+    static std::string_view name(FrameEvent event);
 
-    /// The touching contacts of one frame, without copying them.
-    struct Touches {
-        const std::vector<Contact>& all;
-        int n = 0;
-        const Contact* first = nullptr;
-        explicit Touches(const std::vector<Contact>& contacts);
-        const Contact* find(std::int32_t id) const;
-        template <class F>
-        void forEach(F&& f) const {
-            for (const Contact& c : all)
-                if (touches(c)) f(c);
-        }
-        static bool touches(const Contact& c);
-    };
+    std::vector<EdgeOutput> step(const std::vector<Contact>& contacts, const EdgeContext& context);
 
-    void trackThreeFingerTap(const Touches& touches, double now, std::vector<EdgeOutput>& out);
-
-    void onIdle(const Touches& touches, const EdgeContext& context);
-    void onIgnored(const Touches& touches);
-    void onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
+    /// The phase a handler moves to; empty when it stays, its running facts (a candidate's travel,
+    /// a slide's last position) updated in place. A handler never assigns the phase itself.
+    using Next = std::optional<Phase>;
+    Next onIdle(const Touches& touches, const EdgeContext& context) const;
+    static Next onIgnored(const Touches& touches);
+    Next onCandidate(Start& s, const Touches& touches, const EdgeContext& context,
                      std::vector<EdgeOutput>& out);
-    void onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
-                   std::vector<EdgeOutput>& out);
-    void onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out);
+    Next onSliding(Sliding& slide, const Touches& touches, const EdgeContext& context,
+                   std::vector<EdgeOutput>& out) const;
+    static Next onSwiping(Swiping& swipe, const Touches& touches, std::vector<EdgeOutput>& out);
+    Phase close(const Touches& touches, std::vector<EdgeOutput>& out) const;
 
     std::optional<Start> classify(const Contact& c, const EdgeContext& context) const;
     std::optional<PadEdge> swipeIn(const Start& s, float dx, float dy, double now) const;
     bool mayStillSwipeIn(const Start& s, float dx, float dy, double now) const;
     void tapTest(const Start& s, double now, std::vector<EdgeOutput>& out);
-    void reset(std::vector<EdgeOutput>& out);
     double amount(float d, bool fine) const;
 
     EdgeConfig config_;
     Phase phase_ = Idle{};
     int previousCount_ = 0;
-    std::optional<LastTap> lastTap_;
-    double lastTapLift_ = -10.0; // no press at start-up falls within the suppress window
+    TapCounter taps_;
+    ThreeFingerTracker threeFingers_;
     bool swallowNextMouseUp_ = false;
-    std::optional<Multi> multi_;
-    std::vector<Origin> multiOrigins_; // of multi_; kept apart so its storage is reused
 };
 
 } // namespace sorrelwick

@@ -1,4 +1,5 @@
 #include "engine/EdgeEngine.h"
+#include "engine/TransitionFault.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,7 @@ struct Invariants {
 
 TEST(EdgeEngineRobustness, KeepsItsPromisesOnAnyFrameStream) {
     std::map<std::string, int> seen;
+    const auto faultsBefore = transitionFaultCount();
     for (unsigned seed = 1; seed <= 48; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         FrameGenerator gen(seed);
@@ -235,4 +237,5 @@ TEST(EdgeEngineRobustness, KeepsItsPromisesOnAnyFrameStream) {
          {"slideBegan", "slide", "slideEnded", "cornerDoubleTap", "cornerDoubleTapPending", "cornerTripleTap",
           "swipe", "edgeSwipeIn", "freezeCursor", "bottomDoubleTap", "threeFingerTap"})
         EXPECT_GT(seen[name], 0) << name << " never came out: the stream no longer exercises it";
+    EXPECT_EQ(transitionFaultCount(), faultsBefore) << "a phase received a frame event its rules exclude";
 }

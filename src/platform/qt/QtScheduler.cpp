@@ -1,0 +1,66 @@
+#include "platform/qt/QtScheduler.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace sorrelwick {
+
+namespace {
+
+/// Whole milliseconds, rounded up so that delayed work never runs early.
+std::chrono::milliseconds toMilliseconds(double seconds) {
+    if (!(seconds > 0)) return std::chrono::milliseconds(0);
+    constexpr double longest = 24.0 * 24 * 3600; // QTimer holds an int of milliseconds
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(std::min(seconds, longest) * 1000)));
+}
+
+} // namespace
+
+QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {}
+
+QtScheduler::~QtScheduler() = default;
+
+void QtScheduler::async(Task task) {
+    QMetaObject::invokeMethod(
+        context_.get(), [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+}
+
+WorkItem QtScheduler::after(double seconds, Task task) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    QTimer::singleShot(toMilliseconds(seconds), Qt::PreciseTimer, context_.get(),
+                       [cancelled, task = std::move(task)] {
+                           if (!cancelled->load()) task();
+                       });
+    return WorkItem(cancelled);
+}
+
+Timer QtScheduler::every(double seconds, Task task) {
+    auto invalid = std::make_shared<std::atomic<bool>>(false);
+    auto* timer = new QTimer(context_.get());
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(std::max(toMilliseconds(seconds), std::chrono::milliseconds(1)));
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, invalid, task = std::move(task)] {
+        // An invalidated timer goes at its next firing; the handle only holds the mark.
+        if (invalid->load()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        task();
+    });
+    timer->start();
+    return Timer(invalid);
+}
+
+double QtScheduler::uptime() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace sorrelwick

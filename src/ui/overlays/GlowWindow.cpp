@@ -1,0 +1,183 @@
+#include "ui/overlays/GlowWindow.h"
+
+#include "platform/qt/ScreenSpace.h"
+#include "ui/overlays/OverlayStyle.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVariantAnimation>
+
+#include <cstddef>
+
+namespace sorrelwick {
+
+namespace {
+
+QColor toQColor(const Color& c) {
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.alpha));
+}
+
+void setStops(QGradient& g, const GlowLayer& layer) {
+    for (std::size_t i = 0; i < layer.colors.size(); ++i) {
+        const double at = i < layer.locations.size()
+                              ? layer.locations[i]
+                              : static_cast<double>(i) / std::max<std::size_t>(1, layer.colors.size() - 1);
+        g.setColorAt(at, toQColor(layer.colors[i]));
+    }
+}
+
+/// A layer's rectangle in the window, top-left origin (the scene is bottom-left, y up).
+QRectF layerRect(const GlowLayer& layer, double windowHeight) {
+    const Rect r(layer.position.x - layer.bounds.width / 2, layer.position.y - layer.bounds.height / 2,
+                 layer.bounds.width, layer.bounds.height);
+    return ScreenSpace::flipWithin(r, windowHeight);
+}
+
+} // namespace
+
+class GlowCanvas final : public QWidget {
+public:
+    GlowCanvas() : animation_(new QVariantAnimation(this)) {
+        overlay::makeOverlay(*this);
+        setWindowTitle(QStringLiteral("Glow"));
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            opacity_ = v.toDouble();
+            update();
+        });
+    }
+
+    void setScene(const GlowScene& scene) {
+        scene_ = scene;
+        setGeometry(ScreenSpace::current().toQt(scene.windowFrame));
+        update();
+    }
+
+    void fadeTo(double target, double seconds) {
+        animation_->stop();
+        resetKeyframes();
+        model_ = target;
+        const int ms = static_cast<int>(seconds * 1000);
+        if (ms <= 0) {
+            setOpacity(target);
+            return;
+        }
+        animation_->setDuration(ms);
+        animation_->setStartValue(opacity_);
+        animation_->setEndValue(target);
+        animation_->start();
+    }
+
+    void pulse(double seconds) {
+        animation_->stop();
+        resetKeyframes();
+        model_ = 0; // the layers' state after the flash
+        for (int i = 0; i < 4; ++i)
+            animation_->setKeyValueAt(GlowSurface::pulseKeyTimes[i], GlowSurface::pulseValues[i]);
+        animation_->setDuration(std::max(1, static_cast<int>(seconds * 1000)));
+        animation_->start();
+    }
+
+    void removeAllAnimations() {
+        animation_->stop();
+        setOpacity(model_);
+    }
+
+    double opacity() const { return opacity_; }
+    bool animating() const { return animation_->state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (opacity_ <= 0) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setOpacity(opacity_);
+        const double h = scene_.contentFrame.height();
+
+        if (!scene_.blob.hidden && !scene_.blob.colors.empty()) {
+            // A radial gradient filling the ellipse inscribed in the layer's bounds.
+            const QRectF r = layerRect(scene_.blob, h);
+            p.save();
+            p.translate(r.center());
+            p.scale(std::max(1.0, r.width() / 2), std::max(1.0, r.height() / 2));
+            QRadialGradient g(QPointF(0, 0), 1);
+            setStops(g, scene_.blob);
+            p.setBrush(g);
+            p.drawEllipse(QPointF(0, 0), 1, 1);
+            p.restore();
+        }
+        if (!scene_.core.hidden && !scene_.core.colors.empty()) {
+            const QRectF r = layerRect(scene_.core, h);
+            const GlowLayer& c = scene_.core;
+            // Unit points of the layer, y up, to the window's y down.
+            const QPointF from(r.left() + c.startPoint.x * r.width(),
+                               r.bottom() - c.startPoint.y * r.height());
+            const QPointF to(r.left() + c.endPoint.x * r.width(), r.bottom() - c.endPoint.y * r.height());
+            QLinearGradient g(from, to);
+            setStops(g, c);
+            p.setBrush(g);
+            p.drawRoundedRect(r, c.cornerRadius, c.cornerRadius);
+        }
+    }
+
+private:
+    void setOpacity(double o) {
+        opacity_ = o;
+        update();
+    }
+    void resetKeyframes() { animation_->setKeyValues({}); }
+
+    GlowScene scene_;
+    double opacity_ = 0; // as drawn
+    double model_ = 0;   // where the last fade or flash leaves it
+    QVariantAnimation* animation_;
+};
+
+GlowWindow::GlowWindow() = default;
+GlowWindow::~GlowWindow() = default;
+
+GlowCanvas& GlowWindow::canvas() {
+    if (!canvas_) canvas_ = std::make_unique<GlowCanvas>();
+    return *canvas_;
+}
+
+QWidget& GlowWindow::window() {
+    return canvas();
+}
+
+void GlowWindow::apply(const GlowScene& scene) {
+    canvas().setScene(scene);
+}
+
+void GlowWindow::orderFront() {
+    canvas().show();
+    canvas().raise();
+}
+
+void GlowWindow::orderOut() {
+    canvas().hide();
+}
+
+void GlowWindow::fadeTo(double opacity, double seconds) {
+    canvas().fadeTo(opacity, seconds);
+}
+
+void GlowWindow::pulse(double seconds) {
+    canvas().pulse(seconds);
+}
+
+void GlowWindow::removeAllAnimations() {
+    canvas().removeAllAnimations();
+}
+
+double GlowWindow::opacity() const {
+    return canvas_ ? canvas_->opacity() : 0;
+}
+
+bool GlowWindow::animating() const {
+    return canvas_ && canvas_->animating();
+}
+
+} // namespace sorrelwick

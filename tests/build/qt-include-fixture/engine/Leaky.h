@@ -1,0 +1,4 @@
+#pragma once
+
+// A header that breaks the layering on purpose: the check must refuse it.
+#include <QObject>

@@ -1,0 +1,192 @@
+// The overlays' real windows on a private X server with a compositor: where they land, that
+// clicks pass through them and that they never take the focus.
+
+// Qt first: the X11 headers define macros (Bool, None, Status) that Qt's headers cannot take.
+#include "QtWait.h"
+#include "overlays/EdgeGlow.h"
+#include "overlays/HUDController.h"
+#include "platform/qt/QtScheduler.h"
+#include "platform/qt/QtScreens.h"
+#include "ui/overlays/GlowWindow.h"
+#include "ui/overlays/HUDPanel.h"
+#include "ui/overlays/Symbols.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+#include "XServerFixture.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <array>
+#include <memory>
+
+using namespace sorrelwick;
+using namespace sorrelwick::testing;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+    int luma() const { return (r * 3 + g * 6 + b) / 10; }
+    bool bluish() const { return b > r + 40 && b > 150; }
+};
+
+class OverlaysOnX : public XServerTest {
+protected:
+    /// Starts the compositor; false when it cannot run on this server.
+    bool startCompositor() {
+        auto picom = Spawn::findExecutable("picom");
+        if (!picom) return false;
+        compositor_ = Child({*picom, "--backend", "xrender", "--config", "/dev/null"},
+                            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
+        const Atom owner = XInternAtom(display, "_NET_WM_CM_S0", False);
+        return waitUntil([&] { return XGetSelectionOwner(display, owner) != None; });
+    }
+
+    Pixel at(XImage* image, int x, int y) {
+        const unsigned long p = XGetPixel(image, x, y);
+        return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+                static_cast<int>(p & 0xff)};
+    }
+
+    std::unique_ptr<XImage, int (*)(XImage*)> screenshot() {
+        XSync(display, False);
+        return {XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap),
+                +[](XImage* i) { return XDestroyImage(i); }};
+    }
+
+    Window focused() {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(display, &w, &revert);
+        return w;
+    }
+    long active() {
+        auto a = cardinals(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return a.empty() ? 0 : a[0];
+    }
+
+    /// Clicks at a point of the screen; true when `window` got the press.
+    bool clickReaches(Window window, int x, int y) {
+        XEvent e;
+        while (XCheckWindowEvent(display, window, ButtonPressMask, &e)) {
+        }
+        XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        bool got = false;
+        waitUntil([&] {
+            while (XCheckWindowEvent(display, window, ButtonPressMask, &e))
+                got = got || (e.xbutton.x_root == x && e.xbutton.y_root == y);
+            return got;
+        });
+        return got;
+    }
+
+    void TearDown() override {
+        compositor_.stop();
+        XServerTest::TearDown();
+    }
+
+private:
+    Child compositor_;
+};
+
+} // namespace
+
+TEST_F(OverlaysOnX, TheLevelHUDAndTheGlowLandWherePlacedLetClicksThroughAndTakeNoFocus) {
+    const bool composited = startCompositor();
+    if (!composited) std::fprintf(stderr, "picom did not start: checking without translucency\n");
+
+    // A white window under everything, managed and focused, that hears clicks.
+    const Window below = makeWindow(480, 80, 520, 600, ButtonPressMask);
+    const Window focusBefore = focused();
+    const long activeBefore = active();
+    ASSERT_EQ(static_cast<Window>(activeBefore), below);
+
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    int argc = 1;
+    char name[] = "overlays";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Symbols::loadFont();
+    {
+        QtScheduler scheduler;
+        QtScreens screens;
+        ASSERT_EQ(screens.screens().size(), 1u);
+        ASSERT_EQ(screens.screens()[0].visibleFrame, Rect(0, 0, width, height))
+            << "no panels on this desktop";
+
+        HUDPanel panel;
+        HUDController hud(panel, screens, scheduler);
+        panel.attach(hud.model());
+        GlowWindow glowWindow;
+        EdgeGlow glow(glowWindow, screens, scheduler);
+
+        // The HUD alone first: without a compositor the glow's clear parts would hide it.
+        hud.show(HUDKind::level(EdgeControl::volume, 0.5f, false, false, true), 60);
+        ASSERT_TRUE(processUntil([&] { return !panel.fading(); }));
+
+        // The meter: 64 x 240, 28 from the right edge, centred vertically: x 908...971, y 230...469.
+        const int row = 300, column = 920;
+        auto dark = [](Pixel p) { return p.luma() < 110; };
+        int left = -1, right = -1, top = -1, bottom = -1;
+        std::array<int, 4> previous{};
+        ASSERT_TRUE(processUntil([&] {
+            auto shot = screenshot();
+            left = right = top = bottom = -1;
+            for (int x = 850; x < width; ++x)
+                if (dark(at(shot.get(), x, row))) right = x, left = left < 0 ? x : left;
+            for (int y = 150; y < 550; ++y)
+                if (dark(at(shot.get(), column, y))) bottom = y, top = top < 0 ? y : top;
+            // Settled once two pictures in a row agree.
+            const std::array<int, 4> now{left, right, top, bottom};
+            const bool settled = left >= 0 && top >= 0 && now == previous;
+            previous = now;
+            return settled;
+        })) << "the HUD never showed";
+        EXPECT_NEAR(left, 908, 2);
+        EXPECT_NEAR(right, 971, 2);
+        EXPECT_NEAR(top, 231, 3);
+        EXPECT_NEAR(bottom, 469, 3);
+
+        glow.track(PadEdge::right, 0.15f, EdgeGlow::volume);
+        ASSERT_TRUE(processUntil([&] { return !glowWindow.animating(); }));
+        const int finger = height - static_cast<int>(0.15 * height);
+        ASSERT_TRUE(processUntil([&] {
+            auto shot = screenshot();
+            return at(shot.get(), width - 3, finger).bluish() &&
+                   (!composited || at(shot.get(), width - 3, 150).luma() > 240);
+        })) << "the glow never showed";
+
+        auto shot = screenshot();
+        if (shot->bits_per_pixel == 32) {
+            const QImage picture(reinterpret_cast<const uchar*>(shot->data), width, height,
+                                 shot->bytes_per_line, QImage::Format_RGB32);
+            QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
+            picture.save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/x11-root.png"));
+        }
+        // The glow: the bright line 2 inside the right edge at the finger's height (15 % up).
+        EXPECT_TRUE(at(shot.get(), width - 3, finger).bluish());
+        EXPECT_TRUE(at(shot.get(), width - 40, finger).bluish()) << "the soft glow around it";
+        if (composited) {
+            const Pixel body = at(shot.get(), column, row);
+            EXPECT_GT(body.luma(), 35) << "the white window shows a little through the panel";
+            EXPECT_GT(at(shot.get(), 909, 231).luma(), 200) << "rounded corners let the window through";
+            const Pixel away = at(shot.get(), width - 3, 150);
+            EXPECT_GT(away.luma(), 240) << "the glow's window is clear away from the finger";
+        }
+
+        EXPECT_TRUE(clickReaches(below, 940, 300)) << "a click on the HUD reaches the window below";
+        EXPECT_TRUE(clickReaches(below, width - 3, finger)) << "a click on the glow reaches the window below";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focused(), focusBefore) << "the overlays never take the focus";
+        EXPECT_EQ(active(), activeBefore);
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    }
+    QCoreApplication::processEvents();
+}
