@@ -1,6 +1,6 @@
 #include "actions/MediaKeys.h"
+#include "core/Log.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace sorrelwick {
@@ -25,7 +25,7 @@ std::optional<MediaKeys::Key> MediaKeys::keyFromRaw(std::int32_t raw) {
 
 template <>
 MediaKeys& Shared<MediaKeys>::fallback() {
-    std::fputs("sorrelwick: MediaKeys used before the application installed it\n", stderr);
+    Log::error("MediaKeys used before the application installed it");
     std::abort();
 }
 

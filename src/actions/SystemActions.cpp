@@ -1,9 +1,9 @@
 #include "actions/SystemActions.h"
 
 #include "actions/URL.h"
+#include "core/Log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace sorrelwick {
@@ -88,7 +88,7 @@ std::string decodedUTF8(std::string_view in) {
 
 template <>
 SystemActions& Shared<SystemActions>::fallback() {
-    std::fputs("sorrelwick: SystemActions used before the application installed it\n", stderr);
+    Log::error("SystemActions used before the application installed it");
     std::abort();
 }
 

@@ -1,12 +1,11 @@
 #include "app/LinuxActionPorts.h"
 
+#include "core/Log.h"
 #include "platform/linux/input/DesktopKeyboardLayout.h"
 #include "platform/linux/input/SplitKeySink.h"
 #include "platform/linux/input/UinputKeySink.h"
 #include "platform/linux/input/X11KeyLayout.h"
 #include "platform/linux/input/XTestKeySink.h"
-
-#include <cstdio>
 
 namespace sorrelwick {
 
@@ -20,10 +19,8 @@ std::unique_ptr<KeySink> LinuxActionPorts::openSink(const DesktopEnvironment& en
             return std::make_unique<SplitKeySink>(std::move(x), std::move(u));
         }
     if (auto u = UinputKeySink::create(&uinputError)) return u;
-    std::fprintf(stderr,
-                 "sorrelwick: cannot post keys or clicks (%s%s%s); allow /dev/uinput for your user to use "
-                 "key actions\n",
-                 uinputError.c_str(), xtestError.empty() ? "" : "; ", xtestError.c_str());
+    Log::warning("cannot post keys or clicks (" + uinputError + (xtestError.empty() ? "" : "; ") +
+                 xtestError + "); allow /dev/uinput for your user to use key actions");
     return nullptr;
 }
 

@@ -1,10 +1,10 @@
 #include "app/SystemServices.h"
 #include "app/UserSettingsFile.h"
+#include "core/Log.h"
 #include "diagnostics/SelfTest.h"
 #include "overlays/EyeBreak.h"
 #include "platform/linux/input/LinuxIdleTime.h"
 
-#include <cstdio>
 #include <string_view>
 
 using namespace sorrelwick;
@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
         return passed ? 0 : 1;
     }
     if (hasArgument(argc, argv, "--probe")) {
-        std::fputs("sorrelwick: the probe is not available in this build yet\n", stderr);
+        Log::info("the probe is not available in this build yet");
         return 0;
     }
     UserSettingsFile settings;
     SystemServices services;
-    std::fputs("sorrelwick: only --selftest is available in this build yet\n", stderr);
+    Log::info("only --selftest is available in this build yet");
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "engine/MultitouchSource.h"
+#include "core/Log.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
@@ -67,7 +67,7 @@ MultitouchSource::MultitouchSource(const std::string& modulePath) {
     handle_ = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* error = dlerror();
-        std::fprintf(stderr, "sorrelwick: no touchpad access: %s\n", error ? error : modulePath.c_str());
+        Log::warning(std::string("no touchpad access: ") + (error ? error : modulePath.c_str()));
     }
 }
 

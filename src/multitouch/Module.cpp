@@ -1,6 +1,7 @@
 // The multitouch module: touchpads under /dev/input read through libevdev, one reader thread per
 // started device, plus an optional replay device for reproducing recordings.
 
+#include "core/Log.h"
 #include "multitouch/EvdevFacts.h"
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/EventReader.h"
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -46,7 +46,7 @@ double monotonicNow() {
 }
 
 void warn(const std::string& message) {
-    std::fprintf(stderr, "sorrelwick-multitouch: %s\n", message.c_str());
+    sorrelwick::Log::warning("touchpad module: " + message);
 }
 
 struct Found {

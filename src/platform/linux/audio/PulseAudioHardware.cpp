@@ -1,10 +1,10 @@
 #include "platform/linux/audio/PulseAudioHardware.h"
+#include "core/Log.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 namespace sorrelwick {
@@ -82,7 +82,7 @@ struct PulseAudioHardware::Impl {
             pa_threaded_mainloop_free(loop);
             loop = nullptr;
         }
-        if (!loop) std::fprintf(stderr, "sorrelwick: cannot start the sound server client\n");
+        if (!loop) Log::warning("cannot start the sound server client");
     }
 
     ~Impl() {
@@ -176,9 +176,9 @@ struct PulseAudioHardware::Impl {
         if (!ready()) {
             dropContext();
             if (!warned)
-                std::fprintf(stderr,
-                             "sorrelwick: no sound server (PulseAudio or PipeWire) answers; volume and "
-                             "microphone controls are unavailable until one runs\n");
+                Log::warning(
+                    "no sound server (PulseAudio or PipeWire) answers; volume and microphone controls "
+                    "are unavailable until one runs");
             warned = true;
             return false;
         }

@@ -1,10 +1,10 @@
 #include "platform/linux/bus/SdBusLogindSession.h"
 
+#include "core/Log.h"
 #include "platform/linux/bus/SdBusConnect.h"
 
 #include <systemd/sd-bus.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace sorrelwick {
@@ -22,8 +22,8 @@ bool SdBusLogindSession::setBrightness(const std::string& subsystem, const std::
     if (r < 0) {
         // Usually: no session of ours, or it is not in the foreground.
         if (!warned_)
-            std::fprintf(stderr, "sorrelwick: cannot set the brightness of %s/%s: %s\n", subsystem.c_str(),
-                         name.c_str(), error.message ? error.message : std::strerror(-r));
+            Log::warning("cannot set the brightness of " + subsystem + "/" + name + ": " +
+                         (error.message ? error.message : std::strerror(-r)));
         warned_ = true;
         if (!sd_bus_error_is_set(&error)) bus_.reset();
     } else {

@@ -1,12 +1,12 @@
 #include "platform/linux/bus/SystemBus.h"
 
+#include "core/Log.h"
 #include "platform/linux/bus/SdBusConnect.h"
 
 #include <systemd/sd-bus.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,8 +35,7 @@ sd_bus* SystemBus::get() {
         address, std::chrono::microseconds(static_cast<std::int64_t>(callTimeout * 1e6)), &r);
     if (!bus) {
         if (SdBusConnect::isTimeout(r)) quiet_.timedOut();
-        if (!warned_)
-            std::fprintf(stderr, "sorrelwick: cannot reach the system bus: %s\n", std::strerror(-r));
+        if (!warned_) Log::warning(std::string("cannot reach the system bus: ") + std::strerror(-r));
         warned_ = true;
         return nullptr;
     }

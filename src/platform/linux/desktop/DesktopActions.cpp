@@ -1,8 +1,7 @@
 #include "platform/linux/desktop/DesktopActions.h"
 
+#include "core/Log.h"
 #include "platform/linux/process/Spawn.h"
-
-#include <cstdio>
 
 namespace sorrelwick {
 
@@ -18,7 +17,7 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 void complain(const std::string& what) {
-    std::fprintf(stderr, "sorrelwick: %s\n", what.c_str());
+    Log::warning(what);
 }
 
 bool startTool(const std::vector<std::string>& argv) {

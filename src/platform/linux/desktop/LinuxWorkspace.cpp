@@ -1,8 +1,8 @@
 #include "platform/linux/desktop/LinuxWorkspace.h"
 
+#include "core/Log.h"
 #include "platform/linux/process/Spawn.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace sorrelwick {
@@ -15,12 +15,11 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 void startWith(const char* tool, std::vector<std::string> args) {
     auto path = Spawn::findExecutable(tool);
     if (!path) {
-        std::fprintf(stderr, "sorrelwick: \"%s\" is not installed; cannot open \"%s\"\n", tool,
-                     args.back().c_str());
+        Log::warning(std::string("\"") + tool + "\" is not installed; cannot open \"" + args.back() + "\"");
         return;
     }
     args.insert(args.begin(), *path);
-    if (!Spawn::detached(args)) std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path->c_str());
+    if (!Spawn::detached(args)) Log::warning("could not start \"" + *path + "\"");
 }
 } // namespace
 
@@ -35,8 +34,7 @@ void LinuxWorkspace::openApplication(const std::string& path) {
     std::string arg = (!path.empty() && path.front() == '-') ? "./" + path : path;
     if (endsWith(path, ".desktop")) return startWith("gio", {"launch", arg});
     if (Spawn::isExecutableFile(path)) {
-        if (!Spawn::detached({arg}))
-            std::fprintf(stderr, "sorrelwick: could not start \"%s\"\n", path.c_str());
+        if (!Spawn::detached({arg})) Log::warning("could not start \"" + path + "\"");
         return;
     }
     startWith("xdg-open", {arg});
@@ -45,7 +43,7 @@ void LinuxWorkspace::openApplication(const std::string& path) {
 bool LinuxWorkspace::openURL(const std::string& url) {
     auto opener = Spawn::findExecutable("xdg-open");
     if (!opener) {
-        std::fprintf(stderr, "sorrelwick: \"xdg-open\" is not installed; cannot open websites\n");
+        Log::warning("\"xdg-open\" is not installed; cannot open websites");
         return false;
     }
     // The handler may keep running (a browser started in the foreground): that counts as accepted.

@@ -1,8 +1,7 @@
 #include "platform/linux/desktop/XdgHelpPageOpener.h"
 
+#include "core/Log.h"
 #include "platform/linux/process/Spawn.h"
-
-#include <cstdio>
 
 namespace sorrelwick {
 
@@ -11,7 +10,7 @@ bool XdgHelpPageOpener::open(const std::string& url) {
     if (url.empty() || url.front() == '-') return false;
     auto program = Spawn::findExecutable(program_);
     if (!program || !Spawn::detached({*program, url})) {
-        std::fprintf(stderr, "sorrelwick: cannot start %s to show %s\n", program_.c_str(), url.c_str());
+        Log::warning("cannot start " + program_ + " to show " + url);
         return false;
     }
     return true;

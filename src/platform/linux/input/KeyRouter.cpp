@@ -1,9 +1,8 @@
 #include "platform/linux/input/KeyRouter.h"
 
+#include "core/Log.h"
 #include "platform/EventFlags.h"
 #include "platform/linux/input/LinuxKeyCodes.h"
-
-#include <cstdio>
 
 namespace sorrelwick {
 
@@ -76,7 +75,7 @@ void KeyRouter::pressDown(std::uint16_t domainKey, std::uint16_t keyCode, std::u
             if (k->shift) flags |= EventFlags::shift;
         }
     if (!code) {
-        std::fprintf(stderr, "sorrelwick: key code %u has no Linux key; not posted\n", keyCode);
+        Log::warning("key code " + std::to_string(keyCode) + " has no Linux key; not posted");
         return;
     }
     if (!sink_) return;

@@ -1,8 +1,7 @@
 #include "platform/linux/input/LinuxEventPoster.h"
+#include "core/Log.h"
 
 #include <linux/input-event-codes.h>
-
-#include <cstdio>
 
 namespace sorrelwick {
 
@@ -49,8 +48,7 @@ void LinuxEventPoster::postSystemDefined(const SystemDefinedEvent& event) {
     if (!down) return;
     std::string error;
     const char* method = code == 16 ? "PlayPause" : code == 17 ? "Next" : "Previous";
-    if (!mpris_.send(method, &error))
-        std::fprintf(stderr, "sorrelwick: media key not sent: %s\n", error.c_str());
+    if (!mpris_.send(method, &error)) Log::warning("media key not sent: " + error);
 }
 
 } // namespace sorrelwick

@@ -1,8 +1,9 @@
 #include "platform/linux/process/LinuxProcessLauncher.h"
 
+#include "core/Log.h"
 #include "platform/linux/process/Spawn.h"
 
-#include <cstdio>
+#include <cmath>
 
 namespace sorrelwick {
 
@@ -33,8 +34,8 @@ std::optional<std::string> LinuxProcessLauncher::readOutput(const std::string& p
     auto r = Spawn::run(argvOf(path, args), readTimeout, true);
     if (!r) return std::nullopt;
     if (!r->exited) {
-        std::fprintf(stderr, "sorrelwick: \"%s\" did not finish within %.0f s; stopped it\n", path.c_str(),
-                     readTimeout);
+        Log::warning("\"" + path + "\" did not finish within " + std::to_string(std::lround(readTimeout)) +
+                     " s; stopped it");
         return std::nullopt;
     }
     return r->output;

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/Log.h"
 #include "platform/ScriptRunner.h"
 #include "platform/linux/desktop/DesktopActions.h"
-
-#include <cstdio>
 
 namespace sorrelwick {
 
@@ -13,7 +12,7 @@ public:
     explicit LinuxScriptRunner(DesktopActions& desktop) : desktop_(desktop) {}
     void run(const std::string& source) override {
         if (auto intent = DesktopTranslation::script(source)) return desktop_.perform(*intent);
-        std::fprintf(stderr, "sorrelwick: no way to run this script on Linux\n");
+        Log::warning("no way to run this script on Linux");
     }
 
 private:

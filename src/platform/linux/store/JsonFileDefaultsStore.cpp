@@ -1,6 +1,7 @@
 #include "platform/linux/store/JsonFileDefaultsStore.h"
 
 #include "core/Base64.h"
+#include "core/Log.h"
 #include "core/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -178,8 +179,7 @@ bool writeAll(int fd, std::string_view text) {
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(std::filesystem::path file, Reporter report)
     : file_(std::move(file)), report_(std::move(report)) {
-    if (!report_)
-        report_ = [](const std::string& message) { std::cerr << "Sorrelwick: " << message << '\n'; };
+    if (!report_) report_ = [](const std::string& message) { Log::warning(message); };
     if (file_.empty() || !file_.has_filename()) {
         writable_ = false;
         report_("no home folder was found, so settings are not saved this run.");
