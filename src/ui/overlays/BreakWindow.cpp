@@ -89,23 +89,11 @@ BreakView::BreakView(EyeBreak& eye, bool showControls, QImage background, QWidge
                             "Eye care."),
              12, QFont::Normal, 0.5, "hint"));
 
-    connection_ = eye_.willChange.connect([this] {
-        if (refreshQueued_) return;
-        refreshQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                refreshQueued_ = false;
-                refresh();
-            },
-            Qt::QueuedConnection);
-    });
+    redraw_.emplace(this, eye_.willChange, [this] { refresh(); });
     refresh();
 }
 
-BreakView::~BreakView() {
-    if (connection_) eye_.willChange.disconnect(connection_);
-}
+BreakView::~BreakView() = default;
 
 void BreakView::refresh() {
     if (countdown_) countdown_->setText(QString::fromStdString(EyeBreak::countdown(eye_.remaining())));

@@ -2,10 +2,13 @@
 
 #include "core/Signal.h"
 #include "overlays/BreakWindowSurface.h"
+#include "ui/RedrawOnChange.h"
 #include "ui/overlays/WindowFade.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -41,9 +44,8 @@ private:
     EyeBreak& eye_;
     bool showControls_;
     QImage background_;
-    Signal<>::Connection connection_ = 0;
-    bool refreshQueued_ = false;
     QLabel* countdown_ = nullptr;
+    std::optional<RedrawOnChange> redraw_;
 };
 
 /// The top-level window of one screen during a break; Esc ends the break.

@@ -141,24 +141,11 @@ HUDView::HUDView(HUDModel& model, QWidget* parent) : QWidget(parent), model_(mod
     meter_->setObjectName(QStringLiteral("meter"));
     pages_->addWidget(meter_);
 
-    connection_ = model_.willChange.connect([this] {
-        // The model announces before it stores: read it once the change has landed.
-        if (refreshQueued_) return;
-        refreshQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                refreshQueued_ = false;
-                refresh();
-            },
-            Qt::QueuedConnection);
-    });
+    redraw_.emplace(this, model_.willChange, [this] { refresh(); });
     refresh();
 }
 
-HUDView::~HUDView() {
-    model_.willChange.disconnect(connection_);
-}
+HUDView::~HUDView() = default;
 
 QString HUDView::percent(float level) {
     return QString::number(std::lround(static_cast<double>(level) * 100));

@@ -2,9 +2,11 @@
 
 #include "core/Signal.h"
 #include "engine/HUDKind.h"
+#include "ui/RedrawOnChange.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,8 +60,7 @@ private:
     void showKeyboard(const HUDKind::Level& level);
 
     HUDModel& model_;
-    Signal<>::Connection connection_;
-    bool refreshQueued_ = false;
+    std::optional<RedrawOnChange> redraw_;
     Layout layout_ = Layout::card;
 
     QStackedLayout* pages_;
