@@ -3,10 +3,10 @@
 #include "actions/Microphone.h"
 #include "actions/Permissions.h"
 #include "actions/SystemVolume.h"
-#include "platform/fake/FakeDisplayHardware.h"
-#include "platform/fake/FakeKeyboardLightClient.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeDisplayHardware.h"
 #include "platform/fake/FakeHelpPageOpener.h"
+#include "platform/fake/FakeKeyboardLightClient.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "overlays/BreakWindowSurface.h"
+#include "platform/MemoryDefaultsStore.h"
 #include "platform/fake/FakeIdleTime.h"
 #include "platform/fake/FakeScreens.h"
-#include "platform/MemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "overlays/EyeBreak.h"
-#include "platform/fake/FakeIdleTime.h"
 #include "platform/MemoryDefaultsStore.h"
+#include "platform/fake/FakeIdleTime.h"
 #include "platform/qt/QtScreens.h"
 #include "platform/qt/ScreenSpace.h"
 

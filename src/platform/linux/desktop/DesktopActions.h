@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/linux/desktop/DesktopPlan.h"
-#include "platform/linux/input/KeySink.h"
 #include "platform/linux/desktop/ShortcutsFolder.h"
 #include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/input/KeySink.h"
 
 namespace sorrelwick {
 

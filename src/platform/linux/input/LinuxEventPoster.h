@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/EventPoster.h"
+#include "platform/linux/bus/MprisClient.h"
 #include "platform/linux/desktop/DesktopActions.h"
 #include "platform/linux/input/KeyRouter.h"
-#include "platform/linux/bus/MprisClient.h"
 
 namespace sorrelwick {
 
