@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/ActionKind.h"
 #include "core/RawEnum.h"
 
 #include <array>
@@ -14,6 +15,21 @@ public:
     static constexpr std::array<std::string_view, 4> rawValues{"left", "right", "top", "bottom"};
     constexpr PadEdge(Value v) noexcept : RawEnum(v) {}
     constexpr operator Value() const noexcept { return static_cast<Value>(index()); }
+
+    /// The name the cheat sheet shows: the raw value.
+    constexpr std::string_view label() const noexcept { return rawValue(); }
+    /// A system symbol name: an arrow from this edge into the pad.
+    constexpr std::string_view inwardArrow() const noexcept {
+        constexpr std::array<std::string_view, 4> arrows{"arrow.right", "arrow.left", "arrow.down",
+                                                         "arrow.up"};
+        return arrows[index()];
+    }
+    /// The action a swipe-in from this edge gets when it is switched on.
+    constexpr ActionKind suggested() const noexcept {
+        constexpr std::array<ActionKind, 4> kinds{ActionKind::snapLeft, ActionKind::snapRight,
+                                                  ActionKind::missionControl, ActionKind::showDesktop};
+        return kinds[index()];
+    }
 };
 
 /// The three edges that carry slides.
