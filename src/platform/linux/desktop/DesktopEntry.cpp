@@ -1,0 +1,167 @@
+#include "platform/linux/desktop/DesktopEntry.h"
+
+#include "core/Utf8.h"
+
+namespace sorrelwick::DesktopEntry {
+
+namespace {
+
+constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(reserved) == std::string::npos) return arg;
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+/// The string escapes of a value: "\s", "\n", "\t", "\r", "\\".
+std::string unescaped(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (char c = value[++i]) {
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> execValue(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const auto& arg : argv) {
+        if (!isUtf8(arg)) return std::nullopt;
+        for (unsigned char c : arg)
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return std::nullopt;
+        if (!line.empty()) line += ' ';
+        line += quoted(arg);
+    }
+    std::string value;
+    for (char c : line) {
+        switch (c) {
+        case '%':
+            value += "%%";
+            break;
+        case '\\':
+            value += "\\\\";
+            break;
+        case '\n':
+            value += "\\n";
+            break;
+        case '\t':
+            value += "\\t";
+            break;
+        case '\r':
+            value += "\\r";
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
+}
+
+std::optional<std::vector<std::string>> execArguments(std::string_view value) {
+    std::string line;
+    std::string text = unescaped(value);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 1 == text.size()) {
+            line += text[i];
+        } else if (text[++i] == '%') {
+            line += '%';
+        }
+    }
+
+    std::vector<std::string> args;
+    std::string arg;
+    bool inArg = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inArg) args.push_back(std::move(arg));
+            arg.clear();
+            inArg = false;
+            continue;
+        }
+        inArg = true;
+        if (c == '"') {
+            for (++i;; ++i) {
+                if (i == line.size()) return std::nullopt;
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    std::string_view("\"`$\\").find(line[i + 1]) != std::string_view::npos)
+                    ++i;
+                arg += line[i];
+            }
+        } else if (c == '\'') {
+            std::size_t end = line.find('\'', i + 1);
+            if (end == std::string::npos) return std::nullopt;
+            arg.append(line, i + 1, end - i - 1);
+            i = end;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            arg += line[++i];
+        } else {
+            arg += c;
+        }
+    }
+    if (inArg) args.push_back(std::move(arg));
+    return args;
+}
+
+std::optional<std::string> value(std::string_view text, std::string_view key) {
+    std::optional<std::string> found;
+    bool inGroup = false;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (!inGroup || eq == std::string_view::npos) continue;
+        if (trimmed(line.substr(0, eq)) == key) found = std::string(trimmed(line.substr(eq + 1)));
+    }
+    return found;
+}
+
+} // namespace sorrelwick::DesktopEntry

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorrelwick::DesktopEntry {
+
+// The parts of the freedesktop Desktop Entry format that an autostart entry needs.
+
+/// The value of an "Exec" key that runs `argv` as given: each argument quoted when it holds a
+/// reserved character, "%" doubled, then escaped as a string value (so a backslash becomes four).
+/// No value when an argument is not UTF-8 or holds a control character other than tab, line feed
+/// and carriage return, which an entry cannot carry.
+std::optional<std::string> execValue(const std::vector<std::string>& argv);
+
+/// The arguments of an "Exec" value as written in the file: string escapes undone, "%%" made "%"
+/// (other field codes dropped), then split at unquoted blanks. No value when a quote is left open.
+std::optional<std::vector<std::string>> execArguments(std::string_view value);
+
+/// The value of `key` in the "[Desktop Entry]" group of `text`, as written (not unescaped); the
+/// last one wins. Blanks around the "=" are ignored; localised variants ("Key[xx]") are not `key`.
+std::optional<std::string> value(std::string_view text, std::string_view key);
+
+} // namespace sorrelwick::DesktopEntry
