@@ -1,5 +1,7 @@
 #include "app/LoginItem.h"
 
+#include "core/Log.h"
+
 #include <string>
 
 namespace sorrelwick {
@@ -31,7 +33,7 @@ bool LoginItem::isEnabled() const {
 
 void LoginItem::set(bool on) {
     std::optional<std::string> failure = on ? service_.registerApp() : service_.unregisterApp();
-    if (failure) log_("Sorrelwick: open at login change failed: " + oneLine(std::move(*failure)));
+    if (failure) Log::error("open at login change failed: " + oneLine(std::move(*failure)));
 }
 
 template <>

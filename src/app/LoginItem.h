@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/SystemLog.h"
 #include "core/Shared.h"
 #include "platform/LoginItemService.h"
 
@@ -10,12 +9,11 @@ namespace sorrelwick {
 /// is the system's; the program never registers itself unasked. Used on the main thread.
 class LoginItem {
 public:
-    explicit LoginItem(LoginItemService& service, LogLine log = systemLog)
-        : service_(service), log_(std::move(log)) {}
+    explicit LoginItem(LoginItemService& service) : service_(service) {}
 
     /// True only while the service reports the program registered and allowed.
     bool isEnabled() const;
-    /// Registers (true) or unregisters (false). A failure is logged as one line and otherwise
+    /// Registers (true) or unregisters (false). A failure is logged as one error line and otherwise
     /// ignored; callers read `isEnabled` again to show the outcome.
     void set(bool on);
 
@@ -24,7 +22,6 @@ public:
 
 private:
     LoginItemService& service_;
-    LogLine log_;
 };
 
 /// Until the composition root installs one: a service that knows no program, so changes fail.

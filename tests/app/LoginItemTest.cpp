@@ -1,4 +1,5 @@
 #include "app/LoginItem.h"
+#include "core/Log.h"
 #include "platform/fake/FakeLoginItemService.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST(LoginItemTest, EnabledOnlyWhileTheServiceSaysEnabled) {
                                             {Status::notFound, false}};
     for (auto [status, enabled] : rows) {
         FakeLoginItemService service;
-        LoginItem item(service, [](std::string_view) {});
+        LoginItem item(service);
         service.setStatus(status);
         EXPECT_EQ(item.isEnabled(), enabled) << static_cast<int>(status);
     }
@@ -25,7 +26,8 @@ TEST(LoginItemTest, EnabledOnlyWhileTheServiceSaysEnabled) {
 TEST(LoginItemTest, SetRegistersOrUnregistersAndLogsNothingOnSuccess) {
     FakeLoginItemService service;
     std::vector<std::string> log;
-    LoginItem item(service, [&](std::string_view line) { log.emplace_back(line); });
+    Log::ScopedSink sink([&](Log::Level, std::string_view line) { log.emplace_back(line); });
+    LoginItem item(service);
     item.set(true);
     EXPECT_TRUE(item.isEnabled());
     item.set(false);
@@ -37,7 +39,7 @@ TEST(LoginItemTest, SetRegistersOrUnregistersAndLogsNothingOnSuccess) {
 TEST(LoginItemTest, AwaitingApprovalIsNotEnabled) {
     FakeLoginItemService service;
     service.registerGives = Status::requiresApproval;
-    LoginItem item(service, [](std::string_view) {});
+    LoginItem item(service);
     item.set(true);
     EXPECT_FALSE(item.isEnabled());
 }
@@ -59,10 +61,13 @@ TEST(LoginItemTest, AFailedChangeLogsOnePlainLineAndTheRealStatusStays) {
         FakeLoginItemService service;
         service.setStatus(c.on ? Status::notRegistered : Status::enabled);
         service.failure = c.reason;
-        std::vector<std::string> log;
-        LoginItem item(service, [&](std::string_view line) { log.emplace_back(line); });
+        std::vector<std::pair<Log::Level, std::string>> log;
+        Log::ScopedSink sink([&](Log::Level level, std::string_view line) { log.emplace_back(level, line); });
+        LoginItem item(service);
         item.set(c.on);
-        EXPECT_EQ(log, std::vector<std::string>{c.line});
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].first, Log::Level::error);
+        EXPECT_EQ(log[0].second, c.line);
         EXPECT_EQ(item.isEnabled(), !c.on);
     }
 }

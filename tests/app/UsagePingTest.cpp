@@ -2,8 +2,8 @@
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
+#include "platform/MemoryDefaultsStore.h"
 #include "platform/fake/FakeHttpClient.h"
-#include "platform/fake/MemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

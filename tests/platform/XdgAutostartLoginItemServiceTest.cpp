@@ -1,5 +1,6 @@
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "app/LoginItem.h"
+#include "core/Log.h"
 #include "platform/linux/desktop/DesktopEntry.h"
 
 #include "ChildProcess.h"
@@ -215,7 +216,8 @@ TEST(XdgAutostartTest, AFailedChangeLogsOneLineThroughTheLoginItem) {
         Autostart a;
         c.spoil(a);
         std::vector<std::string> log;
-        LoginItem item(a.service, [&](std::string_view line) { log.emplace_back(line); });
+        Log::ScopedSink sink([&](Log::Level, std::string_view line) { log.emplace_back(line); });
+        LoginItem item(a.service);
         item.set(c.on);
         ASSERT_EQ(log.size(), 1u) << c.name;
         const std::string prefix = "Sorrelwick: open at login change failed: ";
@@ -232,7 +234,8 @@ TEST(XdgAutostartTest, PermissionsStopAnOrdinaryUser) {
     fs::create_directories(a.entry.parent_path());
     fs::permissions(a.entry.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     std::vector<std::string> log;
-    LoginItem item(a.service, [&](std::string_view line) { log.emplace_back(line); });
+    Log::ScopedSink sink([&](Log::Level, std::string_view line) { log.emplace_back(line); });
+    LoginItem item(a.service);
     item.set(true);
     fs::permissions(a.entry.parent_path(), fs::perms::owner_all);
     ASSERT_EQ(log.size(), 1u);

@@ -2,7 +2,7 @@
 #include "actions/ZonePalette.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
-#include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
-#include "platform/fake/MemoryDefaultsStore.h"
+#include "platform/MemoryDefaultsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
