@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 using namespace sorrelwick;
@@ -214,16 +215,14 @@ namespace {
 
 struct WelcomeRig {
     explicit WelcomeRig(bool granted) : granted(granted) {
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        view = new OnboardingView(
+        view = std::make_unique<OnboardingView>(
             [this] {
                 // What the window manager does on finishing.
                 s.prefs.setHasOnboarded(true);
-                window.close();
+                view->close();
             },
-            s.prefs, scheduler, [this] { return this->granted; }, &window);
-        window.adjustSize();
-        window.show();
+            s.prefs, scheduler, [this] { return this->granted; });
+        view->show();
         QCoreApplication::processEvents();
     }
     QString text(const char* name) {
@@ -231,13 +230,12 @@ struct WelcomeRig {
         if (auto* l = qobject_cast<QLabel*>(&w)) return l->text();
         return static_cast<QPushButton&>(w).text();
     }
-    bool shown(const char* name) { return child(*view, QString::fromLatin1(name)).isVisibleTo(view); }
+    bool shown(const char* name) { return child(*view, QString::fromLatin1(name)).isVisibleTo(view.get()); }
 
     bool granted;
     Settings s;
     VirtualScheduler scheduler;
-    QWidget window;
-    OnboardingView* view;
+    std::unique_ptr<OnboardingView> view;
 };
 
 } // namespace
@@ -264,6 +262,10 @@ TEST(OnboardingView, TheAccessibilityBoxAndTheButtonFollowThePermission) {
         EXPECT_EQ(rig.text("done"), c.done);
         EXPECT_EQ(rig.view->width(), 500);
         EXPECT_EQ(child(*rig.view, QStringLiteral("map")).size(), QSize(300, 188));
+        // Wrapped texts get the height of all their lines.
+        auto& why = child<QLabel>(*rig.view, QStringLiteral("why"));
+        EXPECT_GE(why.height(), why.heightForWidth(why.width()));
+        EXPECT_GE(why.height(), 3 * why.fontMetrics().lineSpacing());
         save(*rig.view, c.picture);
     }
 }
@@ -280,7 +282,7 @@ TEST(OnboardingView, GrantingWhileOpenShowsWithinOneAndAHalfSeconds) {
     EXPECT_FALSE(rig.shown("openSettings"));
     EXPECT_EQ(rig.text("done"), "Start Using Sorrelwick");
 
-    rig.window.hide(); // no checks while not shown
+    rig.view->hide(); // no checks while not shown
     EXPECT_FALSE(rig.view->model().isChecking());
 }
 
@@ -305,7 +307,7 @@ TEST(OnboardingView, SixTipsInOrder) {
 TEST(OnboardingView, FinishingSetsHasOnboardedAndClosingDoesNot) {
     {
         WelcomeRig rig(false);
-        rig.window.close();
+        rig.view->close();
         QCoreApplication::processEvents();
         EXPECT_FALSE(rig.s.prefs.hasOnboarded());
     }
@@ -313,12 +315,12 @@ TEST(OnboardingView, FinishingSetsHasOnboardedAndClosingDoesNot) {
         WelcomeRig rig(false);
         child<QPushButton>(*rig.view, QStringLiteral("done")).click();
         EXPECT_TRUE(rig.s.prefs.hasOnboarded());
-        EXPECT_FALSE(rig.window.isVisible());
+        EXPECT_FALSE(rig.view->isVisible());
     }
     {
         WelcomeRig rig(true);
-        rig.window.activateWindow();
-        QTest::keyClick(&rig.window, Qt::Key_Return);
+        rig.view->activateWindow();
+        QTest::keyClick(rig.view.get(), Qt::Key_Return);
         EXPECT_TRUE(rig.s.prefs.hasOnboarded()) << "Return finishes";
     }
 }

@@ -7,6 +7,7 @@
 #include "ui/menu/GestureCheatSheet.h"
 #include "ui/menu/LevelRow.h"
 #include "ui/menu/SwitchButton.h"
+#include "ui/menu/WrappingLabel.h"
 #include "ui/overlays/SymbolLabel.h"
 
 #include <QButtonGroup>
@@ -29,11 +30,11 @@ QWidget* symbolText(const char* symbol, const QString& text, QWidget* parent) {
     row->setSpacing(6);
     auto* s = new SymbolLabel(12, QFont::Normal, w);
     s->setSymbol(symbol);
-    row->addWidget(s, 0, Qt::AlignVCenter);
-    auto* t = menu::label(text, menu::callout(), w);
+    row->addWidget(s, 0, Qt::AlignTop);
+    auto* t = new WrappingLabel(text, w);
+    t->setFont(menu::callout());
     t->setObjectName(QStringLiteral("text"));
-    row->addWidget(t, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addWidget(t, 1);
     return w;
 }
 

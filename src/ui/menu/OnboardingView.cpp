@@ -3,6 +3,7 @@
 #include "actions/Permissions.h"
 #include "model/Preferences.h"
 #include "ui/menu/TrackpadMap.h"
+#include "ui/menu/WrappingLabel.h"
 #include "ui/overlays/SymbolLabel.h"
 
 #include <QGroupBox>
@@ -50,8 +51,8 @@ QWidget* tipRow(const OnboardingView::Tip& tip, QWidget* parent) {
     texts->setSpacing(2);
     auto* title = menu::label(tip.title, menu::font(12, QFont::DemiBold), row);
     title->setObjectName(QStringLiteral("tipTitle"));
-    auto* text = menu::label(tip.text, menu::callout(), row);
-    text->setWordWrap(true);
+    auto* text = new WrappingLabel(tip.text, row);
+    text->setFont(menu::callout());
     menu::makeSecondary(*text);
     texts->addWidget(title);
     texts->addWidget(text);
@@ -116,7 +117,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     tipList->setContentsMargins(0, 0, 0, 0);
     tipList->setSpacing(10);
     for (const Tip& tip : tips())
-        tipList->addWidget(tipRow(tip, tipsBox), 0, Qt::AlignLeft);
+        tipList->addWidget(tipRow(tip, tipsBox));
     page->addWidget(tipsBox, 0, Qt::AlignHCenter);
 
     auto* box = new QGroupBox(this);
@@ -134,11 +135,12 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     boxTitle_->setObjectName(QStringLiteral("boxTitle"));
     boxTexts->addWidget(boxTitle_);
     auto* why =
-        menu::label(QStringLiteral("Needed for screenshots, media keys, window snapping and key combos, and "
-                                   "to stop corner taps from clicking the window underneath. Volume and "
-                                   "brightness work without it."),
-                    menu::callout(), box);
-    why->setWordWrap(true);
+        new WrappingLabel(QStringLiteral("Needed for screenshots, media keys, window snapping and key "
+                                         "combos, and to stop corner taps from clicking the window "
+                                         "underneath. Volume and brightness work without it."),
+                          box);
+    why->setObjectName(QStringLiteral("why"));
+    why->setFont(menu::callout());
     menu::makeSecondary(*why);
     boxTexts->addWidget(why);
     openSettings_ = new QPushButton(QStringLiteral("Open Accessibility Settings"), box);
