@@ -101,8 +101,10 @@ TEST(GestureCheatSheet, FollowsTheMapAndStopsGrowingAt420) {
     sheet.setFixedWidth(262);
     sheet.show();
 
+    const int fullHeight = sheet.height();
     s.prefs.setMap(nothingSet());
     QCoreApplication::processEvents();
+    EXPECT_LT(sheet.height(), fullHeight / 3) << "the page shrinks to what it shows";
     EXPECT_TRUE(child(sheet, QStringLiteral("empty")).isVisibleTo(&sheet));
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("empty")).text(), "No gestures are switched on.");
     EXPECT_FALSE(child(sheet, QStringLiteral("scroll")).isVisibleTo(&sheet));

@@ -140,6 +140,7 @@ void GestureCheatSheet::redraw() {
     scroll_->setVerticalScrollBarPolicy(needed > CheatSheet::maxListHeight ? Qt::ScrollBarAlwaysOn
                                                                            : Qt::ScrollBarAlwaysOff);
     hint_->setVisible(CheatSheet::showsHint(map));
+    if (isWindow()) adjustSize();
 }
 
 } // namespace sorrelwick
