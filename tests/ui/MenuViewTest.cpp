@@ -339,9 +339,9 @@ TEST(MenuView, SettingsAndQuitAreAnnouncedAndTheMenuStays) {
 TEST(MenuView, LayoutNumbers) {
     MenuRig rig;
     EXPECT_EQ(rig.view().width(), 290);
-    EXPECT_EQ(rig.child("volume").mapTo(&rig.view(), QPoint(0, 0)),
-              QPoint(14, rig.child("volume").mapTo(&rig.view(), QPoint(0, 0)).y()));
-    EXPECT_EQ(rig.child("master").mapTo(&rig.view(), QPoint(0, 0)).y() >= 14, true);
+    // An inset of 14 all round.
+    EXPECT_EQ(rig.child("volume").mapTo(&rig.view(), QPoint(0, 0)).x(), 14);
+    EXPECT_GE(rig.child("master").y(), 14);
     EXPECT_EQ(rig.child("master").geometry().right(), 290 - 14 - 1);
     EXPECT_EQ(rig.child("controls").width(), 290 - 2 * 14);
     // The level rows are 8 apart; the edge-light row comes 12 below them.
