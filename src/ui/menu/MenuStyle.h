@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/Color.h"
+#include "core/Signal.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPalette>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace sorrelwick::menu {
+
+// Text styles of the windows, in points of the window (one point, one pixel at scale 1).
+inline QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) {
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+inline QFont body() {
+    return font(13);
+}
+inline QFont headline() {
+    return font(13, QFont::Bold);
+}
+inline QFont callout() {
+    return font(12);
+}
+inline QFont caption() {
+    return font(10);
+}
+
+inline QColor qcolor(const Color& c, double opacity = 1.0) {
+    return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                            static_cast<float>(c.blue), static_cast<float>(c.alpha * opacity));
+}
+
+/// The text colour at `opacity`: the primary colour's tints follow the light or dark palette.
+inline QColor primary(const QWidget& w, double opacity = 1.0) {
+    QColor c = w.palette().color(QPalette::WindowText);
+    c.setAlphaF(static_cast<float>(opacity));
+    return c;
+}
+
+inline void setTextColor(QWidget& w, const QColor& c) {
+    QPalette p = w.palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    w.setPalette(p);
+}
+inline void makeSecondary(QWidget& w) {
+    setTextColor(w, primary(w, 0.55));
+}
+
+inline QLabel* label(const QString& text, const QFont& f, QWidget* parent = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(f);
+    return l;
+}
+
+inline QFrame* divider(QWidget* parent = nullptr) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+/// Calls `redraw` on a later turn of the event loop after the signal fires: the domain announces
+/// a change before it stores it. Bursts of changes redraw once.
+class Redraw {
+public:
+    Redraw(QObject* context, std::function<void()> redraw) : context_(context), redraw_(std::move(redraw)) {}
+    ~Redraw() {
+        for (auto& d : disconnects_)
+            d();
+    }
+    Redraw(const Redraw&) = delete;
+    Redraw& operator=(const Redraw&) = delete;
+
+    template <class... A>
+    void watch(Signal<A...>& signal) {
+        const auto id = signal.connect([this](A...) { queue(); });
+        disconnects_.push_back([&signal, id] { signal.disconnect(id); });
+    }
+
+private:
+    void queue() {
+        if (queued_) return;
+        queued_ = true;
+        QMetaObject::invokeMethod(
+            context_,
+            [this] {
+                queued_ = false;
+                redraw_();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QObject* context_;
+    std::function<void()> redraw_;
+    std::vector<std::function<void()>> disconnects_;
+    bool queued_ = false;
+};
+
+} // namespace sorrelwick::menu

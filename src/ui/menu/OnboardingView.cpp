@@ -1,0 +1,201 @@
+#include "ui/menu/OnboardingView.h"
+
+#include "actions/Permissions.h"
+#include "model/Preferences.h"
+#include "ui/menu/TrackpadMap.h"
+#include "ui/menu/WrappingLabel.h"
+#include "ui/overlays/SymbolLabel.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace sorrelwick {
+
+namespace {
+
+QString sv(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+class TipBar final : public QWidget {
+public:
+    TipBar(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(6, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor c = color_;
+        c.setAlphaF(0.8f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(rect()), 3, 3);
+    }
+
+private:
+    QColor color_;
+};
+
+QWidget* tipRow(const OnboardingView::Tip& tip, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(new TipBar(tip.color, row), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = menu::label(tip.title, menu::font(12, QFont::DemiBold), row);
+    title->setObjectName(QStringLiteral("tipTitle"));
+    auto* text = new WrappingLabel(tip.text, row);
+    text->setFont(menu::callout());
+    menu::makeSecondary(*text);
+    texts->addWidget(title);
+    texts->addWidget(text);
+    h->addLayout(texts, 1);
+    return row;
+}
+
+} // namespace
+
+std::vector<OnboardingView::Tip> OnboardingView::tips() {
+    return {
+        {TrackpadMap::volumeColor(), QStringLiteral("Right edge: volume"),
+         QStringLiteral("Slide up or down.")},
+        {TrackpadMap::brightnessColor(), QStringLiteral("Left edge: brightness"),
+         QStringLiteral("Slide up or down.")},
+        {TrackpadMap::keyboardColor(), QStringLiteral("Top edge: keyboard light"),
+         QStringLiteral("Slide sideways.")},
+        {TrackpadMap::mediaColor(), QStringLiteral("Bottom edge: media"),
+         QStringLiteral("Swipe to skip a track, double-tap to play or pause.")},
+        {TrackpadMap::cornerColor(), QStringLiteral("Corners"),
+         QStringLiteral("Top-right: double-tap mutes, triple-tap takes a screenshot.")},
+        {TrackpadMap::swipeInColor(), QStringLiteral("Make it yours"),
+         QStringLiteral("Click any part of the trackpad in Settings to change what it does, or pick a "
+                        "ready-made preset.")},
+    };
+}
+
+OnboardingView::OnboardingView(std::function<void()> onDone, QWidget* parent)
+    : OnboardingView(std::move(onDone), Preferences::shared(), Scheduler::main(), {}, parent) {}
+
+OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs, Scheduler& scheduler,
+                               std::function<bool()> granted, QWidget* parent)
+    : QWidget(parent), onDone_(std::move(onDone)), model_(std::move(granted), scheduler) {
+    setFixedWidth(500);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(28, 28, 28, 28);
+    page->setSpacing(18);
+
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(6);
+    auto* title = menu::label(QStringLiteral("Welcome to Sorrelwick"), menu::font(24, QFont::Bold), this);
+    title->setObjectName(QStringLiteral("title"));
+    auto* subtitle =
+        menu::label(QStringLiteral("The edges of your trackpad are now controls."), menu::body(), this);
+    menu::makeSecondary(*subtitle);
+    heading->addWidget(title, 0, Qt::AlignHCenter);
+    heading->addWidget(subtitle, 0, Qt::AlignHCenter);
+    page->addLayout(heading);
+
+    auto* map = new TrackpadMap(prefs, this);
+    map->setObjectName(QStringLiteral("map"));
+    map->setFixedSize(300, 188);
+    page->addWidget(map, 0, Qt::AlignHCenter);
+    auto* legend = new MapLegend(this);
+    legend->setObjectName(QStringLiteral("legend"));
+    page->addWidget(legend, 0, Qt::AlignHCenter);
+
+    auto* tipsBox = new QWidget(this);
+    tipsBox->setObjectName(QStringLiteral("tips"));
+    tipsBox->setFixedWidth(400);
+    auto* tipList = new QVBoxLayout(tipsBox);
+    tipList->setContentsMargins(0, 0, 0, 0);
+    tipList->setSpacing(10);
+    for (const Tip& tip : tips())
+        tipList->addWidget(tipRow(tip, tipsBox));
+    page->addWidget(tipsBox, 0, Qt::AlignHCenter);
+
+    auto* box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("accessibilityBox"));
+    box->setFixedWidth(420);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(6 + 6, 6 + 6, 6 + 6, 6 + 6); // the box's own padding plus the inset
+    boxRow->setSpacing(12);
+    seal_ = new SymbolLabel(20, QFont::Normal, box);
+    seal_->setObjectName(QStringLiteral("seal"));
+    boxRow->addWidget(seal_, 0, Qt::AlignTop);
+    auto* boxTexts = new QVBoxLayout;
+    boxTexts->setSpacing(4);
+    boxTitle_ = menu::label(QString(), menu::headline(), box);
+    boxTitle_->setObjectName(QStringLiteral("boxTitle"));
+    boxTexts->addWidget(boxTitle_);
+    auto* why =
+        new WrappingLabel(QStringLiteral("Needed for screenshots, media keys, window snapping and key "
+                                         "combos, and to stop corner taps from clicking the window "
+                                         "underneath. Volume and brightness work without it."),
+                          box);
+    why->setObjectName(QStringLiteral("why"));
+    why->setFont(menu::callout());
+    menu::makeSecondary(*why);
+    boxTexts->addWidget(why);
+    openSettings_ = new QPushButton(QStringLiteral("Open Accessibility Settings"), box);
+    openSettings_->setObjectName(QStringLiteral("openSettings"));
+    openSettings_->setAutoDefault(false);
+    connect(openSettings_, &QPushButton::clicked, this, [] { Permissions::shared().requestAccessibility(); });
+    boxTexts->addSpacing(4);
+    boxTexts->addWidget(openSettings_, 0, Qt::AlignLeft);
+    boxRow->addLayout(boxTexts, 1);
+    page->addWidget(box, 0, Qt::AlignHCenter);
+
+    auto* finish = new QWidget(this);
+    finish->setFixedWidth(420);
+    auto* finishRow = new QHBoxLayout(finish);
+    finishRow->setContentsMargins(0, 0, 0, 0);
+    auto* lives = menu::label(QStringLiteral("Sorrelwick lives in the menu bar."), menu::callout(), finish);
+    menu::makeSecondary(*lives);
+    finishRow->addWidget(lives);
+    finishRow->addStretch(1);
+    done_ = new QPushButton(finish);
+    done_->setObjectName(QStringLiteral("done"));
+    done_->setDefault(true);
+    connect(done_, &QPushButton::clicked, this, [this] {
+        if (onDone_) onDone_();
+    });
+    finishRow->addWidget(done_);
+    page->addWidget(finish, 0, Qt::AlignHCenter);
+
+    // Return finishes, as the default button of a dialog would.
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, done_, &QPushButton::click);
+    }
+
+    model_.changed.connect([this] { redraw(); });
+    redraw();
+}
+
+void OnboardingView::redraw() {
+    const bool on = model_.accessibility();
+    seal_->setSymbol(model_.symbol());
+    menu::setTextColor(*seal_, on ? QColor(52, 199, 89) : QColor(255, 149, 0));
+    boxTitle_->setText(sv(model_.title()));
+    openSettings_->setVisible(!on);
+    done_->setText(sv(model_.doneTitle()));
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.start();
+}
+
+void OnboardingView::hideEvent(QHideEvent* event) {
+    model_.stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,32 @@
+#include "ui/menu/SwitchButton.h"
+
+#include <QPainter>
+
+namespace sorrelwick {
+
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double r = track.height() / 2;
+    QColor on = palette().color(QPalette::Highlight);
+    QColor off = palette().color(QPalette::WindowText);
+    off.setAlphaF(0.18f);
+    if (!isEnabled()) on.setAlphaF(0.4f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? on : off);
+    p.drawRoundedRect(track, r, r);
+    const double d = track.height() - 4;
+    const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QToolButton>
+
+#include <string>
+#include <string_view>
+
+namespace sorrelwick {
+
+/// A plain (or borderless) button showing one named symbol (see Symbols), in a fixed width.
+class SymbolButton final : public QToolButton {
+public:
+    SymbolButton(int pixelSize, int width, QWidget* parent = nullptr);
+
+    void setSymbol(std::string_view name);
+    const std::string& symbol() const { return symbol_; }
+
+private:
+    int pixelSize_;
+    std::string symbol_;
+};
+
+} // namespace sorrelwick

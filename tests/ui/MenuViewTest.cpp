@@ -1,0 +1,353 @@
+#include "ui/menu/MenuView.h"
+
+#include "core/VirtualScheduler.h"
+#include "menu/MenuRig.h"
+#include "model/Preferences.h"
+#include "model/PreferencesEffects.h"
+#include "overlays/BreakWindowSurface.h"
+#include "overlays/EyeBreak.h"
+#include "platform/MemoryDefaultsStore.h"
+#include "platform/fake/FakeIdleTime.h"
+#include "platform/fake/FakeScreens.h"
+#include "ui/menu/GestureCheatSheet.h"
+#include "ui/menu/LevelRow.h"
+#include "ui/menu/SwitchButton.h"
+#include "ui/menu/SymbolButton.h"
+#include "ui/overlays/SymbolLabel.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace sorrelwick;
+using sorrelwick::testing::MenuServices;
+
+namespace {
+
+struct NoBreakWindows final : BreakWindowFactory {
+    struct Window final : BreakWindowSurface {
+        void show(bool) override {}
+        void fadeTo(double, double) override {}
+        void orderOut() override {}
+    };
+    std::unique_ptr<BreakWindowSurface> make(const Rect&, bool) override {
+        return std::make_unique<Window>();
+    }
+};
+
+/// A menu view over fakes: its own settings and store, an eye-break scheduler on virtual time.
+struct MenuRig {
+    explicit MenuRig(std::optional<MenuPage> forcePage = std::nullopt) : forcePage(forcePage) {}
+
+    MenuView& view() {
+        if (!view_) {
+            view_ = std::make_unique<MenuView>(MenuView::Services{&prefs, &store, &eye, services.ports()},
+                                               forcePage);
+            view_->show(); // refreshes the model
+            settle();
+        }
+        return *view_;
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        view_->adjustSize();
+    }
+    template <class T = QWidget>
+    T& child(const char* name) {
+        auto* w = view().findChild<T*>(QString::fromLatin1(name));
+        if (!w) throw std::runtime_error(std::string("no child ") + name);
+        return *w;
+    }
+    template <class T = QWidget>
+    T& child(const char* parent, const char* name) {
+        auto* w = child(parent).findChild<T*>(QString::fromLatin1(name));
+        if (!w) throw std::runtime_error(std::string("no child ") + parent + "/" + name);
+        return *w;
+    }
+    bool shown(const char* name) { return child(name).isVisibleTo(&view()); }
+    bool shown(const char* parent, const char* name) { return child(parent, name).isVisibleTo(&view()); }
+    QString text(const char* parent, const char* name) { return child<QLabel>(parent, name).text(); }
+
+    std::optional<MenuPage> forcePage;
+    MenuServices services;
+    VirtualScheduler scheduler{0};
+    MemoryDefaultsStore store;
+    NoPreferencesEffects effects;
+    Preferences prefs{store, effects};
+    FakeIdleTime idle{0.0};
+    FakeScreens screens = FakeScreens::single(Rect(0, 0, 1440, 900));
+    NoBreakWindows windows;
+    EyeBreak eye{{prefs, idle, scheduler, screens, windows}};
+    std::unique_ptr<MenuView> view_;
+};
+
+QImage render2x(QWidget& w) {
+    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(w.palette().color(QPalette::Window));
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+void save(QWidget& w, const char* file) {
+    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
+    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + QString::fromLatin1(file)));
+}
+
+} // namespace
+
+TEST(MenuView, WarningsShowOnlyForWhatIsMissingTrackpadFirst) {
+    struct Case {
+        bool trackpad;
+        bool accessibility;
+        const char* picture;
+    };
+    const Case cases[] = {{true, true, "menu.png"},
+                          {false, false, "menu-warnings.png"},
+                          {false, true, nullptr},
+                          {true, false, nullptr}};
+    for (const Case& c : cases) {
+        MenuRig rig;
+        rig.services.trackpadFound = c.trackpad;
+        rig.services.trust.trusted = c.accessibility;
+        rig.view();
+        const bool any = !(c.trackpad && c.accessibility);
+        EXPECT_EQ(rig.shown("warningsDivider"), any) << c.trackpad << c.accessibility;
+        EXPECT_EQ(rig.shown("warnings"), any);
+        EXPECT_EQ(rig.shown("warnings", "trackpadWarning"), !c.trackpad);
+        EXPECT_EQ(rig.shown("warnings", "accessibilityWarning"), !c.accessibility);
+        if (!c.trackpad && !c.accessibility) {
+            EXPECT_LT(rig.child("trackpadWarning").y(), rig.child("accessibilityWarning").y());
+            EXPECT_EQ(rig.text("trackpadWarning", "text"), "No trackpad found");
+            EXPECT_EQ(rig.text("accessibilityWarning", "text"),
+                      "Screenshots and media keys need Accessibility");
+        }
+        if (c.picture) save(rig.view(), c.picture);
+    }
+}
+
+TEST(MenuView, LookAgainAndGrantAccessActThenTheWarningGoesAtTheNextRefresh) {
+    MenuRig rig;
+    rig.services.trackpadFound = false;
+    rig.view();
+    rig.services.trackpadFound = true;
+    rig.child<QPushButton>("lookAgain").click();
+    rig.settle();
+    EXPECT_EQ(rig.services.trackpadStarts, 1);
+    EXPECT_FALSE(rig.shown("warnings", "trackpadWarning"));
+
+    rig.child<QPushButton>("grantAccess").click();
+    EXPECT_EQ(rig.services.opener.opened.size(), 1u);
+    rig.services.trust.trusted = true;
+    EXPECT_TRUE(rig.shown("warnings")) << "the menu does not poll the permission";
+    rig.view().hide();
+    rig.view().show();
+    rig.settle();
+    EXPECT_FALSE(rig.shown("warnings"));
+    EXPECT_FALSE(rig.shown("warningsDivider"));
+}
+
+TEST(MenuView, PageFollowsTheStoredChoiceUnlessForced) {
+    struct Case {
+        const char* stored; // nullptr: nothing stored
+        std::optional<MenuPage> force;
+        bool showsGestures;
+        bool controlsSelected;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, false, true},           {"gestures", std::nullopt, true, false},
+        {"controls", MenuPage::gestures, true, true},   {"pages", std::nullopt, false, true},
+        {"gestures", MenuPage::controls, false, false},
+    };
+    for (const Case& c : cases) {
+        MenuRig rig(c.force);
+        if (c.stored) rig.store.set("menuPage", c.stored);
+        rig.view();
+        const char* what = c.stored ? c.stored : "(none)";
+        EXPECT_EQ(rig.shown("cheatSheet"), c.showsGestures) << what;
+        EXPECT_EQ(rig.shown("controls"), !c.showsGestures) << what;
+        EXPECT_EQ(rig.child<QPushButton>("controlsSegment").isChecked(), c.controlsSelected) << what;
+        EXPECT_EQ(rig.child<QPushButton>("gesturesSegment").isChecked(), !c.controlsSelected) << what;
+        if (c.force == MenuPage::gestures) save(rig.view(), "menu-gestures.png");
+    }
+}
+
+TEST(MenuView, ThePickerWritesMenuPage) {
+    MenuRig rig;
+    rig.child<QPushButton>("gesturesSegment").click();
+    rig.settle();
+    EXPECT_EQ(rig.store.object("menuPage")->stringValue(), "gestures");
+    EXPECT_TRUE(rig.shown("cheatSheet"));
+    rig.child<QPushButton>("controlsSegment").click();
+    EXPECT_EQ(rig.store.object("menuPage")->stringValue(), "controls");
+
+    MenuRig forced(MenuPage::gestures);
+    forced.child<QPushButton>("gesturesSegment").click();
+    forced.settle();
+    EXPECT_EQ(forced.store.object("menuPage")->stringValue(), "gestures");
+    forced.child<QPushButton>("controlsSegment").click();
+    forced.settle();
+    EXPECT_TRUE(forced.shown("cheatSheet")) << "the forced page stays";
+}
+
+TEST(MenuView, LevelRowsShowTheirLevelsOrWhyNot) {
+    MenuRig rig;
+    rig.services.setOutput(0.995f, false);
+    rig.services.light.levels[7] = 0.004f;
+    rig.services.displays.displays.clear();
+    rig.view();
+    EXPECT_EQ(rig.text("volume", "percent"), "100");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "0");
+    EXPECT_EQ(rig.child<SymbolButton>("volume", "symbol").symbol(), "speaker.wave.2.fill");
+    EXPECT_EQ(rig.child<SymbolButton>("brightness", "symbol").symbol(), "sun.max.fill");
+    EXPECT_EQ(rig.child<SymbolButton>("keyboard", "symbol").symbol(), "light.max");
+    EXPECT_FALSE(rig.shown("brightness", "slider"));
+    EXPECT_TRUE(rig.shown("brightness", "unavailable"));
+    EXPECT_EQ(rig.text("brightness", "unavailable"), "No built-in display");
+
+    // Only the volume symbol acts on a click.
+    EXPECT_TRUE(rig.child<SymbolButton>("volume", "symbol").isEnabled());
+    EXPECT_FALSE(rig.child<SymbolButton>("brightness", "symbol").isEnabled());
+    EXPECT_FALSE(rig.child<SymbolButton>("keyboard", "symbol").isEnabled());
+
+    MenuRig none;
+    none.services.audio.output.reset();
+    none.services.light.present = false;
+    none.view();
+    EXPECT_EQ(none.text("volume", "unavailable"), "No adjustable output");
+    EXPECT_EQ(none.text("keyboard", "unavailable"), "No keyboard light");
+    EXPECT_TRUE(none.shown("brightness", "slider"));
+    EXPECT_EQ(none.text("brightness", "percent"), "70");
+    save(none.view(), "menu-unavailable.png");
+}
+
+TEST(MenuView, VolumeWhileMuted) {
+    MenuRig rig;
+    rig.services.setOutput(0.6f, true);
+    rig.view();
+    auto& slider = rig.child<QSlider>("volume", "slider");
+    EXPECT_EQ(rig.child<SymbolButton>("volume", "symbol").symbol(), "speaker.slash.fill");
+    EXPECT_EQ(slider.value(), 0) << "muted shows 0 whatever the stored level";
+    EXPECT_EQ(rig.text("volume", "percent"), "0");
+    EXPECT_EQ(rig.services.audio.writes().size(), 0u) << "showing a level writes nothing";
+
+    {
+        const QSignalBlocker quiet(slider); // the knob grabbed away from 0 without a change yet
+        slider.setValue(LevelRow::sliderScale / 2);
+    }
+    slider.setValue(0);
+    rig.settle();
+    EXPECT_EQ(rig.services.mute(), 1.0f) << "a level of exactly 0 keeps the output muted";
+    EXPECT_TRUE(rig.view().model().muted());
+
+    slider.setValue(LevelRow::sliderScale / 4);
+    rig.settle();
+    EXPECT_EQ(rig.services.mute(), 0.0f);
+    EXPECT_EQ(rig.child<SymbolButton>("volume", "symbol").symbol(), "speaker.wave.2.fill");
+    EXPECT_EQ(rig.text("volume", "percent"), "25");
+
+    rig.child<SymbolButton>("volume", "symbol").click();
+    rig.settle();
+    EXPECT_EQ(rig.services.mute(), 1.0f);
+    EXPECT_EQ(rig.child<SymbolButton>("volume", "symbol").symbol(), "speaker.slash.fill");
+}
+
+TEST(MenuView, SwitchesWriteTheSettings) {
+    MenuRig rig;
+    auto& master = rig.child<SwitchButton>("master");
+    EXPECT_TRUE(master.isChecked());
+    EXPECT_EQ(master.toolTip(), "Edge gestures are on");
+    master.click();
+    rig.settle();
+    EXPECT_FALSE(rig.prefs.enabled());
+    EXPECT_EQ(master.toolTip(), "Edge gestures are paused");
+
+    EXPECT_EQ(rig.child<SymbolLabel>("edgeLight", "symbol").symbol(), "light.beacon.max.fill");
+    rig.child<SwitchButton>("edgeGlow").click();
+    rig.settle();
+    EXPECT_FALSE(rig.prefs.edgeGlow());
+    EXPECT_EQ(rig.child<SymbolLabel>("edgeLight", "symbol").symbol(), "light.beacon.min");
+    EXPECT_EQ(rig.child("edgeLight").toolTip(), "A soft light on the screen edge while a gesture runs");
+
+    rig.prefs.setEdgeGlow(true); // a change from elsewhere shows too
+    rig.settle();
+    EXPECT_TRUE(rig.child<SwitchButton>("edgeGlow").isChecked());
+}
+
+TEST(MenuView, EyeBreakCaptionFollowsTheCountedScreenTime) {
+    struct Case {
+        int secondsLeft;
+        const char* caption;
+    };
+    const Case cases[] = {{0, "Next in 1 min \u00B7 every 3 min"},
+                          {60, "Next in 1 min \u00B7 every 3 min"},
+                          {61, "Next in 2 min \u00B7 every 3 min"},
+                          {120, "Next in 2 min \u00B7 every 3 min"}};
+    for (const Case& c : cases) {
+        MenuRig rig;
+        rig.view();
+        EXPECT_EQ(rig.text("eyeBreak", "caption"), "Off");
+        rig.prefs.setEyeBreakMinutes(3);
+        rig.child<SwitchButton>("eyeBreak", "eyeBreaks").click();
+        ASSERT_TRUE(rig.prefs.eyeBreaks());
+        rig.eye.start();
+        rig.scheduler.advance(180 - c.secondsLeft);
+        ASSERT_EQ(rig.eye.secondsUntilNext(), c.secondsLeft);
+        rig.settle();
+        EXPECT_EQ(rig.text("eyeBreak", "caption"), c.caption) << c.secondsLeft;
+    }
+}
+
+TEST(MenuView, BreakNowStartsABreakEvenWhenBreaksAreOff) {
+    MenuRig rig;
+    ASSERT_FALSE(rig.prefs.eyeBreaks());
+    rig.child<QAbstractButton>("eyeBreak", "breakNow").click();
+    EXPECT_TRUE(rig.eye.isOnBreak());
+    EXPECT_EQ(rig.eye.remaining(), rig.prefs.eyeBreakSeconds());
+    rig.eye.end();
+}
+
+TEST(MenuView, SettingsAndQuitAreAnnouncedAndTheMenuStays) {
+    MenuRig rig;
+    int settings = 0, quits = 0;
+    rig.view().settingsRequested.connect([&] { ++settings; });
+    rig.view().quitRequested.connect([&] { ++quits; });
+    auto& settingsButton = rig.child<QPushButton>("settings");
+    auto& quitButton = rig.child<QPushButton>("quit");
+    EXPECT_EQ(settingsButton.text(), "Settings\u2026");
+    EXPECT_EQ(settingsButton.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(quitButton.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    settingsButton.click();
+    EXPECT_EQ(settings, 1);
+    EXPECT_TRUE(rig.view().isVisible());
+    rig.child<QPushButton>("cheatSheet", "changeGestures").click();
+    EXPECT_EQ(settings, 2);
+    quitButton.click();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(MenuView, LayoutNumbers) {
+    MenuRig rig;
+    EXPECT_EQ(rig.view().width(), 290);
+    // An inset of 14 all round.
+    EXPECT_EQ(rig.child("volume").mapTo(&rig.view(), QPoint(0, 0)).x(), 14);
+    EXPECT_GE(rig.child("master").y(), 14);
+    EXPECT_EQ(rig.child("master").geometry().right(), 290 - 14 - 1);
+    EXPECT_EQ(rig.child("controls").width(), 290 - 2 * 14);
+    // The level rows are 8 apart; the edge-light row comes 12 below them.
+    const QRect v = rig.child("volume").geometry(), b = rig.child("brightness").geometry();
+    EXPECT_EQ(b.top() - v.bottom() - 1, 8);
+    const QRect k = rig.child("keyboard").geometry(), e = rig.child("edgeLight").geometry();
+    EXPECT_EQ(e.top() - k.bottom() - 1, 12);
+    EXPECT_EQ(rig.child<QLabel>("volume", "percent").width(), 26);
+}
