@@ -5,14 +5,14 @@
 #include "actions/Microphone.h"
 #include "actions/Permissions.h"
 #include "actions/SystemVolume.h"
-#include "platform/linux/desktop/LinuxAccessibilityTrust.h"
-#include "platform/linux/display/LinuxKeyboardLight.h"
 #include "platform/linux/audio/PulseAudioHardware.h"
 #include "platform/linux/bus/SdBusLogindSession.h"
 #include "platform/linux/bus/SdBusUPowerKeyboardLight.h"
-#include "platform/linux/display/SysfsDisplayHardware.h"
 #include "platform/linux/bus/SystemBus.h"
+#include "platform/linux/desktop/LinuxAccessibilityTrust.h"
 #include "platform/linux/desktop/XdgHelpPageOpener.h"
+#include "platform/linux/display/LinuxKeyboardLight.h"
+#include "platform/linux/display/SysfsDisplayHardware.h"
 
 namespace sorrelwick {
 
