@@ -83,7 +83,7 @@ void MenuBarLabel::open(bool popup) {
 
 QPoint MenuBarLabel::placement(const QRect& item, const QSize& menu, const QRect& available) {
     const bool topPanel = item.center().y() < available.center().y();
-    int x = item.center().x() - menu.width() / 2;
+    int x = item.left() + item.width() / 2 - menu.width() / 2;
     int y = topPanel ? item.bottom() + 1 + gap : item.top() - gap - menu.height();
     x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - menu.width()));
     y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - menu.height()));

@@ -73,6 +73,7 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
         }
         slot = host;
     }
+    slot->setWindowState(slot->windowState() & ~Qt::WindowMinimized);
     slot->show();
     slot->raise();
     slot->activateWindow();
