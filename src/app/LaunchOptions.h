@@ -44,6 +44,13 @@ struct LaunchOptions {
         return parse(arguments);
     }
 
+    /// Whether to run on X11 through XWayland: in a Wayland session that also offers X11, unless the
+    /// user chose a Qt platform. Overlays place themselves and stay on top only as X11 windows.
+    static bool prefersXcb(const char* waylandDisplay, const char* display, const char* qpaPlatform) {
+        auto set = [](const char* v) { return v && *v; };
+        return set(waylandDisplay) && set(display) && !qpaPlatform;
+    }
+
     /// A diagnostic run leaves any running copy alone.
     bool leavesOtherCopiesAlone() const { return glowTest || eyeBreakTest || snapshot; }
 };

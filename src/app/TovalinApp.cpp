@@ -178,10 +178,9 @@ int TovalinApp::main(int argc, char** argv) {
             "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a desktop");
         return 1;
     }
-    // Overlays place themselves and stay on top only as X11 windows; Wayland runs them through XWayland.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (LaunchOptions::prefersXcb(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
+                                  std::getenv("QT_QPA_PLATFORM")))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sorrelwick"));

@@ -219,3 +219,13 @@ TEST(LaunchOptions, SelfTestAndProbeAreWholeArguments) {
     EXPECT_TRUE(last.leavesOtherCopiesAlone());
     EXPECT_FALSE(LaunchOptions::parse({}).leavesOtherCopiesAlone());
 }
+
+TEST(LaunchOptions, WaylandSessionsRunOnXWaylandUnlessTheUserChoseAPlatform) {
+    EXPECT_TRUE(LaunchOptions::prefersXcb("wayland-0", ":0", nullptr));
+    EXPECT_FALSE(LaunchOptions::prefersXcb("wayland-0", ":0", "wayland"));
+    EXPECT_FALSE(LaunchOptions::prefersXcb("wayland-0", ":0", "")) << "set, even if empty, is the user's";
+    EXPECT_FALSE(LaunchOptions::prefersXcb("wayland-0", nullptr, nullptr)) << "no XWayland to run on";
+    EXPECT_FALSE(LaunchOptions::prefersXcb("wayland-0", "", nullptr));
+    EXPECT_FALSE(LaunchOptions::prefersXcb(nullptr, ":0", nullptr)) << "plain X11 needs nothing";
+    EXPECT_FALSE(LaunchOptions::prefersXcb("", ":0", nullptr));
+}

@@ -141,6 +141,11 @@ TEST_F(RunningCopies, AnotherBuildMakesTheRunningCopyQuitAndTakesItsPlace) {
     EXPECT_TRUE(waitUntil(
         [&] { return readAll(dir.path() / "second.log").find("opened again") != std::string::npos; }));
     EXPECT_TRUE(other.running());
+
+    // Ctrl+C in a terminal quits it through its quit handling too.
+    ::kill(second->pid(), SIGINT);
+    EXPECT_EQ(second->exitStatus(), 0);
+    EXPECT_TRUE(other.running());
 }
 
 TEST_F(RunningCopies, ADiagnosticRunLeavesTheRunningCopyAlone) {
