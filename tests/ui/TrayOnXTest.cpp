@@ -121,3 +121,27 @@ TEST_F(TrayOnX, TheIconSitsInThePanelAndAClickOpensTheMenuWindowBelowIt) {
                     std::clamp(item.center().x(), menu->width() / 2, width - menu->width() / 2), 3);
     }
 }
+
+TEST_F(TrayOnX, APanelStartedAfterTheProgramStillGetsTheIcon) {
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    int argc = 1;
+    char name[] = "tray";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    {
+        MenuBarLabel label([] { return new QLabel(QStringLiteral("menu")); });
+        if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "a tray is already there";
+        EXPECT_FALSE(label.install());
+        EXPECT_FALSE(label.inTray());
+        ASSERT_NE(label.trayIcon(), nullptr) << "made all the same, to dock when a tray comes";
+        if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+        EXPECT_TRUE(processUntil(
+            [&] {
+                const QRect item = label.trayIcon()->geometry();
+                return label.inTray() && item.isValid() && item.width() > 0 && item.bottom() < 32;
+            },
+            10))
+            << "the icon never docked in the late panel";
+    }
+}

@@ -23,7 +23,9 @@ MenuBarLabel::~MenuBarLabel() {
 }
 
 bool MenuBarLabel::install() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    // Made even without a tray on X11: a panel started after us (both at login) still docks it.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() && QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
     tray_ = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon(MenuBarIcon::panelLooksDark()));
     tray_->setToolTip(QStringLiteral("Sorrelwick"));
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -34,7 +36,11 @@ bool MenuBarLabel::install() {
             showMenu();
     });
     tray_->show();
-    return true;
+    return inTray();
+}
+
+bool MenuBarLabel::inTray() const {
+    return tray_ && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void MenuBarLabel::showMenu() {

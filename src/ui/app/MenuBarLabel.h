@@ -23,9 +23,10 @@ public:
     explicit MenuBarLabel(MenuFactory menu);
     ~MenuBarLabel() override;
 
-    /// Shows the tray item; false when the desktop has no tray.
+    /// Shows the tray item; false when the desktop has no tray now (it docks if one comes later).
     bool install();
-    bool inTray() const { return tray_ != nullptr; }
+    /// Installed and a tray is there.
+    bool inTray() const;
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
 
     /// The menu window hanging from the tray item (a fresh view each time it opens).
