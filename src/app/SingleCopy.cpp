@@ -1,0 +1,203 @@
+#include "app/SingleCopy.h"
+
+#include "core/Log.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace sorrelwick {
+
+namespace {
+
+constexpr int connectTimeoutMs = 500;
+constexpr int answerTimeoutMs = 1000;
+constexpr qsizetype longestLine = 256;
+
+std::string procPath(pid_t pid, const char* leaf) {
+    return "/proc/" + std::to_string(pid) + "/" + leaf;
+}
+
+void runEventLoopFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+SingleCopy::SingleCopy(Identity self, QString socketPath)
+    : self_(std::move(self)), path_(std::move(socketPath)) {}
+
+SingleCopy::~SingleCopy() = default;
+
+SingleCopy::Identity SingleCopy::thisProgram() {
+    Identity id{QStringLiteral(SORRELWICK_VERSION), {}};
+    if (qEnvironmentVariableIsSet("SORRELWICK_BUILD_ID")) {
+        id.build = qEnvironmentVariable("SORRELWICK_BUILD_ID");
+    } else {
+        struct stat st {};
+        if (::stat("/proc/self/exe", &st) == 0)
+            id.build = QString::number(static_cast<qint64>(st.st_size)) + QLatin1Char('-') +
+                       QString::number(static_cast<qint64>(st.st_mtim.tv_sec)) + QLatin1Char('.') +
+                       QString::number(static_cast<qint64>(st.st_mtim.tv_nsec));
+    }
+    // The line format is space-separated.
+    id.version.replace(QLatin1Char(' '), QLatin1Char('_'));
+    id.build.replace(QLatin1Char(' '), QLatin1Char('_'));
+    if (id.build.isEmpty()) id.build = QStringLiteral("unknown");
+    return id;
+}
+
+QString SingleCopy::defaultSocketPath() {
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::tempPath();
+    return dir + QStringLiteral("/sorrelwick-") + QString::number(::getuid());
+}
+
+std::optional<SingleCopy::Peer> SingleCopy::request(const QByteArray& line) {
+    QLocalSocket socket;
+    socket.connectToServer(path_);
+    if (!socket.waitForConnected(connectTimeoutMs)) return std::nullopt;
+    socket.write(line + '\n');
+    if (!socket.waitForBytesWritten(answerTimeoutMs)) return std::nullopt;
+    QByteArray got;
+    QDeadlineTimer deadline(answerTimeoutMs);
+    while (!got.contains('\n') && got.size() < longestLine && !deadline.hasExpired()) {
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        got += socket.read(longestLine - got.size());
+    }
+    if (!got.contains('\n')) return std::nullopt;
+    const QList<QByteArray> words = got.left(got.indexOf('\n')).split(' ');
+    if (words.size() != 4 || words[0] != "sorrelwick") return std::nullopt;
+    bool ok = false;
+    const long pid = words[1].toLong(&ok);
+    if (!ok || pid <= 1 || pid == ::getpid()) return std::nullopt;
+    // The kernel's word on who holds the other end: a listener cannot name someone else's pid.
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) !=
+            0 ||
+        peer.pid != static_cast<pid_t>(pid) || peer.uid != ::getuid())
+        return std::nullopt;
+    return Peer{static_cast<pid_t>(pid), {QString::fromUtf8(words[2]), QString::fromUtf8(words[3])}};
+}
+
+std::optional<SingleCopy::Peer> SingleCopy::ask() {
+    return request("hello");
+}
+
+bool SingleCopy::sendReopen() {
+    return request("reopen").has_value();
+}
+
+std::optional<SingleCopy::Peer> SingleCopy::closeOtherCopies() {
+    auto peer = request("quit");
+    if (peer) {
+        QDeadlineTimer deadline(static_cast<qint64>(quitWait * 1000));
+        while (!isGone(peer->pid) && !deadline.hasExpired())
+            runEventLoopFor(quitSlice);
+        if (!isGone(peer->pid)) {
+            // Held by a pidfd from before the check, so a reused pid can never be the one signalled.
+            const int fd = static_cast<int>(::syscall(SYS_pidfd_open, peer->pid, 0));
+            if (fd >= 0 && isOurs(peer->pid)) {
+                ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+                Log::warning("the copy running before did not quit in time and was stopped");
+                QDeadlineTimer settle(1000);
+                while (!isGone(peer->pid) && !settle.hasExpired())
+                    runEventLoopFor(quitSlice / 5);
+            } else {
+                Log::warning("the copy running before did not quit and is left alone");
+            }
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    listen();
+    return peer;
+}
+
+bool SingleCopy::listen() {
+    if (isListening()) return true;
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    bool ok = server_->listen(path_);
+    if (!ok && server_->serverError() == QAbstractSocket::AddressInUseError && !ask()) {
+        QLocalServer::removeServer(path_);
+        ok = server_->listen(path_);
+    }
+    if (!ok) {
+        Log::warning("cannot take the single-copy socket: " + server_->errorString().toStdString());
+        server_.reset();
+        return false;
+    }
+    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection())
+            serve(socket);
+    });
+    return true;
+}
+
+bool SingleCopy::isListening() const {
+    return server_ && server_->isListening();
+}
+
+QByteArray SingleCopy::answer() const {
+    return "sorrelwick " + QByteArray::number(static_cast<qint64>(::getpid())) + ' ' +
+           self_.version.toUtf8() + ' ' + self_.build.toUtf8() + '\n';
+}
+
+void SingleCopy::serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine(longestLine).trimmed();
+            socket->write(answer());
+            socket->flush();
+            if (line == "reopen" && onReopen) QTimer::singleShot(0, this, [this] { onReopen(); });
+            if (line == "quit" && onQuitRequest) QTimer::singleShot(0, this, [this] { onQuitRequest(); });
+        }
+        if (socket->bytesAvailable() > longestLine) socket->abort();
+    });
+}
+
+bool SingleCopy::isOurs(pid_t pid) {
+    struct stat st {};
+    if (::stat(procPath(pid, "").c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
+    char target[4096];
+    const ssize_t n = ::readlink(procPath(pid, "exe").c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    std::string exe(target, static_cast<std::size_t>(n));
+    const std::string deleted = " (deleted)"; // an upgrade replaced the file under it
+    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.resize(exe.size() - deleted.size());
+    const auto slash = exe.rfind('/');
+    return exe.substr(slash == std::string::npos ? 0 : slash + 1) == "sorrelwick" && !isGone(pid);
+}
+
+bool SingleCopy::isGone(pid_t pid) {
+    std::ifstream stat(procPath(pid, "stat"));
+    std::string text;
+    if (!stat || !std::getline(stat, text)) return true;
+    // The state follows the parenthesised command name, which may itself hold ") ".
+    const auto close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size()) return true;
+    const char state = text[close + 2];
+    return state == 'Z' || state == 'X';
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,236 @@
+#include "app/TovalinApp.h"
+
+#include "actions/KeyboardBacklight.h"
+#include "actions/MediaKeys.h"
+#include "actions/SystemActions.h"
+#include "app/AppDelegate.h"
+#include "app/LinuxActionPorts.h"
+#include "app/PlaceholderViews.h"
+#include "app/QuitSignals.h"
+#include "app/SingleCopy.h"
+#include "app/SystemServices.h"
+#include "app/UserSettingsFile.h"
+#include "core/Log.h"
+#include "diagnostics/SelfTest.h"
+#include "engine/Haptics.h"
+#include "engine/InputGuard.h"
+#include "engine/MultitouchSource.h"
+#include "engine/VrekController.h"
+#include "model/Preferences.h"
+#include "model/PreferencesEffects.h"
+#include "overlays/EdgeGlow.h"
+#include "overlays/EyeBreak.h"
+#include "overlays/HUDController.h"
+#include "platform/linux/bus/LogindSleepWake.h"
+#include "platform/linux/input/LinuxEventTap.h"
+#include "platform/linux/input/LinuxIdleTime.h"
+#include "platform/linux/input/LinuxModifierFlags.h"
+#include "platform/linux/input/LinuxPointerAssociation.h"
+#include "platform/qt/QtScheduler.h"
+#include "platform/qt/QtScreens.h"
+#include "ui/app/AppearancePalette.h"
+#include "ui/app/MenuBarLabel.h"
+#include "ui/app/Windows.h"
+#include "ui/overlays/BreakWindow.h"
+#include "ui/overlays/GlowWindow.h"
+#include "ui/overlays/HUDPanel.h"
+#include "ui/overlays/Symbols.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace sorrelwick {
+
+namespace {
+
+/// What the settings change beyond themselves, carried out on the running application.
+class AppEffects final : public PreferencesEffects {
+public:
+    void applyAppearance(AppearanceMode mode) override { AppearancePalette::apply(mode); }
+    void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
+    void restartEyeBreaks() override { EyeBreak::shared().restart(); }
+    // The usage count is not part of this build yet.
+    void sendUsageIfDue() override {}
+};
+
+/// The running program's services over the real adapters, installed as the shared instances
+/// for as long as it lives. Made after the application object, on the main thread.
+class Runtime {
+public:
+    Runtime()
+        : idle_(LinuxIdleTime::forThisSession()),
+          controller_(VrekController::Ports{
+              MultitouchSource::shared(), Haptics::shared(), inputGuard_, SystemVolume::shared(),
+              Microphone::shared(), DisplayBrightness::shared(), KeyboardBacklight::shared(),
+              Permissions::shared(), actions_, mediaKeys_, Preferences::shared(), hud_, glow_, eyeBreak_,
+              scheduler_, modifiers_, power_, pointer_}) {
+        hudPanel_.attach(hud_.model());
+        breakWindows_.attach(eyeBreak_);
+    }
+
+    VrekController& controller() { return controller_; }
+    EyeBreak& eyeBreak() { return eyeBreak_; }
+
+private:
+    QtScheduler scheduler_;
+    Shared<Scheduler>::Scope schedulerInstalled_{scheduler_};
+    AppEffects effects_;
+    Shared<PreferencesEffects>::Scope effectsInstalled_{effects_};
+    SystemServices services_;
+    std::unique_ptr<LinuxIdleTime> idle_;
+    Shared<IdleTime>::Scope idleInstalled_{*idle_};
+    QtScreens screens_;
+
+    HUDPanel hudPanel_;
+    HUDController hud_{hudPanel_, screens_, scheduler_};
+    GlowWindow glowWindow_;
+    EdgeGlow glow_{glowWindow_, screens_, scheduler_};
+    Shared<EdgeGlow>::Scope glowInstalled_{glow_};
+    BreakWindows breakWindows_;
+    EyeBreak eyeBreak_{EyeBreak::Ports{Preferences::shared(), *idle_, scheduler_, screens_, breakWindows_}};
+    Shared<EyeBreak>::Scope eyeBreakInstalled_{eyeBreak_};
+
+    LinuxActionPorts actionPorts_{scheduler_};
+    SystemActions actions_{actionPorts_.ports()};
+    Shared<SystemActions>::Scope actionsInstalled_{actions_};
+    MediaKeys mediaKeys_{actionPorts_.events()};
+    Shared<MediaKeys>::Scope mediaKeysInstalled_{mediaKeys_};
+    LinuxEventTap tap_;
+    InputGuard inputGuard_{tap_};
+    LinuxModifierFlags modifiers_;
+    LogindSleepWake power_{scheduler_};
+    LinuxPointerAssociation pointer_;
+
+    VrekController controller_;
+    Shared<VrekController>::Scope controllerInstalled_{controller_};
+};
+
+/// The launch sequence's steps on the running application.
+class AppActions final : public LaunchActions {
+public:
+    AppActions(Runtime& runtime, SingleCopy& copies, MenuBarLabel& tray, Windows& windows)
+        : runtime_(runtime), copies_(copies), tray_(tray), windows_(windows) {}
+
+    /// Set when a diagnostic mode ends the program, which skips the quit handling.
+    bool diagnosticExit = false;
+
+    void makeAccessory() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        tray_.install();
+    }
+    void runGlowTest() override { endDiagnostic("the glow test is not available in this build yet"); }
+    void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
+    void closeOtherCopies() override { copies_.closeOtherCopies(); }
+    void startOrchestrator() override { runtime_.controller().start(); }
+    void startEyeBreaks() override { runtime_.eyeBreak().start(); }
+    void startUsageCount() override {}
+    void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
+    void writeSnapshots(const std::string&) override {
+        endDiagnostic("snapshots are not available in this build yet");
+    }
+    void showSettings() override { windows_.showSettings(); }
+    void showOnboarding() override { windows_.showOnboarding(); }
+    void unfreezePointer() override { runtime_.controller().unfreeze(); }
+    void stopTouchSource() override { MultitouchSource::shared().stop(); }
+    void terminate() override { QCoreApplication::quit(); }
+
+private:
+    void endDiagnostic(std::string_view message) {
+        Log::info(message);
+        diagnosticExit = true;
+        QCoreApplication::exit(0);
+    }
+
+    Runtime& runtime_;
+    SingleCopy& copies_;
+    MenuBarLabel& tray_;
+    Windows& windows_;
+};
+
+int runSelfTest() {
+    UserSettingsFile settings;
+    auto idle = LinuxIdleTime::forThisSession();
+    EyeBreak::setIdleTime(idle.get());
+    const bool passed = SelfTest::run();
+    EyeBreak::setIdleTime(nullptr);
+    return passed ? 0 : 1;
+}
+
+bool hasGraphicalSession() {
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int TovalinApp::main(int argc, char** argv) {
+    const LaunchOptions options = LaunchOptions::parse(argc, argv);
+    // Matched before anything else exists; the self-test wins over the probe.
+    if (options.selfTest) return runSelfTest();
+    if (options.probe) {
+        Log::info("the probe is not available in this build yet");
+        return 0;
+    }
+    if (!hasGraphicalSession()) {
+        Log::error(
+            "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a desktop");
+        return 1;
+    }
+    if (LaunchOptions::prefersXcb(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
+                                  std::getenv("QT_QPA_PLATFORM")))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sorrelwick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sorrelwick"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppearancePalette::rememberSystemPalette();
+
+    SingleCopy copies(SingleCopy::thisProgram(), SingleCopy::defaultSocketPath());
+    if (!options.leavesOtherCopiesAlone()) {
+        // The same program again is the user opening it again: the running copy answers that.
+        if (auto peer = copies.ask();
+            peer && peer->identity == SingleCopy::thisProgram() && copies.sendReopen())
+            return 0;
+    }
+
+    UserSettingsFile settings;
+    Symbols::loadFont();
+    Runtime runtime;
+    Windows windows(
+        PlaceholderViews::settings, PlaceholderViews::welcome,
+        [] { Preferences::shared().setHasOnboarded(true); }, Scheduler::main());
+    Shared<Windows>::Scope windowsInstalled(windows);
+    MenuBarLabel tray(PlaceholderViews::menu);
+    AppActions actions(runtime, copies, tray, windows);
+    AppDelegate delegate(options, actions, Preferences::shared(), Scheduler::main());
+
+    copies.onReopen = [&] {
+        Log::info("opened again: showing the settings window");
+        delegate.applicationShouldHandleReopen();
+        if (!tray.inTray()) tray.showMenuWindow();
+    };
+    copies.onQuitRequest = [] {
+        Log::info("another build of the program is starting: this copy quits");
+        QCoreApplication::quit();
+    };
+    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    auto willTerminate = [&] {
+        if (!actions.diagnosticExit) delegate.applicationWillTerminate();
+    };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, willTerminate);
+    // The desktop session is ending: the process may not get to its own quit.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, willTerminate);
+
+    QTimer::singleShot(0, &app, [&] {
+        delegate.applicationDidFinishLaunching();
+        // Without a tray the menu window is how the user reaches the program.
+        if (!options.leavesOtherCopiesAlone() && !tray.inTray() && !actions.diagnosticExit)
+            tray.showMenuWindow();
+    });
+    return app.exec();
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,273 @@
+// One running copy per user: the real program started twice, and the socket's rules in-process.
+
+#include "app/SingleCopy.h"
+
+#include "ChildProcess.h"
+#include "LinuxTestSupport.h"
+#include "TempDir.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace sorrelwick;
+using namespace sorrelwick::testing;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// A started process of the test's, killed and reaped when the object goes.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& output)
+        : pid_(startChild(argv, env, output.string())) {}
+    ~Process() {
+        if (pid_ > 0 && !exited_) stopChild(pid_);
+    }
+    pid_t pid() const { return pid_; }
+    /// Waits for the exit (bounded); the exit status, or -1 when it is still running or was killed.
+    int exitStatus(double seconds = 10) {
+        if (!exited_) {
+            waitUntil([&] { return ::waitpid(pid_, &status_, WNOHANG) == pid_; }, seconds) ? exited_ = true
+                                                                                           : false;
+        }
+        return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+    bool running() {
+        if (exited_) return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return !exited_;
+    }
+
+private:
+    pid_t pid_;
+    int status_ = 0;
+    bool exited_ = false;
+};
+
+class RunningCopies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
+        fs::create_directories(dir.path() / "config");
+    }
+
+    fs::path runtime() const { return dir.path() / "run"; }
+    fs::path socket() const { return runtime() / ("sorrelwick-" + std::to_string(::getuid())); }
+
+    std::vector<std::string> env(const std::string& build = {}) const {
+        std::vector<std::string> e{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime().string(),
+                                   "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
+                                   "HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"};
+        if (!build.empty()) e.push_back("SORRELWICK_BUILD_ID=" + build);
+        return e;
+    }
+
+    std::unique_ptr<Process> start(const std::string& log, const std::string& build = {}) {
+        return std::make_unique<Process>(std::vector<std::string>{SORRELWICK_APP}, env(build),
+                                         dir.path() / log);
+    }
+
+    /// Started and listening.
+    std::unique_ptr<Process> startListening(const std::string& log, const std::string& build = {}) {
+        auto p = start(log, build);
+        EXPECT_TRUE(waitUntil([&] { return fs::exists(socket()) || !p->running(); }, 20))
+            << "the first copy never took the socket: " << readAll(dir.path() / log);
+        return p;
+    }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(RunningCopies, TheSameProgramAgainReopensTheRunningCopyAndExits) {
+    auto first = startListening("first.log");
+    ASSERT_TRUE(first->running()) << readAll(dir.path() / "first.log");
+    auto second = start("second.log");
+    EXPECT_EQ(second->exitStatus(), 0) << readAll(dir.path() / "second.log");
+    EXPECT_TRUE(waitUntil([&] {
+        return readAll(dir.path() / "first.log").find("opened again") != std::string::npos;
+    })) << readAll(dir.path() / "first.log");
+    EXPECT_TRUE(first->running());
+
+    // Its quit handling runs on SIGTERM and it ends with status 0.
+    ::kill(first->pid(), SIGTERM);
+    EXPECT_EQ(first->exitStatus(), 0);
+}
+
+TEST_F(RunningCopies, AnotherBuildMakesTheRunningCopyQuitAndTakesItsPlace) {
+    // An unrelated program that happens to be called the same.
+    const fs::path impostor = dir.path() / "elsewhere" / "sorrelwick";
+    fs::create_directories(impostor.parent_path());
+    fs::copy_file("/bin/sleep", impostor);
+    Process other({impostor.string(), "60"}, {"PATH=/usr/bin:/bin"}, dir.path() / "impostor.log");
+
+    auto first = startListening("first.log", "build-one");
+    ASSERT_TRUE(first->running());
+    auto second = start("second.log", "build-two");
+    EXPECT_EQ(first->exitStatus(), 0) << readAll(dir.path() / "first.log");
+    EXPECT_NE(readAll(dir.path() / "first.log").find("this copy quits"), std::string::npos);
+    EXPECT_TRUE(second->running()) << readAll(dir.path() / "second.log");
+    EXPECT_TRUE(other.running());
+
+    // The new build answers on the socket now: a third start of it is a reopen.
+    auto third = start("third.log", "build-two");
+    EXPECT_EQ(third->exitStatus(), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] { return readAll(dir.path() / "second.log").find("opened again") != std::string::npos; }));
+    EXPECT_TRUE(other.running());
+
+    // Ctrl+C in a terminal quits it through its quit handling too.
+    ::kill(second->pid(), SIGINT);
+    EXPECT_EQ(second->exitStatus(), 0);
+    EXPECT_TRUE(other.running());
+}
+
+TEST_F(RunningCopies, ADiagnosticRunLeavesTheRunningCopyAlone) {
+    auto first = startListening("first.log");
+    ASSERT_TRUE(first->running());
+    auto diagnostic = std::make_unique<Process>(std::vector<std::string>{SORRELWICK_APP, "--glow-test"},
+                                                env("x"), dir.path() / "diag.log");
+    EXPECT_EQ(diagnostic->exitStatus(), 0);
+    EXPECT_TRUE(first->running());
+    EXPECT_EQ(readAll(dir.path() / "first.log").find("opened again"), std::string::npos);
+}
+
+TEST_F(RunningCopies, WithoutAGraphicalSessionItSaysSoAndFails) {
+    Process p({SORRELWICK_APP}, {"PATH=/usr/bin:/bin", "HOME=" + dir.path().string()},
+              dir.path() / "out.log");
+    EXPECT_EQ(p.exitStatus(), 1);
+    EXPECT_NE(readAll(dir.path() / "out.log").find("no graphical session"), std::string::npos);
+}
+
+// In-process: listeners that lie about who they are, or answer and then ignore the request.
+namespace {
+
+/// Answers every line on `path` with "sorrelwick <pid> ..." and otherwise does nothing, until
+/// killed. Runs in a child process (see main) or a thread.
+void answerAndStay(const std::string& path, pid_t claimed, const std::atomic<bool>* stop = nullptr) {
+    int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ::unlink(path.c_str());
+    if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 8) != 0)
+        return;
+    const std::string line = "sorrelwick " + std::to_string(claimed) + " 0.1.0 stubborn\n";
+    while (!stop || !stop->load()) {
+        pollfd p{server, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        int client = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        char buf[256];
+        pollfd c{client, POLLIN, 0};
+        while (::poll(&c, 1, 3000) > 0 && ::read(client, buf, sizeof buf) > 0)
+            if (::write(client, line.data(), line.size()) < 0) break;
+        ::close(client);
+    }
+    ::close(server);
+}
+
+std::string selfPath() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+} // namespace
+
+TEST_F(RunningCopies, AnAnswerNamingAnotherProcessIsNotBelievedAndNothingIsSignalled) {
+    const fs::path impostor = dir.path() / "sorrelwick";
+    fs::copy_file("/bin/sleep", impostor);
+    Process victim({impostor.string(), "60"}, {"PATH=/usr/bin:/bin"}, dir.path() / "victim.log");
+    ASSERT_TRUE(waitUntil([&] { return SingleCopy::isOurs(victim.pid()); }))
+        << "same user and name: only the socket's word could point at it";
+
+    std::atomic<bool> stop{false};
+    std::thread liar([&] { answerAndStay(socket().string(), victim.pid(), &stop); });
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket()); }));
+
+    SingleCopy copies({"0.1.0", "mine"}, QString::fromStdString(socket().string()));
+    EXPECT_FALSE(copies.ask());
+    EXPECT_FALSE(copies.closeOtherCopies());
+    stop = true;
+    liar.join();
+    EXPECT_TRUE(victim.running());
+    EXPECT_TRUE(copies.isListening());
+}
+
+TEST_F(RunningCopies, ACopyThatAnswersButStaysIsStoppedAfterTheWait) {
+    // This test program under the app's name: it answers for itself and ignores the request.
+    const fs::path stubborn = dir.path() / "bin" / "sorrelwick";
+    fs::create_directories(stubborn.parent_path());
+    fs::copy_file(selfPath(), stubborn);
+    Process copy({stubborn.string(), "--answer-and-stay", socket().string()}, {"PATH=/usr/bin:/bin"},
+                 dir.path() / "stubborn.log");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket()); }));
+
+    SingleCopy copies({"0.1.0", "mine"}, QString::fromStdString(socket().string()));
+    auto peer = copies.ask();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(peer->pid, copy.pid());
+    EXPECT_EQ(peer->identity.build, QStringLiteral("stubborn"));
+    auto closed = copies.closeOtherCopies();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->pid, copy.pid());
+    EXPECT_EQ(copy.exitStatus(5), -1) << "killed, not exited";
+    EXPECT_FALSE(copy.running());
+    EXPECT_TRUE(copies.isListening());
+}
+
+TEST_F(RunningCopies, ACopyThatAnswersButIsNotCalledSorrelwickIsLeftAlone) {
+    const fs::path other = dir.path() / "bin" / "something-else";
+    fs::create_directories(other.parent_path());
+    fs::copy_file(selfPath(), other);
+    Process copy({other.string(), "--answer-and-stay", socket().string()}, {"PATH=/usr/bin:/bin"},
+                 dir.path() / "other.log");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket()); }));
+
+    SingleCopy copies({"0.1.0", "mine"}, QString::fromStdString(socket().string()));
+    ASSERT_TRUE(copies.closeOtherCopies());
+    EXPECT_TRUE(copy.running());
+}
+
+TEST(SingleCopyFacts, OnlyThisUsersLiveSorrelwickProcessesAreOurs) {
+    EXPECT_FALSE(SingleCopy::isOurs(::getpid())) << "the test binary is not called sorrelwick";
+    EXPECT_FALSE(SingleCopy::isOurs(1));
+    EXPECT_TRUE(SingleCopy::isGone(999999999));
+    EXPECT_FALSE(SingleCopy::isGone(::getpid()));
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--answer-and-stay") {
+        answerAndStay(argv[2], ::getpid());
+        return 0;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
