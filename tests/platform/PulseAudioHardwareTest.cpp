@@ -130,7 +130,7 @@ TEST_P(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
 
     // Another client changes the level: seen once the server's change event arrives (bounded).
     ASSERT_TRUE(server->setSinkChannels("testsink", {0.8, 0.8}));
-    auto deadline = Clock::now() + std::chrono::seconds(3);
+    auto deadline = Clock::now() + std::chrono::seconds(20);
     std::optional<float> read;
     while ((read = volume.volume()) && std::fabs(*read - 0.8f) > levelTolerance && Clock::now() < deadline)
         std::this_thread::yield(); // leaves the client's own thread room to take the event
@@ -140,9 +140,10 @@ TEST_P(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
     // A new default sink: the next writes go there.
     auto before = audio->defaultOutputDevice();
     ASSERT_TRUE(server->addSink("othersink", /*makeDefault=*/true));
-    deadline = Clock::now() + std::chrono::seconds(3);
+    deadline = Clock::now() + std::chrono::seconds(20);
     while (audio->defaultOutputDevice() == before && Clock::now() < deadline)
         std::this_thread::yield();
+    ASSERT_NE(audio->defaultOutputDevice(), before) << "the client hears of the new default";
     volume.setVolume(0.25f);
     EXPECT_NEAR(server->sink("othersink")->channels[0], 0.25, levelTolerance);
     EXPECT_NEAR(server->sink("testsink")->channels[0], 0.8, levelTolerance);

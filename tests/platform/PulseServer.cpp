@@ -63,10 +63,10 @@ public:
     bool ready() const { return ready_; }
     pa_context* context() const { return context_; }
 
-    /// Runs the loop until `done()`, for at most two seconds.
+    /// Runs the loop until `done()`, for at most ten seconds (a busy machine is slow, not broken).
     template <class Done>
     bool spin(Done done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             pa_mainloop_prepare(loop_, 10'000);
@@ -170,8 +170,18 @@ bool PulseServer::addSink(const std::string& name, bool makeDefault) const {
     if (!probe.finish(
             pa_context_load_module(probe.context(), "module-null-sink", args.c_str(), nullptr, nullptr)))
         return false;
-    return !makeDefault ||
-           probe.finish(pa_context_set_default_sink(probe.context(), name.c_str(), nullptr, nullptr));
+    if (!makeDefault) return true;
+    // PipeWire makes the node a moment after the module loads, and only a known node can become the
+    // default: ask until the server names it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        if (!probe.finish(pa_context_set_default_sink(probe.context(), name.c_str(), nullptr, nullptr)))
+            return false;
+        auto now = defaults(address());
+        if (now && now->sink == name) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 PulseServer::PulseServer(const TempDir& dir, Kind kind) : kind_(kind) {
