@@ -4,8 +4,8 @@
 #include "actions/MediaKeys.h"
 #include "actions/SystemActions.h"
 #include "app/AppDelegate.h"
+#include "app/AppViews.h"
 #include "app/LinuxActionPorts.h"
-#include "app/PlaceholderViews.h"
 #include "app/QuitSignals.h"
 #include "app/SingleCopy.h"
 #include "app/SystemServices.h"
@@ -200,10 +200,10 @@ int TovalinApp::main(int argc, char** argv) {
     Symbols::loadFont();
     Runtime runtime;
     Windows windows(
-        PlaceholderViews::settings, PlaceholderViews::welcome,
-        [] { Preferences::shared().setHasOnboarded(true); }, Scheduler::main());
+        AppViews::settings, AppViews::welcome, [] { Preferences::shared().setHasOnboarded(true); },
+        Scheduler::main());
     Shared<Windows>::Scope windowsInstalled(windows);
-    MenuBarLabel tray(PlaceholderViews::menu);
+    MenuBarLabel tray(AppViews::menu);
     AppActions actions(runtime, copies, tray, windows);
     AppDelegate delegate(options, actions, Preferences::shared(), Scheduler::main());
 

@@ -6,9 +6,9 @@ class QWidget;
 
 namespace sorrelwick {
 
-/// Plain stand-ins for the menu, settings and welcome views, so the shell runs end to end before
-/// those views are part of the build.
-struct PlaceholderViews {
+/// The views the shell hosts: the menu window's and the welcome window's, and a plain stand-in for
+/// the settings window until that view is part of the build.
+struct AppViews {
     static QWidget* menu();
     static QWidget* settings();
     static QWidget* welcome(std::function<void()> onDone);
