@@ -6,9 +6,11 @@
 #include "app/AppDelegate.h"
 #include "app/AppViews.h"
 #include "app/LinuxActionPorts.h"
+#include "app/LoginItem.h"
 #include "app/QuitSignals.h"
 #include "app/SingleCopy.h"
 #include "app/SystemServices.h"
+#include "app/UsagePing.h"
 #include "app/UserSettingsFile.h"
 #include "core/Log.h"
 #include "diagnostics/SelfTest.h"
@@ -22,10 +24,12 @@
 #include "overlays/EyeBreak.h"
 #include "overlays/HUDController.h"
 #include "platform/linux/bus/LogindSleepWake.h"
+#include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/LinuxEventTap.h"
 #include "platform/linux/input/LinuxIdleTime.h"
 #include "platform/linux/input/LinuxModifierFlags.h"
 #include "platform/linux/input/LinuxPointerAssociation.h"
+#include "platform/qt/QtHttpClient.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtScreens.h"
 #include "ui/app/AppearancePalette.h"
@@ -51,8 +55,7 @@ public:
     void applyAppearance(AppearanceMode mode) override { AppearancePalette::apply(mode); }
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
     void restartEyeBreaks() override { EyeBreak::shared().restart(); }
-    // The usage count is not part of this build yet.
-    void sendUsageIfDue() override {}
+    void sendUsageIfDue() override { UsagePing::shared().sendIfDue(); }
 };
 
 /// The running program's services over the real adapters, installed as the shared instances
@@ -72,6 +75,7 @@ public:
 
     VrekController& controller() { return controller_; }
     EyeBreak& eyeBreak() { return eyeBreak_; }
+    UsagePing& usage() { return usage_; }
 
 private:
     QtScheduler scheduler_;
@@ -105,6 +109,14 @@ private:
 
     VrekController controller_;
     Shared<VrekController>::Scope controllerInstalled_{controller_};
+
+    XdgAutostartLoginItemService autostart_{XdgAutostartLoginItemService::forThisProgram()};
+    LoginItem loginItem_{autostart_};
+    Shared<LoginItem>::Scope loginItemInstalled_{loginItem_};
+    QtHttpClient http_{scheduler_};
+    UsagePing usage_{Preferences::shared(),        DefaultsStore::standard(), http_, scheduler_,
+                     UsagePing::builtInEndpoint(), UsagePing::builtVersion()};
+    Shared<UsagePing>::Scope usageInstalled_{usage_};
 };
 
 /// The launch sequence's steps on the running application.
@@ -125,7 +137,7 @@ public:
     void closeOtherCopies() override { copies_.closeOtherCopies(); }
     void startOrchestrator() override { runtime_.controller().start(); }
     void startEyeBreaks() override { runtime_.eyeBreak().start(); }
-    void startUsageCount() override {}
+    void startUsageCount() override { runtime_.usage().start(); }
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
     void writeSnapshots(const std::string&) override {
         endDiagnostic("snapshots are not available in this build yet");
