@@ -89,7 +89,7 @@ BreakView::BreakView(EyeBreak& eye, bool showControls, QImage background, QWidge
                             "Eye care."),
              12, QFont::Normal, 0.5, "hint"));
 
-    connection_ = eye_.willChange.connect([this] {
+    connection_ = eye_.willChange.connectScoped([this] {
         if (refreshQueued_) return;
         refreshQueued_ = true;
         QMetaObject::invokeMethod(
@@ -103,9 +103,7 @@ BreakView::BreakView(EyeBreak& eye, bool showControls, QImage background, QWidge
     refresh();
 }
 
-BreakView::~BreakView() {
-    if (connection_) eye_.willChange.disconnect(connection_);
-}
+BreakView::~BreakView() = default;
 
 void BreakView::refresh() {
     if (countdown_) countdown_->setText(QString::fromStdString(EyeBreak::countdown(eye_.remaining())));

@@ -41,7 +41,7 @@ private:
     EyeBreak& eye_;
     bool showControls_;
     QImage background_;
-    Signal<>::Connection connection_ = 0;
+    Signal<>::Scoped connection_;
     bool refreshQueued_ = false;
     QLabel* countdown_ = nullptr;
 };

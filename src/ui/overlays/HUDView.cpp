@@ -141,7 +141,7 @@ HUDView::HUDView(HUDModel& model, QWidget* parent) : QWidget(parent), model_(mod
     meter_->setObjectName(QStringLiteral("meter"));
     pages_->addWidget(meter_);
 
-    connection_ = model_.willChange.connect([this] {
+    connection_ = model_.willChange.connectScoped([this] {
         // The model announces before it stores: read it once the change has landed.
         if (refreshQueued_) return;
         refreshQueued_ = true;
@@ -156,9 +156,9 @@ HUDView::HUDView(HUDModel& model, QWidget* parent) : QWidget(parent), model_(mod
     refresh();
 }
 
-HUDView::~HUDView() {
-    model_.willChange.disconnect(connection_);
-}
+// The panel that holds this view may outlive the model (the model's owner needs the panel
+// first); the scoped connection copes with either order.
+HUDView::~HUDView() = default;
 
 QString HUDView::percent(float level) {
     return QString::number(std::lround(static_cast<double>(level) * 100));

@@ -58,7 +58,7 @@ private:
     void showKeyboard(const HUDKind::Level& level);
 
     HUDModel& model_;
-    Signal<>::Connection connection_;
+    Signal<>::Scoped connection_;
     bool refreshQueued_ = false;
     Layout layout_ = Layout::card;
 
