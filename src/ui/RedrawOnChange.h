@@ -12,12 +12,13 @@ namespace sorrelwick {
 
 /// Runs a view's redraw once per burst of changes of a domain object. The domain announces a change
 /// before it stores it, so the redraw waits for the next turn of the event loop and reads the
-/// stored values. Disconnects when destroyed; declare it after what the redraw reads.
+/// stored values. Disconnects when destroyed, also when the domain object has gone first (a view
+/// may outlive what it shows while its window is torn down).
 class RedrawOnChange {
 public:
     RedrawOnChange(QObject* view, Signal<>& willChange, std::function<void()> redraw)
-        : signal_(willChange), redraw_(std::move(redraw)) {
-        connection_ = signal_.connect([this, view] {
+        : redraw_(std::move(redraw)) {
+        connection_ = willChange.connectScoped([this, view] {
             if (queued_) return;
             queued_ = true;
             QMetaObject::invokeMethod(
@@ -29,15 +30,13 @@ public:
                 Qt::QueuedConnection);
         });
     }
-    ~RedrawOnChange() { signal_.disconnect(connection_); }
     RedrawOnChange(const RedrawOnChange&) = delete;
     RedrawOnChange& operator=(const RedrawOnChange&) = delete;
 
 private:
-    Signal<>& signal_;
     std::function<void()> redraw_;
-    Signal<>::Connection connection_ = 0;
     bool queued_ = false;
+    Signal<>::Scoped connection_;
 };
 
 } // namespace sorrelwick

@@ -82,3 +82,38 @@ TEST(Signal, DeliversToEveryConnectedSlotAndStopsAfterDisconnect) {
     sig(2);
     EXPECT_EQ(got, (std::vector<int>{1, 10, 20}));
 }
+
+TEST(Signal, AScopedConnectionEndsWithItsOwnerAndMovesWithIt) {
+    Signal<int> sig;
+    std::vector<int> got;
+    Signal<int>::Scoped kept;
+    {
+        auto first = sig.connectScoped([&](int v) { got.push_back(v); });
+        auto second = sig.connectScoped([&](int v) { got.push_back(v * 10); });
+        kept = std::move(first); // the moved-from handle no longer owns the slot
+        sig(1);
+    }
+    sig(2);
+    kept.reset();
+    sig(3);
+    EXPECT_EQ(got, (std::vector<int>{1, 10, 2}));
+    EXPECT_EQ(sig.size(), 0u);
+}
+
+TEST(Signal, AScopedConnectionMayOutliveItsSignal) {
+    // An observer torn down after the object it watches, as a view is after its model.
+    std::vector<int> got;
+    Signal<int>::Scoped outlives;
+    Signal<int>::Scoped alsoReset;
+    {
+        Signal<int> sig;
+        outlives = sig.connectScoped([&](int v) { got.push_back(v); });
+        alsoReset = sig.connectScoped([&](int v) { got.push_back(v * 10); });
+        Signal<int> copy = sig;
+        sig(1);
+        alsoReset.reset();
+        copy(2); // a copy keeps its own slots
+    }
+    alsoReset.reset();
+    EXPECT_EQ(got, (std::vector<int>{1, 10, 2, 20}));
+}

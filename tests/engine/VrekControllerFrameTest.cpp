@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 using namespace sorrelwick;
@@ -18,8 +17,7 @@ using namespace sorrelwick::testing;
 namespace {
 
 std::vector<MTTouch> records(const std::vector<Contact>& contacts) {
-    std::vector<MTTouch> out(contacts.size());
-    std::memset(out.data(), 0, out.size() * sizeof(MTTouch));
+    std::vector<MTTouch> out(contacts.size()); // value-initialised: every field zero
     for (std::size_t i = 0; i < contacts.size(); ++i) {
         out[i].identifier = contacts[i].id;
         out[i].state = contacts[i].state;
