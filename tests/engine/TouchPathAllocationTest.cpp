@@ -101,4 +101,37 @@ TEST(TouchPathAllocation, SteadyFramesAllocateNothingFromTheRecordsToTheHandOff)
     }
 }
 
+// A moving slide hands every frame over; the outputs travel in reused lists, so all a frame costs
+// is the task given to the main queue.
+TEST(TouchPathAllocation, AMovingSlideAllocatesOnlyForItsMainQueueTask) {
+    Pad pad;
+    const std::weak_ptr<int> alive;
+    long perTask = 0;
+    for (int i = 0; i < 2; ++i) { // the first may grow the queue
+        const long before = allocations.load();
+        pad.rig.scheduler.async([&pad, alive] { (void)alive; }); // a task of the same size as the frame's
+        perTask = allocations.load() - before;
+        pad.rig.scheduler.runPending();
+    }
+
+    auto at = [](int i) {
+        return std::vector<Contact>{Contact(1, 4, 0.98f, 0.3f + 0.002f * static_cast<float>(i))};
+    };
+    for (int i = 0; i < 20; ++i)
+        pad.deliver(at(i));
+    ASSERT_TRUE(pad.rig.controller.cursorFrozen()) << "the slide runs";
+
+    long counted = 0;
+    for (int i = 20; i < 220; ++i) {
+        const auto frame = records(at(i));
+        pad.rig.scheduler.advance(0.008);
+        const long before = allocations.load();
+        pad.rig.touch.deliver(frame.data(), static_cast<std::int32_t>(frame.size()), 0.0);
+        counted += allocations.load() - before;
+        EXPECT_EQ(pad.rig.scheduler.pendingCount(), 1u);
+        pad.rig.scheduler.runPending();
+    }
+    EXPECT_EQ(counted, 200 * perTask);
+}
+
 } // namespace
