@@ -66,6 +66,20 @@ std::vector<std::vector<Contact>> loop(Hand hand) {
     return frames;
 }
 
+const char* label(Hand hand) {
+    switch (hand) {
+    case Hand::empty:
+        return "empty";
+    case Hand::oneFinger:
+        return "one finger";
+    case Hand::fiveFingers:
+        return "five fingers";
+    case Hand::slide:
+        break;
+    }
+    return "slide";
+}
+
 /// A started controller whose finger is already down in the hand's steady state.
 struct Running {
     ControllerRig rig;
@@ -103,6 +117,7 @@ struct Running {
 // for the frame runs outside the count.
 void BM_TouchPathAllocations(benchmark::State& state) {
     Running running(static_cast<Hand>(state.range(0)));
+    state.SetLabel(label(static_cast<Hand>(state.range(0))));
     long counted = 0;
     for (auto _ : state) {
         const Frame& f = running.nextFrame();
@@ -153,6 +168,7 @@ private:
 // hand-off to the main queue. The main queue runs after each frame, outside the timing.
 void BM_FrameUnderContention(benchmark::State& state) {
     Running running(static_cast<Hand>(state.range(0)));
+    state.SetLabel(label(static_cast<Hand>(state.range(0))));
     ControllerRig& rig = running.rig;
     std::vector<double> samples;
     samples.reserve(1u << 22);
