@@ -80,9 +80,37 @@ const char* label(Hand hand) {
     return "slide";
 }
 
+using Clock = std::chrono::steady_clock;
+
+/// The rig's main queue, noting when the last task was handed to it: the end of a frame's critical
+/// section when the frame had outputs.
+class StampingScheduler final : public Scheduler {
+public:
+    explicit StampingScheduler(Scheduler& queue) : queue_(queue) {}
+
+    void async(Task task) override {
+        handedAt = Clock::now();
+        ++handed;
+        queue_.async(std::move(task));
+    }
+    WorkItem after(double seconds, Task task) override { return queue_.after(seconds, std::move(task)); }
+    Timer every(double seconds, Task task) override { return queue_.every(seconds, std::move(task)); }
+    double uptime() const override { return queue_.uptime(); }
+
+    Clock::time_point handedAt;
+    long handed = 0;
+
+private:
+    Scheduler& queue_;
+};
+
 /// A started controller whose finger is already down in the hand's steady state.
 struct Running {
     ControllerRig rig;
+    StampingScheduler queue{rig.scheduler};
+    VrekController controller{{rig.touch, rig.haptics, rig.guard, rig.volume, rig.microphone, rig.display,
+                               rig.keyboard, rig.permissions, rig.actions, rig.mediaKeys, rig.prefs, rig.hud,
+                               rig.glow, rig.eyeBreak, queue, rig.modifiers, rig.power, rig.pointer}};
     std::vector<std::vector<Contact>> contacts;
     std::vector<Frame> frames;
     std::size_t next = 0;
@@ -92,7 +120,7 @@ struct Running {
             frames.push_back(records(c));
         // The three-finger tracker then sees every frame too.
         rig.setMap([](GestureMap& m) { m.threeFingerTap = GestureAction(ActionKind::playPause); });
-        rig.controller.start();
+        controller.start();
         rig.scheduler.runPending();
         if (hand == Hand::slide) deliver(records({Contact(1, 4, 0.98f, 0.48f)}));
         for (int i = 0; i < 3 * static_cast<int>(frames.size()); ++i) // warm every buffer
@@ -163,39 +191,47 @@ private:
     std::thread thread_;
 };
 
-// One `frame` call on the touch thread while a second thread keeps taking the same lock: the clock
-// and modifier reads, the lock, the recogniser, the copy of the outputs and, for slide frames, the
-// hand-off to the main queue. The main queue runs after each frame, outside the timing.
+// One `frame` call on the touch thread while a second thread keeps taking the same lock. The
+// critical section (lock, recogniser, copy of the outputs) is timed from the call to the hand-off
+// for frames with outputs, to the return for the others; the whole call adds the hand-off to the
+// main queue. The main queue runs after each frame, outside the timing.
 void BM_FrameUnderContention(benchmark::State& state) {
     Running running(static_cast<Hand>(state.range(0)));
     state.SetLabel(label(static_cast<Hand>(state.range(0))));
     ControllerRig& rig = running.rig;
-    std::vector<double> samples;
-    samples.reserve(1u << 22);
+    std::vector<double> section, whole;
+    section.reserve(1u << 22);
+    whole.reserve(1u << 22);
     Reader reader(rig, std::chrono::nanoseconds(state.range(1)));
     const auto& contacts = running.contacts;
     std::size_t i = 0;
     const long questionsBefore = reader.questions();
     for (auto _ : state) {
         rig.scheduler.advance(0.008);
-        const auto t0 = std::chrono::steady_clock::now();
-        rig.controller.frame(contacts[i]);
-        const auto t1 = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        const long handed = running.queue.handed;
+        const auto t0 = Clock::now();
+        running.controller.frame(contacts[i]);
+        const auto t1 = Clock::now();
+        const auto end = running.queue.handed != handed ? running.queue.handedAt : t1;
+        const double seconds = std::chrono::duration<double>(end - t0).count();
         state.SetIterationTime(seconds);
-        if (samples.size() < samples.capacity()) samples.push_back(seconds);
+        if (section.size() < section.capacity()) {
+            section.push_back(seconds);
+            whole.push_back(std::chrono::duration<double>(t1 - t0).count());
+        }
         rig.scheduler.runPending();
         if (++i == contacts.size()) i = 0;
     }
     const long questions = reader.questions() - questionsBefore;
-    auto at = [&](double q) {
+    auto at = [](std::vector<double>& samples, double q) {
         auto nth = samples.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(samples.size() - 1));
         std::nth_element(samples.begin(), nth, samples.end());
         return *nth * 1e9;
     };
-    if (!samples.empty()) {
-        state.counters["median_ns"] = at(0.5);
-        state.counters["p99_ns"] = at(0.99);
+    if (!section.empty()) {
+        state.counters["median_ns"] = at(section, 0.5);
+        state.counters["p99_ns"] = at(section, 0.99);
+        state.counters["call_median_ns"] = at(whole, 0.5);
     }
     state.counters["reader_q/frame"] =
         static_cast<double>(questions) / static_cast<double>(state.iterations());
