@@ -56,11 +56,12 @@ void run(benchmark::State& state, const std::vector<Frame>& frames, EdgeConfig c
     engine.setConfig(config);
     double now = 1000;
     std::size_t i = 0;
+    std::vector<EdgeOutput> out; // reused, as the orchestrator does
     const long before = allocations.load();
     for (auto _ : state) {
         const Frame& f = frames[i];
         now += f.dt;
-        auto out = engine.process(f.contacts, EdgeContext(now, true, false));
+        engine.process(f.contacts, EdgeContext(now, true, false), out);
         benchmark::DoNotOptimize(out.data());
         if (++i == frames.size()) i = 0;
     }

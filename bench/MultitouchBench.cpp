@@ -65,22 +65,25 @@ void BM_DecodeFiveFingerFrame(benchmark::State& state) {
     for (const InputEvent& e : fiveFingerFrame(0))
         assembler.feed(e);
     const auto frame = assembler.frame();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size())));
+    std::vector<Contact> contacts;
+    for (auto _ : state) {
+        MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size()), contacts);
+        benchmark::DoNotOptimize(contacts.data());
+    }
 }
 BENCHMARK(BM_DecodeFiveFingerFrame);
 
 void BM_AssembleAndDecodeFiveFingerFrame(benchmark::State& state) {
     FrameAssembler assembler = fingersDown();
     const std::vector<InputEvent> frames[2] = {fiveFingerFrame(0), fiveFingerFrame(1)};
+    std::vector<Contact> contacts;
     int i = 0;
     for (auto _ : state) {
         for (const InputEvent& e : frames[i ^= 1])
             if (assembler.feed(e)) {
                 const auto frame = assembler.frame();
-                benchmark::DoNotOptimize(
-                    MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size())));
+                MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size()), contacts);
+                benchmark::DoNotOptimize(contacts.data());
             }
     }
 }

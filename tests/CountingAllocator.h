@@ -1,16 +1,15 @@
 #pragma once
 
 // Replaces the global allocation functions so that a program can count its allocations. Include
-// it in exactly one source file of a program. GCC cannot see that these pair malloc with free.
+// it in exactly one source file of a program; other files read the count from AllocationCount.h.
+// GCC cannot see that these pair malloc with free.
 
-#include <atomic>
+#include "AllocationCount.h"
+
 #include <cstdlib>
 #include <new>
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-/// Every allocation made so far by the program.
-inline std::atomic<long> allocations{0};
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);

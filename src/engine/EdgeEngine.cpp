@@ -18,8 +18,8 @@ struct Overloaded : F... {
 
 } // namespace
 
-std::vector<EdgeOutput> EdgeEngine::step(const std::vector<Contact>& contacts, const EdgeContext& context) {
-    std::vector<EdgeOutput> out;
+void EdgeEngine::step(const std::vector<Contact>& contacts, const EdgeContext& context,
+                      std::vector<EdgeOutput>& out) {
     const Touches touches(contacts);
     if (std::holds_alternative<Idle>(phase_) != (previousCount_ == 0))
         reportTransitionFault(phaseName(), name(frameEvent(previousCount_, touches.n)));
@@ -41,7 +41,6 @@ std::vector<EdgeOutput> EdgeEngine::step(const std::vector<Contact>& contacts, c
         phase_ = close(touches, out);
     }
     previousCount_ = touches.n;
-    return out;
 }
 
 EdgeEngine::FrameEvent EdgeEngine::frameEvent(int previousCount, int count) {

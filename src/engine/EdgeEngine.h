@@ -77,11 +77,20 @@ public:
     /// Takes effect with the next call; resets no other state.
     void setConfig(const EdgeConfig& config) { config_ = config; }
 
-    /// One touch frame in, its gesture events out (often none).
-    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context) {
+    /// One touch frame in, its gesture events out (often none): `out` is replaced by this frame's
+    /// events and keeps its storage, so a caller that reuses it stops allocating once it has grown.
+    void process(const std::vector<Contact>& contacts, const EdgeContext& context,
+                 std::vector<EdgeOutput>& out) {
+        out.clear();
         // An empty frame while idle is the pad's usual state and changes nothing.
-        if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return {};
-        return step(contacts, context);
+        if (contacts.empty() && previousCount_ == 0 && std::holds_alternative<Idle>(phase_)) return;
+        step(contacts, context, out);
+    }
+    /// The same, into a new list.
+    std::vector<EdgeOutput> process(const std::vector<Contact>& contacts, const EdgeContext& context) {
+        std::vector<EdgeOutput> out;
+        process(contacts, context, out);
+        return out;
     }
 
     /// Asked for each left mouse press; true means it belongs to a gesture and must be withheld.
@@ -139,7 +148,7 @@ private:
     static FrameEvent frameEvent(int previousCount, int count);
     static std::string_view name(FrameEvent event);
 
-    std::vector<EdgeOutput> step(const std::vector<Contact>& contacts, const EdgeContext& context);
+    void step(const std::vector<Contact>& contacts, const EdgeContext& context, std::vector<EdgeOutput>& out);
 
     /// The phase a handler moves to; empty when it stays, its running facts (a candidate's travel,
     /// a slide's last position) updated in place. A handler never assigns the phase itself.

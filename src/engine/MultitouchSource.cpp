@@ -64,6 +64,7 @@ float readFloat(const unsigned char* p) {
 } // namespace
 
 MultitouchSource::MultitouchSource(const std::string& modulePath) {
+    contacts_.reserve(16); // more than a hand; a bigger frame grows it once
     handle_ = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* error = dlerror();
@@ -174,21 +175,21 @@ bool MultitouchSource::isRunning() const {
     return !running || running(device_);
 }
 
-std::vector<Contact> MultitouchSource::decode(const MTTouch* records, std::int32_t count) {
-    std::vector<Contact> contacts;
-    if (!records || count <= 0) return contacts;
-    contacts.reserve(static_cast<std::size_t>(count));
+void MultitouchSource::decode(const MTTouch* records, std::int32_t count, std::vector<Contact>& out) {
+    out.clear();
+    if (!records || count <= 0) return;
+    out.reserve(static_cast<std::size_t>(count));
     const auto* bytes = reinterpret_cast<const unsigned char*>(records);
     for (std::int32_t i = 0; i < count; ++i) {
         const unsigned char* r = bytes + static_cast<std::size_t>(i) * 96;
-        contacts.emplace_back(readInt(r + 16), readInt(r + 20), readFloat(r + 32), readFloat(r + 36));
+        out.emplace_back(readInt(r + 16), readInt(r + 20), readFloat(r + 32), readFloat(r + 36));
     }
-    return contacts;
 }
 
 void MultitouchSource::deliver(const MTTouch* records, std::int32_t count, double timestamp) const {
     if (!onFrame) return;
-    onFrame(decode(records, count), timestamp);
+    decode(records, count, contacts_);
+    onFrame(contacts_, timestamp);
 }
 
 } // namespace sorrelwick

@@ -47,9 +47,11 @@ public:
     void* frameworkHandle() const { return handle_; }
 
     /// Turns a frame's records into contacts and hands them to `onFrame`. Public for the module's
-    /// C callback and for benchmarks.
+    /// C callback and for benchmarks. One frame at a time: the contacts live in a buffer that the
+    /// next frame reuses.
     void deliver(const MTTouch* records, std::int32_t count, double timestamp) const;
-    static std::vector<Contact> decode(const MTTouch* records, std::int32_t count);
+    /// Replaces `out` by one contact per record, in record order; `out` keeps its storage.
+    static void decode(const MTTouch* records, std::int32_t count, std::vector<Contact>& out);
 
 private:
     template <class Fn>
@@ -62,6 +64,7 @@ private:
     std::uint64_t deviceID_ = 0;
     MTDeviceListRef list_ = nullptr;
     MTDeviceRef device_ = nullptr;
+    mutable std::vector<Contact> contacts_; // deliver's, reused from frame to frame
 };
 
 /// On the module at `defaultModulePath()`.

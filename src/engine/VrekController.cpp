@@ -120,10 +120,6 @@ bool VrekController::installGuardIfPossible() {
 void VrekController::frame(const std::vector<Contact>& contacts) {
     const double now = p_.scheduler.uptime();
     const std::uint64_t flags = p_.modifiers.flagsState();
-
-    std::vector<EdgeOutput> outputs;
-    std::optional<EdgeEngine::SlidePosition> position;
-    bool fine;
     {
         std::lock_guard guard(lock_);
         bool modifierHeld = true;
@@ -137,22 +133,46 @@ void VrekController::frame(const std::vector<Contact>& contacts) {
             modifierHeld = (flags & ModifierFlags::option) != 0;
             break;
         }
-        fine = precise_ || ((flags & ModifierFlags::shift) && (flags & ModifierFlags::option));
-        outputs = engine_.process(contacts, EdgeContext(now, modifierHeld, fine));
-        position = engine_.slidePosition();
+        const bool fine = precise_ || ((flags & ModifierFlags::shift) && (flags & ModifierFlags::option));
+        engine_.process(contacts, EdgeContext(now, modifierHeld, fine), recognised_);
+        if (recognised_.empty()) return;
+        handed_.insert(handed_.end(), recognised_.begin(), recognised_.end());
+        batches_.push_back({recognised_.size(), engine_.slidePosition(), fine});
     }
-    if (outputs.empty()) return;
-
     std::weak_ptr<int> alive = life_;
-    p_.scheduler.async([this, alive, outputs = std::move(outputs), position, fine] {
-        if (!alive.lock()) return;
-        for (const EdgeOutput& output : outputs)
-            perform(output, fine);
-        if (!position || !p_.prefs.edgeGlow()) return;
-        auto target = activeTarget_.find(position->edge);
-        if (target == activeTarget_.end()) return;
-        p_.glow.track(position->edge.padEdge(), position->position, ZonePalette::color(target->second));
+    p_.scheduler.async([this, alive] {
+        if (alive.lock()) performHanded();
     });
+}
+
+// Each queued task takes the oldest batch, so batches are performed in the order of their frames.
+void VrekController::performHanded() {
+    std::vector<EdgeOutput> outputs = std::move(performing_); // a nested run starts from empty
+    outputs.clear();
+    Batch batch;
+    {
+        std::lock_guard guard(lock_);
+        if (nextBatch_ < batches_.size()) {
+            batch = batches_[nextBatch_++];
+            const auto first = handed_.begin() + static_cast<std::ptrdiff_t>(nextOutput_);
+            outputs.assign(first, first + static_cast<std::ptrdiff_t>(batch.count));
+            nextOutput_ += batch.count;
+        }
+        if (nextBatch_ == batches_.size()) {
+            batches_.clear();
+            handed_.clear();
+            nextBatch_ = nextOutput_ = 0;
+        }
+    }
+    for (const EdgeOutput& output : outputs)
+        perform(output, batch.fine);
+    performing_ = std::move(outputs);
+
+    if (!batch.position || !p_.prefs.edgeGlow()) return;
+    auto target = activeTarget_.find(batch.position->edge);
+    if (target == activeTarget_.end()) return;
+    p_.glow.track(batch.position->edge.padEdge(), batch.position->position,
+                  ZonePalette::color(target->second));
 }
 
 void VrekController::perform(const EdgeOutput& output, bool fine) {

@@ -107,12 +107,20 @@ public:
     bool cursorFrozen() const { return cursorFrozen_; }
 
     /// One touch frame, on the touch source's thread (public for the source's handler, tests and
-    /// benchmarks).
+    /// benchmarks). Once its buffers have grown, a frame without outputs allocates nothing.
     void frame(const std::vector<Contact>& contacts);
     /// One recognised output with its frame's fine flag, on the main queue (public for tests).
     void perform(const EdgeOutput& output, bool fine);
 
 private:
+    /// One frame's outputs, waiting in `handed_` for the main queue.
+    struct Batch {
+        std::size_t count = 0;
+        std::optional<EdgeEngine::SlidePosition> position;
+        bool fine = false;
+    };
+
+    void performHanded();
     void applyPreferences();
     bool installGuardIfPossible();
     void slideBegan(SlideEdge edge);
@@ -134,6 +142,14 @@ private:
     std::mutex lock_;
     EdgeEngine engine_;    // guarded by lock_
     bool precise_ = false; // guarded by lock_
+    // From the touch thread to the main queue, one batch per frame with outputs and one queued task
+    // per batch, all guarded by lock_. The lists keep their storage from frame to frame.
+    std::vector<EdgeOutput> recognised_;
+    std::vector<EdgeOutput> handed_;
+    std::vector<Batch> batches_;
+    std::size_t nextBatch_ = 0;
+    std::size_t nextOutput_ = 0;
+    std::vector<EdgeOutput> performing_; // main thread
     WorkItem pendingDouble_;
     std::map<EdgeControl, double> slideValue_;
     bool cursorFrozen_ = false;

@@ -121,6 +121,39 @@ TEST(VrekControllerFrames, FramesWithoutOutputsNeverReachTheMainQueue) {
     rig.controller.frame({Contact(2, 4, 0.98f, 0.3f)});
     rig.controller.frame({Contact(2, 4, 0.98f, 0.4f)}); // the slide begins
     EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one hand-off for the frame with outputs";
+    rig.scheduler.runPending();
+    for (int i = 0; i < 20; ++i)
+        rig.controller.frame({Contact(2, 4, 0.98f, 0.4f)});
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "a slide held still hands nothing over";
+    rig.controller.frame({Contact(2, 4, 0.98f, 0.45f)});
+    rig.controller.frame({Contact(2, 4, 0.98f, 0.5f)});
+    EXPECT_EQ(rig.scheduler.pendingCount(), 2u) << "one hand-off per moving frame";
+}
+
+TEST(VrekControllerFrames, HandedOverFramesArePerformedInTheirOrderWithTheirOwnFineFlag) {
+    ControllerRig rig;
+    rig.controller.start();
+    // Frames arrive faster than the main queue runs: nothing runs until the end.
+    rig.controller.frame({Contact(1, 4, 0.98f, 0.3f)});
+    rig.controller.frame({Contact(1, 4, 0.98f, 0.33f)}); // the slide begins: three outputs
+    rig.modifiers.flags = ModifierFlags::shift | ModifierFlags::option;
+    rig.controller.frame({Contact(1, 4, 0.98f, 0.45f)}); // fine
+    rig.modifiers.flags = 0;
+    rig.controller.frame({Contact(1, 4, 0.98f, 0.6f)});
+    EXPECT_EQ(rig.scheduler.pendingCount(), 3u);
+    EXPECT_TRUE(rig.hud.shown.empty()) << "nothing is performed on the touch thread";
+
+    rig.scheduler.runPending();
+    EXPECT_TRUE(rig.controller.cursorFrozen());
+    std::vector<bool> fine;
+    for (const auto& shown : rig.hud.shown)
+        if (const auto* level = shown.kind.as<HUDKind::Level>()) fine.push_back(level->fine);
+    EXPECT_EQ(fine, (std::vector<bool>{false, true, false}));
+    ASSERT_EQ(rig.glow.tracks.size(), 3u) << "the glow follows each frame's own position";
+    EXPECT_FLOAT_EQ(rig.glow.tracks[0].position, 0.33f);
+    EXPECT_FLOAT_EQ(rig.glow.tracks[1].position, 0.45f);
+    EXPECT_FLOAT_EQ(rig.glow.tracks[2].position, 0.6f);
+    rig.touch.stop();
 }
 
 TEST(VrekControllerFrames, SlideMovesTheVolumeAndTheGlowFollowsInTheTargetsColour) {

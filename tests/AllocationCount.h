@@ -1,0 +1,7 @@
+#pragma once
+
+#include <atomic>
+
+/// Every allocation made so far by the program, counted by the replacement allocation functions of
+/// CountingAllocator.h (which exactly one source file of the program includes).
+inline std::atomic<long> allocations{0};
