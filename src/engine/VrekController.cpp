@@ -486,7 +486,7 @@ bool VrekController::run(const GestureAction& action) {
         return true;
     case ActionKind::keyboardShortcut:
         if (action.shortcut) {
-            p_.actions.press(action.shortcut->keyCode, action.shortcut->flags);
+            p_.actions.pressRecorded(*action.shortcut);
             return true;
         }
         break;

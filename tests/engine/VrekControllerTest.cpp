@@ -439,9 +439,10 @@ TEST(VrekControllerActions, EveryKindDoesItsJob) {
     ControllerRig rig;
     rig.setMap([&](GestureMap& m) { m.setCorner(combo, Corner::topRight, false); });
     rig.perform(O::cornerDoubleTap(Corner::topRight));
+    // A recorded shortcut is posted as its keys, never read as a system combination.
     ASSERT_EQ(rig.events.posted.size(), 2u);
-    EXPECT_EQ(std::get<FakeEventPoster::Key>(rig.events.posted[0]),
-              (FakeEventPoster::Key{0, true, KeyCombo::commandFlag}));
+    EXPECT_EQ(std::get<FakeEventPoster::RecordedKey>(rig.events.posted[0]),
+              (FakeEventPoster::RecordedKey{0, true, KeyCombo::commandFlag}));
 }
 
 TEST(VrekControllerActions, WithTheHUDOffNothingIsShownAndFailuresPassSilently) {
