@@ -1,5 +1,7 @@
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 
+#include "platform/linux/store/AtomicFile.h"
+
 #include "platform/linux/desktop/DesktopEntry.h"
 
 #include <cerrno>
@@ -50,18 +52,6 @@ std::optional<std::string> readEntry(const fs::path& file) {
     }
     ::close(fd);
     return text;
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 bool samePath(const fs::path& written, const fs::path& program) {
@@ -137,29 +127,8 @@ std::optional<std::string> XdgAutostartLoginItemService::registerApp() {
                        "X-GNOME-Autostart-enabled=true\n";
 
     // Written beside the entry and renamed over it, so a crash leaves the old entry or the new.
-    fs::path folder = entry_.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return "cannot create " + folder.string() + ": " + errorText(ec.value());
-    std::string tmp = (folder / ("." + entry_.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return "cannot create a file in " + folder.string() + ": " + errorText(errno);
-    auto fail = [&](const std::string& what, int err) {
-        ::unlink(tmp.c_str());
-        return what + ": " + errorText(err);
-    };
-    if (::fchmod(fd, 0644) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        return fail("cannot write " + tmp, err);
-    }
-    if (::close(fd) != 0) return fail("cannot write " + tmp, errno);
-    if (::rename(tmp.c_str(), entry_.c_str()) != 0) return fail("cannot replace " + entry_.string(), errno);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (auto failure = AtomicFile::replace(entry_, text, 0644))
+        return failure->step + ": " + errorText(failure->error);
     return std::nullopt;
 }
 

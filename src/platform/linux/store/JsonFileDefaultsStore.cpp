@@ -1,5 +1,7 @@
 #include "platform/linux/store/JsonFileDefaultsStore.h"
 
+#include "platform/linux/store/AtomicFile.h"
+
 #include "core/Base64.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
@@ -163,18 +165,6 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
     return true;
 }
 
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(std::filesystem::path file, Reporter report)
@@ -335,7 +325,7 @@ void JsonFileDefaultsStore::removeStaleTemporaries() {
         ::close(dir);
         return;
     }
-    const std::string prefix = "." + file_.filename().string() + ".tmp-";
+    const std::string prefix = AtomicFile::temporaryPrefix(file_);
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     while (dirent* entry = ::readdir(listing)) {
@@ -390,36 +380,7 @@ void JsonFileDefaultsStore::save() {
                 "); changes are kept until Sorrelwick quits.");
     };
 
-    fs::path folder = file_.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail("cannot create " + folder.string(), ec.value());
-
-    std::string tmp = (folder / ("." + file_.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return fail("cannot create a file in " + folder.string(), errno);
-    if (!writeAll(fd, encode(stored_)) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot write", err);
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot write", err);
-    }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot replace the file", err);
-    }
-    // The rename itself reaches the disk with the folder.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (auto failure = AtomicFile::replace(file_, encode(stored_))) fail(failure->step, failure->error);
 }
 
 } // namespace sorrelwick
