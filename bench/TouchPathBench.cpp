@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -21,18 +20,6 @@ using namespace sorrelwick::testing;
 namespace {
 
 using Frame = std::vector<MTTouch>;
-
-Frame records(const std::vector<Contact>& contacts) {
-    Frame out(contacts.size());
-    std::memset(out.data(), 0, out.size() * sizeof(MTTouch));
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        out[i].identifier = contacts[i].id;
-        out[i].state = contacts[i].state;
-        out[i].x = contacts[i].x;
-        out[i].y = contacts[i].y;
-    }
-    return out;
-}
 
 enum class Hand { empty, oneFinger, fiveFingers, slide };
 

@@ -197,4 +197,16 @@ struct ControllerRig {
                                pointer}};
 };
 
+/// The touch records the pad would deliver for `contacts`, every other field zero.
+inline std::vector<MTTouch> records(const std::vector<Contact>& contacts) {
+    std::vector<MTTouch> out(contacts.size());
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        out[i].identifier = contacts[i].id;
+        out[i].state = contacts[i].state;
+        out[i].x = contacts[i].x;
+        out[i].y = contacts[i].y;
+    }
+    return out;
+}
+
 } // namespace sorrelwick::testing

@@ -7,25 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 using namespace sorrelwick;
 using namespace sorrelwick::testing;
 
 namespace {
-
-std::vector<MTTouch> records(const std::vector<Contact>& contacts) {
-    std::vector<MTTouch> out(contacts.size());
-    std::memset(out.data(), 0, out.size() * sizeof(MTTouch));
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        out[i].identifier = contacts[i].id;
-        out[i].state = contacts[i].state;
-        out[i].x = contacts[i].x;
-        out[i].y = contacts[i].y;
-    }
-    return out;
-}
 
 /// A started controller over the rig with the three-finger tap assigned, so its tracker sees every
 /// frame as well.

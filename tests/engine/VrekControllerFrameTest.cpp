@@ -16,17 +16,6 @@ using namespace sorrelwick::testing;
 
 namespace {
 
-std::vector<MTTouch> records(const std::vector<Contact>& contacts) {
-    std::vector<MTTouch> out(contacts.size()); // value-initialised: every field zero
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        out[i].identifier = contacts[i].id;
-        out[i].state = contacts[i].state;
-        out[i].x = contacts[i].x;
-        out[i].y = contacts[i].y;
-    }
-    return out;
-}
-
 /// Pushes one frame through the fake pad, `dt` after the previous one, and runs the main queue.
 void push(ControllerRig& rig, const std::vector<Contact>& contacts, double dt = 0.01) {
     rig.scheduler.advance(dt);
