@@ -1,15 +1,20 @@
 // The real program started as a user would on a private X server with a window manager and a
 // panel with a tray: its icon docks, the welcome window opens, a click on the icon opens the menu
-// window under it, and SIGTERM ends it cleanly.
+// window under it, and SIGTERM ends it cleanly. And the whole product at work: a slide on the
+// right edge of a replayed touchpad turns a sound server's volume up and shows the level HUD.
 
+#include "PulseServer.h"
 #include "TempDir.h"
 #include "XServerFixture.h"
 
 #include <X11/extensions/XTest.h>
 
+#include <cmath>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 using namespace sorrelwick;
@@ -74,14 +79,63 @@ protected:
         return out;
     }
 
+    bool startCompositor() {
+        auto picom = Spawn::findExecutable("picom");
+        if (!picom) return false;
+        compositor_ = Child({*picom, "--backend", "xrender", "--config", "/dev/null"},
+                            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
+        const Atom owner = XInternAtom(display, "_NET_WM_CM_S0", False);
+        return waitUntil([&] { return XGetSelectionOwner(display, owner) != None; }, 10);
+    }
+
+    /// Pixels darker than the white window under them along a row and down a column.
+    std::pair<int, int> darkRuns(int row, int column) {
+        XSync(display, False);
+        XImage* shot = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!shot) return {0, 0};
+        auto dark = [&](int x, int y) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            const int luma = (static_cast<int>((p >> 16) & 0xff) * 3 + static_cast<int>((p >> 8) & 0xff) * 6 +
+                              static_cast<int>(p & 0xff)) /
+                             10;
+            return luma < 110;
+        };
+        int across = 0, down = 0;
+        for (int x = width - 130; x < width - 20; ++x)
+            across += dark(x, row);
+        for (int y = 100; y < height - 50; ++y)
+            down += dark(column, y);
+        XDestroyImage(shot);
+        return {across, down};
+    }
+
     void TearDown() override {
         panel_.stop();
+        compositor_.stop();
         XServerTest::TearDown();
     }
 
 private:
-    Child panel_;
+    Child panel_, compositor_;
 };
+
+/// Processes other than ourselves whose environment holds `entry`.
+std::vector<pid_t> processesWith(const std::string& entry) {
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return found;
+    while (dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == ::getpid()) continue;
+        std::ifstream in("/proc/" + std::string(e->d_name) + "/environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(in, variable, '\0'))
+            if (variable == entry) found.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(proc);
+    return found;
+}
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p);
@@ -155,4 +209,105 @@ TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
     const std::string settings = readAll(config / "Sorrelwick" / "settings.json");
     EXPECT_NE(settings.find("\"gestureMap\""), std::string::npos)
         << "the settings file is intact: " << settings;
+}
+
+TEST_F(AppOnX, ASlideOnTheRightEdgeTurnsTheSoundServerUpAndShowsTheLevelHUD) {
+    if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is needed (scripts/deps.sh installs it)";
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    if (!startCompositor()) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
+    TempDir soundDir;
+    PulseServer sound(soundDir);
+    ASSERT_TRUE(sound.start()) << sound.problem();
+    const double before = 0.25;
+    ASSERT_TRUE(sound.setSinkChannels("testsink", {before, before}));
+
+    // A white window under the HUD's place, so the dark panel stands out in a screenshot.
+    makeWindow(600, 50, 390, 630);
+    const int row = (32 + height) / 2, column = width - 28 - 52;
+    ASSERT_EQ(darkRuns(row, column), std::make_pair(0, 0)) << "the right side is white before the app runs";
+
+    const fs::path run = home.path() / "run", config = home.path() / "xdg";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    fs::create_directories(config / "Sorrelwick");
+    std::ofstream(config / "Sorrelwick" / "settings.json") << "{\"hasOnboarded\": true}\n";
+
+    // The recorded slide, played after three idle seconds so the app is up when the finger lands.
+    const fs::path slide = home.path() / "slide.txt";
+    {
+        std::ifstream in(MT_TEST_DATA "/right-edge-slide.txt");
+        std::ofstream out(slide);
+        std::string line;
+        bool lead = false;
+        while (std::getline(in, line)) {
+            if (!lead && line.rfind("E: ", 0) == 0) {
+                const double first = std::stod(line.substr(3));
+                char idle[64];
+                std::snprintf(idle, sizeof idle, "E: %.6f 0000 0000 0000\n", first - 3.0);
+                out << idle;
+                lead = true;
+            }
+            out << line << '\n';
+        }
+        ASSERT_TRUE(lead && out.good());
+    }
+
+    const fs::path log = home.path() / "app.log";
+    const std::string marker = "XDG_CONFIG_HOME=" + config.string();
+    pid_t pid = startChild({SORRELWICK_APP},
+                           {"DISPLAY=" + displayName, "HOME=" + home.path().string(),
+                            "XDG_RUNTIME_DIR=" + run.string(), marker, "PATH=/usr/bin:/bin",
+                            "PULSE_SERVER=" + sound.address(),
+                            "PULSE_COOKIE=" + (soundDir.path() / "cookie").string(),
+                            "SORRELWICK_REPLAY=" + slide.string(), "SORRELWICK_REPLAY_PACE=realtime"},
+                           log.string());
+    ASSERT_GT(pid, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() { stopChild(pid); }
+    } reap{pid};
+
+    // The HUD shows for a moment only: screenshots are taken all along while the volume moves.
+    bool hudSeen = false;
+    double level = before;
+    std::pair<int, int> runs;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!hudSeen) {
+                runs = darkRuns(row, column);
+                hudSeen = runs.first >= 30 && runs.second >= 180;
+            }
+            if (auto sink = sound.sink("testsink"); sink && !sink->channels.empty())
+                level = sink->channels[0];
+            return hudSeen && level >= 0.75;
+        },
+        20))
+        << "HUD seen " << hudSeen << " (dark " << runs.first << " across, " << runs.second
+        << " down), volume " << level << "\n"
+        << readAll(log);
+
+    // The slide's end: the volume settles on a step of 1/16 near the top.
+    double settled = -1;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto sink = sound.sink("testsink");
+            if (!sink || sink->channels.empty()) return false;
+            const bool same = std::abs(sink->channels[0] - settled) < 1e-9;
+            settled = sink->channels[0];
+            return same && settled >= 0.75;
+        },
+        20));
+    EXPECT_LE(settled, 1.0);
+    EXPECT_NEAR(std::remainder(settled, 1.0 / 16), 0.0, 2.0 / 65536) << settled;
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20));
+    reap.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log);
+    const std::string settings = readAll(config / "Sorrelwick" / "settings.json");
+    EXPECT_TRUE(std::regex_search(settings, std::regex("\"hasOnboarded\"\\s*:\\s*true")))
+        << "the settings file is intact: " << settings;
+    EXPECT_TRUE(waitUntil([&] { return processesWith(marker).empty(); }, 20))
+        << "no process of the app is left";
 }
