@@ -31,20 +31,6 @@ struct Found {
 
 class AppOnX : public XServerTest {
 protected:
-    bool startPanel() {
-        auto tint2 = Spawn::findExecutable("tint2");
-        if (!tint2) return false;
-        const auto rc = home.path() / "tint2rc";
-        std::ofstream(rc) << "rounded = 0\nborder_width = 0\nbackground_color = #dddddd 100\n"
-                             "border_color = #000000 0\npanel_background_id = 1\npanel_items = S\n"
-                             "panel_position = top center horizontal\npanel_size = 100% 32\n"
-                             "strut_policy = follow_size\nsystray_icon_size = 20\n";
-        panel_ = Child({*tint2, "-c", rc.string()},
-                       {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
-        const Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-        return waitUntil([&] { return XGetSelectionOwner(display, tray) != None; }, 10);
-    }
-
     /// Mapped windows of process `pid`, anywhere in the tree, matching `accept`.
     std::optional<Found> findWindow(pid_t pid,
                                     const std::function<bool(const Found&, const std::string&)>& accept) {
@@ -79,15 +65,6 @@ protected:
         return out;
     }
 
-    bool startCompositor() {
-        auto picom = Spawn::findExecutable("picom");
-        if (!picom) return false;
-        compositor_ = Child({*picom, "--backend", "xrender", "--config", "/dev/null"},
-                            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
-        const Atom owner = XInternAtom(display, "_NET_WM_CM_S0", False);
-        return waitUntil([&] { return XGetSelectionOwner(display, owner) != None; }, 10);
-    }
-
     /// Pixels darker than the white window under them along a row and down a column.
     std::pair<int, int> darkRuns(int row, int column) {
         XSync(display, False);
@@ -108,15 +85,6 @@ protected:
         XDestroyImage(shot);
         return {across, down};
     }
-
-    void TearDown() override {
-        panel_.stop();
-        compositor_.stop();
-        XServerTest::TearDown();
-    }
-
-private:
-    Child panel_, compositor_;
 };
 
 /// Processes other than ourselves whose environment holds `entry`.

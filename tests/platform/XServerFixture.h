@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,8 @@ protected:
     }
 
     void TearDown() override {
+        panel_.stop();
+        compositor_.stop();
         for (Window w : windows_)
             XDestroyWindow(display, w);
         if (display) XCloseDisplay(display);
@@ -169,13 +172,47 @@ protected:
                 static_cast<unsigned short>(a.height + 2 * a.border_width)};
     }
 
+    /// Starts a light tint2 panel along the top holding only its tray; false when tint2 is missing or
+    /// its tray never appears.
+    bool startPanel() {
+        auto tint2 = Spawn::findExecutable("tint2");
+        if (!tint2) return false;
+        const auto rc = home.path() / "tint2rc";
+        // A light panel, as the default palette suggests: our tray icon is drawn dark on it.
+        std::ofstream(rc) << "rounded = 0\nborder_width = 0\nbackground_color = #dddddd 100\n"
+                             "border_color = #000000 0\n"
+                             "panel_background_id = 1\n"
+                             "panel_items = S\n"
+                             "panel_position = top center horizontal\n"
+                             "panel_size = 100% 32\n"
+                             "panel_layer = top\n"
+                             "strut_policy = follow_size\n"
+                             "systray_padding = 4 4 4\n"
+                             "systray_icon_size = 20\n"
+                             "systray_sort = left2right\n";
+        panel_ = Child({*tint2, "-c", rc.string()},
+                       {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
+        const Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+        return waitUntil([&] { return XGetSelectionOwner(display, tray) != None; }, 10);
+    }
+
+    /// Starts the picom compositor; false when it cannot run on this server.
+    bool startCompositor() {
+        auto picom = Spawn::findExecutable("picom");
+        if (!picom) return false;
+        compositor_ = Child({*picom, "--backend", "xrender", "--config", "/dev/null"},
+                            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
+        const Atom owner = XInternAtom(display, "_NET_WM_CM_S0", False);
+        return waitUntil([&] { return XGetSelectionOwner(display, owner) != None; }, 10);
+    }
+
     std::string displayName;
     Display* display = nullptr;
     Window root = 0;
     TempDir home;
 
 private:
-    Child server_, wm_;
+    Child server_, wm_, panel_, compositor_;
     std::vector<Window> windows_;
 };
 

@@ -35,16 +35,6 @@ struct Pixel {
 
 class OverlaysOnX : public XServerTest {
 protected:
-    /// Starts the compositor; false when it cannot run on this server.
-    bool startCompositor() {
-        auto picom = Spawn::findExecutable("picom");
-        if (!picom) return false;
-        compositor_ = Child({*picom, "--backend", "xrender", "--config", "/dev/null"},
-                            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
-        const Atom owner = XInternAtom(display, "_NET_WM_CM_S0", False);
-        return waitUntil([&] { return XGetSelectionOwner(display, owner) != None; });
-    }
-
     Pixel at(XImage* image, int x, int y) {
         const unsigned long p = XGetPixel(image, x, y);
         return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
@@ -85,14 +75,6 @@ protected:
         });
         return got;
     }
-
-    void TearDown() override {
-        compositor_.stop();
-        XServerTest::TearDown();
-    }
-
-private:
-    Child compositor_;
 };
 
 } // namespace

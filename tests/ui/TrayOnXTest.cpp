@@ -22,43 +22,12 @@ namespace {
 
 class TrayOnX : public XServerTest {
 protected:
-    /// Starts a tint2 panel along the top holding only its tray; false when tint2 is missing.
-    bool startPanel() {
-        auto tint2 = Spawn::findExecutable("tint2");
-        if (!tint2) return false;
-        const auto rc = home.path() / "tint2rc";
-        // A light panel, as the default palette suggests: the icon is drawn dark on it.
-        std::ofstream(rc) << "rounded = 0\nborder_width = 0\nbackground_color = #dddddd 100\n"
-                             "border_color = #000000 0\n"
-                             "panel_background_id = 1\n"
-                             "panel_items = S\n"
-                             "panel_position = top center horizontal\n"
-                             "panel_size = 100% 32\n"
-                             "panel_layer = top\n"
-                             "strut_policy = follow_size\n"
-                             "systray_padding = 4 4 4\n"
-                             "systray_icon_size = 20\n"
-                             "systray_sort = left2right\n";
-        panel_ = Child({*tint2, "-c", rc.string()},
-                       {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
-        const Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-        return waitUntil([&] { return XGetSelectionOwner(display, tray) != None; }, 10);
-    }
-
     void click(int x, int y) {
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
     }
-
-    void TearDown() override {
-        panel_.stop();
-        XServerTest::TearDown();
-    }
-
-private:
-    Child panel_;
 };
 
 } // namespace

@@ -58,8 +58,7 @@ void LevelRow::set(const Row& row) {
     slider_->setVisible(adjustable);
     percent_->setVisible(adjustable);
     if (!adjustable) {
-        unavailable_->setText(
-            QString::fromUtf8(row.unavailable.data(), static_cast<qsizetype>(row.unavailable.size())));
+        unavailable_->setText(menu::text(row.unavailable));
         return;
     }
     const QSignalBlocker quiet(slider_); // showing a level is not a change by the user

@@ -8,10 +8,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace sorrelwick::menu {
@@ -35,6 +37,33 @@ inline QFont callout() {
 inline QFont caption() {
     return font(10);
 }
+
+inline QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+/// A rounded patch of a zone's colour: the legend's swatches and the welcome tips' bars.
+class ColorPatch final : public QWidget {
+public:
+    ColorPatch(QColor color, QSize size, double opacity, double radius, QWidget* parent)
+        : QWidget(parent), color_(color), radius_(radius) {
+        color_.setAlphaF(static_cast<float>(opacity));
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    }
+
+private:
+    QColor color_;
+    double radius_;
+};
 
 inline QColor qcolor(const Color& c, double opacity = 1.0) {
     return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),

@@ -2,6 +2,7 @@
 
 #include "actions/Permissions.h"
 #include "model/Preferences.h"
+#include "ui/menu/MenuStyle.h"
 #include "ui/menu/TrackpadMap.h"
 #include "ui/menu/WrappingLabel.h"
 #include "ui/overlays/SymbolLabel.h"
@@ -18,35 +19,12 @@ namespace sorrelwick {
 
 namespace {
 
-QString sv(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-class TipBar final : public QWidget {
-public:
-    TipBar(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(6, 30); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor c = color_;
-        c.setAlphaF(0.8f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(rect()), 3, 3);
-    }
-
-private:
-    QColor color_;
-};
-
 QWidget* tipRow(const OnboardingView::Tip& tip, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    h->addWidget(new TipBar(tip.color, row), 0, Qt::AlignTop);
+    h->addWidget(new menu::ColorPatch(tip.color, QSize(6, 30), 0.8, 3, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = menu::label(tip.title, menu::font(12, QFont::DemiBold), row);
@@ -183,9 +161,9 @@ void OnboardingView::redraw() {
     const bool on = model_.accessibility();
     seal_->setSymbol(model_.symbol());
     menu::setTextColor(*seal_, on ? QColor(52, 199, 89) : QColor(255, 149, 0));
-    boxTitle_->setText(sv(model_.title()));
+    boxTitle_->setText(menu::text(model_.title()));
     openSettings_->setVisible(!on);
-    done_->setText(sv(model_.doneTitle()));
+    done_->setText(menu::text(model_.doneTitle()));
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {

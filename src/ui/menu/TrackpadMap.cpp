@@ -3,6 +3,7 @@
 #include "actions/ZonePalette.h"
 #include "menu/PadDrawing.h"
 #include "model/Preferences.h"
+#include "ui/menu/MenuStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,29 +89,6 @@ void TrackpadMap::paintEvent(QPaintEvent*) {
     }
 }
 
-namespace {
-
-class Swatch final : public QWidget {
-public:
-    Swatch(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(10, 10); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor c = color_;
-        c.setAlphaF(0.7f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-
-private:
-    QColor color_;
-};
-
-} // namespace
-
 MapLegend::MapLegend(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +101,7 @@ MapLegend::MapLegend(QWidget* parent) : QWidget(parent) {
     for (const auto& [text, color] : items) {
         auto* item = new QHBoxLayout;
         item->setSpacing(5);
-        item->addWidget(new Swatch(color, this), 0, Qt::AlignVCenter);
+        item->addWidget(new menu::ColorPatch(color, QSize(10, 10), 0.7, 2, this), 0, Qt::AlignVCenter);
         auto* label = menu::label(QString::fromLatin1(text), menu::caption(), this);
         label->setObjectName(QString::fromLatin1(text));
         menu::makeSecondary(*label);
