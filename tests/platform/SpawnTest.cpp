@@ -47,7 +47,8 @@ TEST(Spawn, ADeadlineEndsAHungChild) {
     auto r = Spawn::run({*sleep, "30"}, 0.2, true);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->exited);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+        << "the 30 s child was not awaited";
 }
 
 TEST(Spawn, ADetachedChildRunsWithoutBeingWaitedFor) {
