@@ -8,6 +8,7 @@
 #include "ui/app/Windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -148,6 +149,9 @@ TEST(MenuBarIconDrawing, TheOutlineAndTwoBarsInThePanelsColour) {
     EXPECT_EQ(qRed(black.pixel(4, 7)), 0);
 
     const QImage white = MenuBarIcon::image(Qt::white, 2).convertToFormat(QImage::Format_ARGB32);
+    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
+    MenuBarIcon::image(Qt::black, 8)
+        .save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/tray-icon-light-panel.png"));
     EXPECT_EQ(white.size(), QSize(40, 28));
     EXPECT_EQ(qRed(white.pixel(9, 14)), 255);
     EXPECT_GT(qAlpha(white.pixel(9, 14)), 200);

@@ -10,6 +10,7 @@
 #include "platform/qt/ScreenSpace.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -94,6 +95,8 @@ TEST(BreakWindow, OneWindowPerScreenAndTheTextsOnTheMainOne) {
     ASSERT_TRUE(skip && snooze);
     EXPECT_EQ(skip->text(), "Skip");
     EXPECT_EQ(snooze->text(), "5 more minutes");
+    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
+    rig.mainWindow().grab().save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/break-window.png"));
 
     rig.scheduler.advance(31);
     QCoreApplication::processEvents();
