@@ -6,8 +6,7 @@ class QWidget;
 
 namespace sorrelwick {
 
-/// The views the shell hosts: the menu window's and the welcome window's, and a plain stand-in for
-/// the settings window until that view is part of the build.
+/// The views the shell hosts: the menu window's, the settings window's and the welcome window's.
 struct AppViews {
     static QWidget* menu();
     static QWidget* settings();
