@@ -1,7 +1,8 @@
 // The real program started as a user would on a private X server with a window manager and a
 // panel with a tray: its icon docks, the welcome window opens, a click on the icon opens the menu
 // window under it, and SIGTERM ends it cleanly. And the whole product at work: a slide on the
-// right edge of a replayed touchpad turns a sound server's volume up and shows the level HUD.
+// right edge of a replayed touchpad turns a sound server's volume up and shows the level HUD, and a
+// double tap in a corner runs that corner's action.
 
 #include "PulseServer.h"
 #include "TempDir.h"
@@ -179,7 +180,7 @@ TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
         << "the settings file is intact: " << settings;
 }
 
-TEST_F(AppOnX, ASlideOnTheRightEdgeTurnsTheSoundServerUpAndShowsTheLevelHUD) {
+TEST_F(AppOnX, ASlideTurnsTheSoundServerUpWithTheLevelHUDAndACornerDoubleTapMutesIt) {
     if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is needed (scripts/deps.sh installs it)";
     if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
     if (!startCompositor()) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
@@ -200,24 +201,46 @@ TEST_F(AppOnX, ASlideOnTheRightEdgeTurnsTheSoundServerUpAndShowsTheLevelHUD) {
     fs::create_directories(config / "Sorrelwick");
     std::ofstream(config / "Sorrelwick" / "settings.json") << "{\"hasOnboarded\": true}\n";
 
-    // The recorded slide, played after three idle seconds so the app is up when the finger lands.
+    // The recorded slide, played after three idle seconds so the app is up when the finger lands;
+    // two seconds after it, a double tap in the top-right corner, which mutes in the default map.
     const fs::path slide = home.path() / "slide.txt";
     {
         std::ifstream in(MT_TEST_DATA "/right-edge-slide.txt");
         std::ofstream out(slide);
         std::string line;
         bool lead = false;
+        double last = 0;
+        auto event = [&](double t, const char* typeCode, int value) {
+            char row[80];
+            std::snprintf(row, sizeof row, "E: %.6f %s %d\n", t, typeCode, value);
+            out << row;
+        };
         while (std::getline(in, line)) {
-            if (!lead && line.rfind("E: ", 0) == 0) {
-                const double first = std::stod(line.substr(3));
-                char idle[64];
-                std::snprintf(idle, sizeof idle, "E: %.6f 0000 0000 0000\n", first - 3.0);
-                out << idle;
+            if (line.rfind("E: ", 0) == 0) {
+                last = std::stod(line.substr(3));
+                if (!lead) event(last - 3.0, "0000 0000", 0);
                 lead = true;
             }
             out << line << '\n';
         }
-        ASSERT_TRUE(lead && out.good());
+        ASSERT_TRUE(lead);
+        for (double tap : {last + 2.0, last + 2.2}) {
+            event(tap, "0003 0039", 500);
+            event(tap, "0003 0035", 3150);
+            event(tap, "0003 0036", 60);
+            event(tap, "0003 0000", 3150);
+            event(tap, "0003 0001", 60);
+            event(tap, "0001 014a", 1);
+            event(tap, "0001 0145", 1);
+            event(tap, "0000 0000", 0);
+            for (double t = tap + 0.008; t < tap + 0.06; t += 0.008)
+                event(t, "0000 0000", 0);
+            event(tap + 0.06, "0003 0039", -1);
+            event(tap + 0.06, "0001 014a", 0);
+            event(tap + 0.06, "0001 0145", 0);
+            event(tap + 0.06, "0000 0000", 0);
+        }
+        ASSERT_TRUE(out.good());
     }
 
     const fs::path log = home.path() / "app.log";
@@ -267,6 +290,15 @@ TEST_F(AppOnX, ASlideOnTheRightEdgeTurnsTheSoundServerUpAndShowsTheLevelHUD) {
         20));
     EXPECT_LE(settled, 1.0);
     EXPECT_NEAR(std::remainder(settled, 1.0 / 16), 0.0, 2.0 / 65536) << settled;
+
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto sink = sound.sink("testsink");
+            return sink && sink->muted;
+        },
+        20))
+        << "the corner double tap mutes the sound\n"
+        << readAll(log);
 
     ::kill(pid, SIGTERM);
     int status = 0;
