@@ -25,47 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Found {
-    Window window;
-    int x, y, width, height;
-};
-
 class AppOnX : public XServerTest {
 protected:
-    /// Mapped windows of process `pid`, anywhere in the tree, matching `accept`.
-    std::optional<Found> findWindow(pid_t pid,
-                                    const std::function<bool(const Found&, const std::string&)>& accept) {
-        std::optional<Found> out;
-        std::function<void(Window)> walk = [&](Window w) {
-            if (out) return;
-            auto pids = cardinals(w, "_NET_WM_PID", XA_CARDINAL);
-            XWindowAttributes a;
-            if (!pids.empty() && pids[0] == pid && XGetWindowAttributes(display, w, &a) &&
-                a.map_state == IsViewable) {
-                int x = 0, y = 0;
-                Window child;
-                XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
-                char* name = nullptr;
-                std::string title;
-                if (XFetchName(display, w, &name) && name) {
-                    title = name;
-                    XFree(name);
-                }
-                Found f{w, x, y, a.width, a.height};
-                if (accept(f, title)) out = f;
-            }
-            Window rootReturn, parent, *children = nullptr;
-            unsigned n = 0;
-            if (XQueryTree(display, w, &rootReturn, &parent, &children, &n)) {
-                for (unsigned i = 0; i < n && !out; ++i)
-                    walk(children[i]);
-                if (children) XFree(children);
-            }
-        };
-        walk(root);
-        return out;
-    }
-
     /// Pixels darker than the white window under them along a row and down a column.
     std::pair<int, int> darkRuns(int row, int column) {
         XSync(display, False);
@@ -132,10 +93,10 @@ TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
         ~Reap() { stopChild(pid); }
     } reap{pid};
 
-    std::optional<Found> icon;
+    std::optional<ClientWindow> icon;
     ASSERT_TRUE(waitUntil(
         [&] {
-            icon = findWindow(pid, [](const Found& f, const std::string&) {
+            icon = findClientWindow(pid, [](const ClientWindow& f, const std::string&) {
                 return f.y >= 0 && f.y + f.height <= 32 && f.width <= 32 && f.height <= 32;
             });
             return icon.has_value();
@@ -144,11 +105,11 @@ TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
         << "no icon in the panel's tray\n"
         << readAll(log);
 
-    std::optional<Found> welcome;
+    std::optional<ClientWindow> welcome;
     EXPECT_TRUE(waitUntil(
         [&] {
-            welcome = findWindow(
-                pid, [](const Found&, const std::string& t) { return t == "Welcome to Sorrelwick"; });
+            welcome = findClientWindow(
+                pid, [](const ClientWindow&, const std::string& t) { return t == "Welcome to Sorrelwick"; });
             return welcome.has_value();
         },
         10))
@@ -158,10 +119,10 @@ TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    std::optional<Found> menu;
+    std::optional<ClientWindow> menu;
     EXPECT_TRUE(waitUntil(
         [&] {
-            menu = findWindow(pid, [&](const Found& f, const std::string& t) {
+            menu = findClientWindow(pid, [&](const ClientWindow& f, const std::string& t) {
                 return t != "Welcome to Sorrelwick" && f.y > icon->y + icon->height && f.y < 80 &&
                        f.width > 100;
             });

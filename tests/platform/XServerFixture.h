@@ -13,6 +13,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +156,46 @@ protected:
         }
         EXPECT_TRUE(waitUntil(isActive)) << "openbox did not focus the test window";
         return win;
+    }
+
+    struct ClientWindow {
+        Window window;
+        int x, y, width, height; // on the root window
+    };
+
+    /// The first viewable window of process `pid`, anywhere in the tree, that `accept` takes, given
+    /// its place and its title.
+    std::optional<ClientWindow>
+    findClientWindow(pid_t pid, const std::function<bool(const ClientWindow&, const std::string&)>& accept) {
+        std::optional<ClientWindow> out;
+        std::function<void(Window)> walk = [&](Window w) {
+            if (out) return;
+            auto pids = cardinals(w, "_NET_WM_PID", XA_CARDINAL);
+            XWindowAttributes a;
+            if (!pids.empty() && pids[0] == pid && XGetWindowAttributes(display, w, &a) &&
+                a.map_state == IsViewable) {
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child);
+                char* name = nullptr;
+                std::string title;
+                if (XFetchName(display, w, &name) && name) {
+                    title = name;
+                    XFree(name);
+                }
+                ClientWindow f{w, x, y, a.width, a.height};
+                if (accept(f, title)) out = f;
+            }
+            Window rootReturn, parent, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(display, w, &rootReturn, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n && !out; ++i)
+                    walk(children[i]);
+                if (children) XFree(children);
+            }
+        };
+        walk(root);
+        return out;
     }
 
     /// The outer frame as the server sees it: the window manager's frame window around the client.

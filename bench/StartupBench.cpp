@@ -1,0 +1,86 @@
+// From starting the program to its icon showing in a panel's tray on a private X server, and the
+// memory it holds once started. Each run is a fresh process with fresh settings that say the
+// welcome was seen, so nothing but the tray item opens.
+
+#include "XServerFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace sorrelwick;
+using namespace sorrelwick::testing;
+
+namespace {
+
+struct Desktop : XServerTest {
+    void TestBody() override {}
+    bool up() {
+        SetUp();
+        return display && startPanel();
+    }
+    void down() { TearDown(); }
+    using XServerTest::ClientWindow;
+    using XServerTest::displayName;
+    using XServerTest::findClientWindow;
+    using XServerTest::home;
+};
+
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void BM_StartToTrayIcon(benchmark::State& state) {
+    Desktop desktop;
+    if (!desktop.up()) {
+        state.SkipWithError("Xvfb, openbox and tint2 are needed");
+        return;
+    }
+    const auto config = desktop.home.path() / "xdg", run = desktop.home.path() / "run";
+    std::filesystem::create_directories(config / "Sorrelwick");
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    double resident = 0;
+    for (auto _ : state) {
+        std::ofstream(config / "Sorrelwick" / "settings.json") << "{\"hasOnboarded\": true}\n";
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = startChild(
+            {SORRELWICK_APP},
+            {"DISPLAY=" + desktop.displayName, "HOME=" + desktop.home.path().string(),
+             "XDG_RUNTIME_DIR=" + run.string(), "XDG_CONFIG_HOME=" + config.string(), "PATH=/usr/bin:/bin"},
+            "/dev/null");
+        const bool docked = waitUntil(
+            [&] {
+                return desktop
+                    .findClientWindow(pid,
+                                      [](const Desktop::ClientWindow& w, const std::string&) {
+                                          return w.y >= 0 && w.y + w.height <= 32 && w.width <= 32;
+                                      })
+                    .has_value();
+            },
+            20);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        // Settled: the first second's start-up work is done.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        resident = std::max(resident, static_cast<double>(residentKiB(pid)) / 1024.0);
+        stopChild(pid);
+        if (!docked) {
+            state.SkipWithError("the icon never docked");
+            break;
+        }
+    }
+    state.counters["resident_MiB"] = resident;
+    desktop.down();
+}
+BENCHMARK(BM_StartToTrayIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
