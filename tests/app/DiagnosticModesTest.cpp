@@ -364,9 +364,9 @@ void expectGlowScript(const ProgramRun& run, const std::function<bool(unsigned l
     EXPECT_NE(number, 0u);
     EXPECT_TRUE(isWindow(number)) << number;
 
-    // Times from the first two markers, which come at once when the script starts.
-    const double zero = at["A-SLIDING"];
-    EXPECT_LT(zero - at["GLOW-WINDOW"], 1.0);
+    // Times from the first marker, written as the script starts; the second follows at once.
+    const double zero = at["GLOW-WINDOW"];
+    EXPECT_LT(at["A-SLIDING"] - zero, 1.0);
     for (const auto& [marker, due] : std::map<std::string, double>{{"B-IDLE", 7}, {"C-CORNER", 14}, {"D-TOP", 17}}) {
         EXPECT_GE(at[marker] - zero, due - 0.2) << marker;
         EXPECT_LE(at[marker] - zero, due + 5) << marker;

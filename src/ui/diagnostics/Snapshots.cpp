@@ -168,27 +168,30 @@ QImage Snapshots::render(QWidget& view, bool withFrame) {
         if (image.isNull()) return {};
     }
 
-    if (framed) {
-        // The window manager draws the frame: only the screen holds it, so the window comes to the
-        // front first.
-        QScreen* screen = view.screen();
-        if (!screen) return {};
-        view.raise();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-        QImage shot = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
-                                         frame.width(), frame.height())
-                          .toImage();
-        if (shot.isNull()) return {};
-        image = shot.size() == image.size()
-                    ? shot.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                    : shot.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        return image;
-    }
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
-    view.render(&image);
+    if (!framed) {
+        view.render(&image);
+        return image;
+    }
+    // The window manager draws the frame, so only the screen holds it: the window comes to the
+    // front, the frame is taken from the screen and the content drawn over it from the window.
+    QScreen* screen = view.screen();
+    if (!screen) return {};
+    view.raise();
+    view.activateWindow();
+    for (int turn = 0; turn < 20 && QGuiApplication::focusWindow() != view.windowHandle(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage shot = screen
+                            ->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
+                                         frame.width(), frame.height())
+                            .toImage();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, frame.width(), frame.height()), shot);
+    painter.end();
+    view.render(&image, view.geometry().topLeft() - frame.topLeft());
     return image;
 }
 
