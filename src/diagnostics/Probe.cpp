@@ -39,8 +39,9 @@ std::string Probe::frameworkLine(bool loaded) {
 }
 
 std::string Probe::trackpadLine(bool found, int devices, bool builtIn, std::uint64_t id) {
-    return std::string("Trackpad: ") + (found ? "found" : "not found") + " \u2014 devices=" +
-           std::to_string(devices) + " builtIn=" + truth(builtIn) + " id=" + std::to_string(id);
+    return std::string("Trackpad: ") + (found ? "found" : "not found") +
+           " \u2014 devices=" + std::to_string(devices) + " builtIn=" + truth(builtIn) +
+           " id=" + std::to_string(id);
 }
 
 std::string Probe::volumeLine(std::optional<float> volume, bool muted) {
@@ -57,8 +58,8 @@ std::string Probe::accessibilityLine(bool granted) {
 }
 
 std::string Probe::microphoneLine(std::optional<bool> before, bool canMute, std::optional<bool> after) {
-    return "Microphone: muted=" + (before ? truth(*before) : std::string("n/a")) + "  can mute=" + truth(canMute) +
-           "  restored=" + truth(before == after);
+    return "Microphone: muted=" + (before ? truth(*before) : std::string("n/a")) +
+           "  can mute=" + truth(canMute) + "  restored=" + truth(before == after);
 }
 
 std::string Probe::framesLine(std::int64_t frames) {

@@ -1,9 +1,9 @@
 #include "diagnostics/SelfTest.h"
 
-#include "actions/StepAccumulator.h"
 #include "actions/DisplayBrightness.h"
 #include "actions/Microphone.h"
 #include "actions/Permissions.h"
+#include "actions/StepAccumulator.h"
 #include "actions/SystemVolume.h"
 #include "diagnostics/EngineDriver.h"
 #include "diagnostics/GlowSequence.h"
@@ -423,8 +423,12 @@ bool SelfTest::run() {
 }
 
 void SelfTest::probe() {
-    const Probe::Ports ports{MultitouchSource::shared(), SystemVolume::shared(), DisplayBrightness::shared(),
-                             Permissions::shared(), Microphone::shared(), [](double seconds) {
+    const Probe::Ports ports{MultitouchSource::shared(),
+                             SystemVolume::shared(),
+                             DisplayBrightness::shared(),
+                             Permissions::shared(),
+                             Microphone::shared(),
+                             [](double seconds) {
                                  // Before the application exists nothing else waits on this thread:
                                  // the touch module, the sound server's client and the bus have their own.
                                  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -434,8 +438,8 @@ void SelfTest::probe() {
 
 void SelfTest::glowTest(std::function<void()> endProcess) {
     EdgeGlow& glow = EdgeGlow::shared();
-    GlowSequence::start(GlowSequence::Ports{
-        glow, [&glow] { return glow.windowNumber(); }, Scheduler::main(), std::cout, std::move(endProcess)});
+    GlowSequence::start(GlowSequence::Ports{glow, [&glow] { return glow.windowNumber(); }, Scheduler::main(),
+                                            std::cout, std::move(endProcess)});
 }
 
 } // namespace sorrelwick

@@ -56,18 +56,18 @@ const std::vector<SnapshotTable::Picture>& SnapshotTable::pictures() {
 }
 
 const std::vector<std::string_view>& SnapshotTable::buildOrder() {
-    static const std::vector<std::string_view> order{
-        "menu",          "hud-level",     "hud-media",        "hud-keyboard",  "settings-corner",
-        "settings-bottom", "settings-feel", "settings-fingers", "settings-general", "settings-eyes",
-        "editor-custom", "menu-gestures"};
+    static const std::vector<std::string_view> order{"menu",          "hud-level",        "hud-media",
+                                                     "hud-keyboard",  "settings-corner",  "settings-bottom",
+                                                     "settings-feel", "settings-fingers", "settings-general",
+                                                     "settings-eyes", "editor-custom",    "menu-gestures"};
     return order;
 }
 
 const std::vector<std::string_view>& SnapshotTable::windowOrder() {
-    static const std::vector<std::string_view> order{
-        "hud-level",       "hud-media",        "hud-keyboard",     "settings-corner", "settings-bottom",
-        "settings-feel",   "settings-fingers", "settings-general", "settings-eyes",   "editor-custom",
-        "menu-gestures"};
+    static const std::vector<std::string_view> order{"hud-level",        "hud-media",        "hud-keyboard",
+                                                     "settings-corner",  "settings-bottom",  "settings-feel",
+                                                     "settings-fingers", "settings-general", "settings-eyes",
+                                                     "editor-custom",    "menu-gestures"};
     return order;
 }
 

@@ -55,8 +55,9 @@ struct ProgramRun {
 
 /// Runs `argv` with exactly `env`, reading its standard output as it comes; `onLine` sees each
 /// line. Killed after `limit` seconds.
-ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& errorsFile,
-               double limit, const std::function<void(const std::string&)>& onLine = {}) {
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const fs::path& errorsFile, double limit,
+                      const std::function<void(const std::string&)>& onLine = {}) {
     std::vector<char*> args, envp;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -127,10 +128,11 @@ std::optional<std::pair<int, int>> pngSize(const fs::path& file) {
     return std::make_pair(be32(16), be32(20));
 }
 
-const std::set<std::string> fourteen{
-    "settings.png",         "onboarding.png",     "settings-corner.png", "settings-bottom.png", "settings-feel.png",
-    "settings-fingers.png", "settings-general.png", "settings-eyes.png",   "editor-custom.png",   "menu-gestures.png",
-    "menu.png",             "hud-level.png",      "hud-media.png",       "hud-keyboard.png"};
+const std::set<std::string> fourteen{"settings.png",         "onboarding.png",    "settings-corner.png",
+                                     "settings-bottom.png",  "settings-feel.png", "settings-fingers.png",
+                                     "settings-general.png", "settings-eyes.png", "editor-custom.png",
+                                     "menu-gestures.png",    "menu.png",          "hud-level.png",
+                                     "hud-media.png",        "hud-keyboard.png"};
 
 /// A home of the program's own: settings, runtime folder and temporary files stay in it.
 class PrivateHome {
@@ -208,9 +210,11 @@ TEST_F(SnapshotMode, WritesExactlyTheFourteenPicturesAndSaysWhere) {
     }
     EXPECT_EQ(names, fourteen);
     // Offscreen the screen's scale is 1: the fixed sizes come out as they are in points.
-    const std::map<std::string, std::pair<int, int>> fixed{
-        {"settings-corner.png", {780, 640}}, {"settings-eyes.png", {780, 640}}, {"hud-level.png", {64, 240}},
-        {"hud-media.png", {240, 64}},        {"hud-keyboard.png", {260, 56}}};
+    const std::map<std::string, std::pair<int, int>> fixed{{"settings-corner.png", {780, 640}},
+                                                           {"settings-eyes.png", {780, 640}},
+                                                           {"hud-level.png", {64, 240}},
+                                                           {"hud-media.png", {240, 64}},
+                                                           {"hud-keyboard.png", {260, 56}}};
     for (const auto& [name, size] : fixed)
         EXPECT_EQ(found.at(name), size) << name;
     EXPECT_EQ(found.at("editor-custom.png").first, 300) << "the editors' frame is 300 points wide";
@@ -263,8 +267,10 @@ namespace {
 const std::regex volumeForm("Volume: (n/a|[0-9]+\\.[0-9]{2})  muted=(true|false)");
 const std::regex displayForm("Built-in display: (none|[0-9]+)  brightness=(n/a|[0-9]+\\.[0-9]{2})");
 const std::regex accessibilityForm("Accessibility: (true|false)");
-const std::regex microphoneForm("Microphone: muted=(true|false|n/a)  can mute=(true|false)  restored=(true|false)");
-const std::regex framesForm("Frames received in 1\\.5s: ([0-9]+) \\(0 is normal if nobody touched the pad\\)");
+const std::regex
+    microphoneForm("Microphone: muted=(true|false|n/a)  can mute=(true|false)  restored=(true|false)");
+const std::regex
+    framesForm("Frames received in 1\\.5s: ([0-9]+) \\(0 is normal if nobody touched the pad\\)");
 
 ProgramRun probe(const PrivateHome& home, std::vector<std::string> more, const std::string& name) {
     return runProgram({SORRELWICK_APP, "--probe"}, home.env(std::move(more)), home.errors(name), 60);
@@ -306,9 +312,9 @@ TEST(ProbeMode, ReadsTheSoundServerAndPutsTheMicrophoneBack) {
     ASSERT_TRUE(before);
 
     PrivateHome home;
-    const ProgramRun run = probe(home,
-                          {"PULSE_SERVER=" + sound.address(), "PULSE_COOKIE=" + (soundDir.path() / "cookie").string()},
-                          "sound");
+    const ProgramRun run = probe(
+        home, {"PULSE_SERVER=" + sound.address(), "PULSE_COOKIE=" + (soundDir.path() / "cookie").string()},
+        "sound");
     ASSERT_TRUE(run.exitedWithZero()) << run.describe();
     expectForm(run);
     const auto lines = run.texts();
@@ -323,15 +329,17 @@ TEST(ProbeMode, ReadsTheSoundServerAndPutsTheMicrophoneBack) {
 
 TEST(ProbeMode, TheReplayedTouchpadIsFoundAndItsFramesCounted) {
     PrivateHome home;
-    const ProgramRun run = probe(home,
-                          {"PULSE_SERVER=unix:" + (home.run() / "no-server").string(),
-                           "SORRELWICK_REPLAY=" MT_TEST_DATA "/right-edge-slide.txt", "SORRELWICK_REPLAY_PACE=fast"},
-                          "replay");
+    const ProgramRun run =
+        probe(home,
+              {"PULSE_SERVER=unix:" + (home.run() / "no-server").string(),
+               "SORRELWICK_REPLAY=" MT_TEST_DATA "/right-edge-slide.txt", "SORRELWICK_REPLAY_PACE=fast"},
+              "replay");
     ASSERT_TRUE(run.exitedWithZero()) << run.describe();
     expectForm(run);
     const auto lines = run.texts();
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("Trackpad: found \u2014 devices=1 builtIn=(true|false) id=[1-9][0-9]*")))
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex("Trackpad: found \u2014 devices=1 builtIn=(true|false) id=[1-9][0-9]*")))
         << lines[1];
     std::smatch frames;
     ASSERT_TRUE(std::regex_match(lines[6], frames, framesForm));
@@ -367,7 +375,8 @@ void expectGlowScript(const ProgramRun& run, const std::function<bool(unsigned l
     // Times from the first marker, written as the script starts; the second follows at once.
     const double zero = at["GLOW-WINDOW"];
     EXPECT_LT(at["A-SLIDING"] - zero, 1.0);
-    for (const auto& [marker, due] : std::map<std::string, double>{{"B-IDLE", 7}, {"C-CORNER", 14}, {"D-TOP", 17}}) {
+    for (const auto& [marker, due] :
+         std::map<std::string, double>{{"B-IDLE", 7}, {"C-CORNER", 14}, {"D-TOP", 17}}) {
         EXPECT_GE(at[marker] - zero, due - 0.2) << marker;
         EXPECT_LE(at[marker] - zero, due + 5) << marker;
     }
@@ -381,23 +390,24 @@ TEST_F(GlowScript, OnAnXServerMarksItsFourPhasesOnTheGlowWindowAndEnds) {
     PrivateHome home;
     unsigned long shown = 0;
     bool exists = false;
-    const ProgramRun run = runProgram({SORRELWICK_APP, "--glow-test"}, home.env({"DISPLAY=" + displayName}),
-                               home.errors("glow"), 60, [&](const std::string& line) {
-                                   // The window is asked about while the program still runs.
-                                   if (line.rfind("C-CORNER ", 0) != 0) return;
-                                   shown = std::stoul(line.substr(9));
-                                   XWindowAttributes a;
-                                   auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-                                   exists = XGetWindowAttributes(display, static_cast<Window>(shown), &a) != 0;
-                                   XSync(display, False);
-                                   XSetErrorHandler(previous);
-                               });
+    const ProgramRun run =
+        runProgram({SORRELWICK_APP, "--glow-test"}, home.env({"DISPLAY=" + displayName}), home.errors("glow"),
+                   60, [&](const std::string& line) {
+                       // The window is asked about while the program still runs.
+                       if (line.rfind("C-CORNER ", 0) != 0) return;
+                       shown = std::stoul(line.substr(9));
+                       XWindowAttributes a;
+                       auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+                       exists = XGetWindowAttributes(display, static_cast<Window>(shown), &a) != 0;
+                       XSync(display, False);
+                       XSetErrorHandler(previous);
+                   });
     expectGlowScript(run, [&](unsigned long n) { return n == shown && exists; });
 }
 
 TEST(GlowScriptOffscreen, MarksItsFourPhasesAndEnds) {
     PrivateHome home;
-    const ProgramRun run = runProgram({SORRELWICK_APP, "--glow-test"}, home.env({"QT_QPA_PLATFORM=offscreen"}),
-                               home.errors("glow"), 60);
+    const ProgramRun run = runProgram({SORRELWICK_APP, "--glow-test"},
+                                      home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("glow"), 60);
     expectGlowScript(run, [](unsigned long) { return true; });
 }

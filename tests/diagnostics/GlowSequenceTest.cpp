@@ -52,7 +52,8 @@ struct GlowRun {
                                                     ++numberAsked;
                                                     return std::uint64_t{0x2a00007};
                                                 },
-                                                scheduler, out, [this] { ended.push_back(scheduler.uptime()); }});
+                                                scheduler, out,
+                                                [this] { ended.push_back(scheduler.uptime()); }});
     }
 };
 
@@ -73,9 +74,15 @@ TEST(GlowSequence, MarkersComeAtTheirTimesAndTheProcessEndsAt18Seconds) {
         {13.99, {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE"}, false},
         {14.0, {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window}, false},
         {16.99, {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window}, false},
-        {17.0, {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window, "D-TOP " + window}, false},
-        {17.99, {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window, "D-TOP " + window}, false},
-        {18.0, {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window, "D-TOP " + window}, true},
+        {17.0,
+         {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window, "D-TOP " + window},
+         false},
+        {17.99,
+         {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window, "D-TOP " + window},
+         false},
+        {18.0,
+         {"GLOW-WINDOW " + window, "A-SLIDING", "B-IDLE", "C-CORNER " + window, "D-TOP " + window},
+         true},
     };
     for (const Step& step : steps) {
         run.scheduler.advance(step.until - run.scheduler.uptime());
@@ -139,14 +146,18 @@ TEST(GlowSequence, SlidesTheRightEdgeEverySixtiethThenIdlesFlashesTheCornerAndLi
     EXPECT_EQ(run.ended, std::vector<double>{18.0}) << "the top edge still shows when the process ends";
 }
 
-TEST(GlowSequence, SlidePositionSwingsBetweenAQuarterAndSixSeventeenthsOfTheEdge) {
+TEST(GlowSequence, SlidePositionSwingsBetweenAQuarterAndEightyFiveHundredthsOfTheEdge) {
     struct Case {
         double clock;
         float position;
     };
     const double pi = std::acos(-1.0);
     const Case cases[] = {
-        {0, 0.55f}, {pi / 3, 0.85f}, {pi, 0.25f}, {2 * pi / 1.5, 0.55f}, {1.0, static_cast<float>(0.55 + 0.3 * std::sin(1.5))},
+        {0, 0.55f},
+        {pi / 3, 0.85f},
+        {pi, 0.25f},
+        {2 * pi / 1.5, 0.55f},
+        {1.0, static_cast<float>(0.55 + 0.3 * std::sin(1.5))},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(GlowSequence::slidePosition(c.clock), c.position, 1e-6) << c.clock;

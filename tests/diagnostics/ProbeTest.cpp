@@ -58,9 +58,13 @@ struct SecondFlagWriteFails final : AudioHardware {
     std::optional<AudioDeviceId> defaultInputDevice() override { return inner.defaultInputDevice(); }
     bool hasProperty(AudioDeviceId d, AudioProperty p) override { return inner.hasProperty(d, p); }
     bool isSettable(AudioDeviceId d, AudioProperty p) override { return inner.isSettable(d, p); }
-    std::optional<float> readLevel(AudioDeviceId d, AudioProperty p) override { return inner.readLevel(d, p); }
+    std::optional<float> readLevel(AudioDeviceId d, AudioProperty p) override {
+        return inner.readLevel(d, p);
+    }
     bool writeLevel(AudioDeviceId d, AudioProperty p, float v) override { return inner.writeLevel(d, p, v); }
-    std::optional<std::uint32_t> readFlag(AudioDeviceId d, AudioProperty p) override { return inner.readFlag(d, p); }
+    std::optional<std::uint32_t> readFlag(AudioDeviceId d, AudioProperty p) override {
+        return inner.readFlag(d, p);
+    }
     bool writeFlag(AudioDeviceId d, AudioProperty p, std::uint32_t f) override {
         return ++flagWrites == 1 && inner.writeFlag(d, p, f);
     }
@@ -162,15 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                        r.audio.input = mic;
                        r.audio.set(mic, AudioProperty::inputMute, {1.0f, false});
                    },
-                   {"Volume: n/a  muted=false", "Built-in display: none  brightness=n/a", "Accessibility: false",
-                    "Microphone: muted=true  can mute=false  restored=true"}},
+                   {"Volume: n/a  muted=false", "Built-in display: none  brightness=n/a",
+                    "Accessibility: false", "Microphone: muted=true  can mute=false  restored=true"}},
         DeviceCase{"microphoneWhoseStateCannotBeRead",
                    [](ProbeRig& r) {
                        r.audio.input = mic;
                        r.audio.set(mic, AudioProperty::inputMute, {std::nullopt, false});
                    },
-                   {"Volume: n/a  muted=false", "Built-in display: none  brightness=n/a", "Accessibility: false",
-                    "Microphone: muted=false  can mute=false  restored=true"}}),
+                   {"Volume: n/a  muted=false", "Built-in display: none  brightness=n/a",
+                    "Accessibility: false", "Microphone: muted=false  can mute=false  restored=true"}}),
     [](const testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 TEST(Probe, AMutableMicrophoneIsToggledTwiceAndLeftAsItWas) {

@@ -14,13 +14,20 @@ TEST(SnapshotTable, FourteenPicturesInRenderingOrderWithTheirSizesAndBackgrounds
         B background;
     };
     const Row rows[] = {
-        {"settings", std::nullopt, B::windowOwn},         {"onboarding", std::nullopt, B::windowOwn},
-        {"settings-corner", Size{780, 640}, B::window},   {"settings-bottom", Size{780, 640}, B::window},
-        {"settings-feel", Size{780, 640}, B::window},     {"settings-fingers", Size{780, 640}, B::window},
-        {"settings-general", Size{780, 640}, B::window},  {"settings-eyes", Size{780, 640}, B::window},
-        {"editor-custom", std::nullopt, B::window},       {"menu-gestures", std::nullopt, B::window},
-        {"menu", std::nullopt, B::window},                {"hud-level", Size{64, 240}, B::hudGray},
-        {"hud-media", Size{240, 64}, B::hudGray},         {"hud-keyboard", Size{260, 56}, B::hudGray},
+        {"settings", std::nullopt, B::windowOwn},
+        {"onboarding", std::nullopt, B::windowOwn},
+        {"settings-corner", Size{780, 640}, B::window},
+        {"settings-bottom", Size{780, 640}, B::window},
+        {"settings-feel", Size{780, 640}, B::window},
+        {"settings-fingers", Size{780, 640}, B::window},
+        {"settings-general", Size{780, 640}, B::window},
+        {"settings-eyes", Size{780, 640}, B::window},
+        {"editor-custom", std::nullopt, B::window},
+        {"menu-gestures", std::nullopt, B::window},
+        {"menu", std::nullopt, B::window},
+        {"hud-level", Size{64, 240}, B::hudGray},
+        {"hud-media", Size{240, 64}, B::hudGray},
+        {"hud-keyboard", Size{260, 56}, B::hudGray},
     };
     const auto& pictures = SnapshotTable::pictures();
     ASSERT_EQ(pictures.size(), std::size(rows));
@@ -55,7 +62,8 @@ TEST(SnapshotTable, SettingsPicturesShowTheirTabAndZone) {
 }
 
 TEST(SnapshotTable, HUDPicturesEachHaveTheirOwnRequest) {
-    EXPECT_EQ(SnapshotTable::find("hud-level")->hud, HUDKind::level(EdgeControl::volume, 0.62f, false, true, true));
+    EXPECT_EQ(SnapshotTable::find("hud-level")->hud,
+              HUDKind::level(EdgeControl::volume, 0.62f, false, true, true));
     EXPECT_EQ(SnapshotTable::find("hud-media")->hud, HUDKind::media("forward.fill", "Next track", ""));
     EXPECT_EQ(SnapshotTable::find("hud-keyboard")->hud,
               HUDKind::level(EdgeControl::keyboard, 0.7f, false, false, false));
@@ -66,8 +74,8 @@ TEST(SnapshotTable, EveryBuiltPictureIsBuiltAndGivenAWindowOnce) {
     const auto& build = SnapshotTable::buildOrder();
     EXPECT_EQ(build.front(), "menu");
     EXPECT_EQ(build.back(), "menu-gestures");
-    std::multiset<std::string_view> built(build.begin(), build.end()), windowed(SnapshotTable::windowOrder().begin(),
-                                                                                SnapshotTable::windowOrder().end());
+    std::multiset<std::string_view> built(build.begin(), build.end()),
+        windowed(SnapshotTable::windowOrder().begin(), SnapshotTable::windowOrder().end());
     windowed.insert("menu"); // its window comes right after its view
     EXPECT_EQ(built, windowed);
     std::multiset<std::string_view> expected;
@@ -98,10 +106,20 @@ TEST(SnapshotTable, ScaleIsADecimalNumberAboveZeroElseTheScreens) {
         std::optional<double> scale;
     };
     const Case cases[] = {
-        {"2", 2.0},          {"1.5", 1.5},          {"0.5", 0.5},          {"3e0", 3.0},
-        {nullptr, std::nullopt}, {"", std::nullopt},    {"0", std::nullopt},   {"-1", std::nullopt},
-        {"abc", std::nullopt},   {"2x", std::nullopt},  {" 2", std::nullopt},  {"nan", std::nullopt},
-        {"inf", std::nullopt},   {"-0", std::nullopt},
+        {"2", 2.0},
+        {"1.5", 1.5},
+        {"0.5", 0.5},
+        {"3e0", 3.0},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"-1", std::nullopt},
+        {"abc", std::nullopt},
+        {"2x", std::nullopt},
+        {" 2", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-0", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnapshotTable::scale(c.text), c.scale) << (c.text ? c.text : "(unset)");
@@ -114,8 +132,8 @@ TEST(SnapshotTable, PixelSizesAreCutTowardZero) {
         std::pair<int, int> pixels;
     };
     const Case cases[] = {
-        {{780, 640}, 2, {1560, 1280}}, {{64, 240}, 1.5, {96, 360}},  {{261, 57}, 1.25, {326, 71}},
-        {{300, 10}, 0.5, {150, 5}},     {{1, 1}, 0.3, {0, 0}},         {{780, 640}, 1e12, {0, 0}},
+        {{780, 640}, 2, {1560, 1280}}, {{64, 240}, 1.5, {96, 360}}, {{261, 57}, 1.25, {326, 71}},
+        {{300, 10}, 0.5, {150, 5}},    {{1, 1}, 0.3, {0, 0}},       {{780, 640}, 1e12, {0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnapshotTable::pixelSize(c.points, c.scale), c.pixels) << c.points.width << " @" << c.scale;

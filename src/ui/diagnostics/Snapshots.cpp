@@ -56,8 +56,8 @@ private:
 QColor colorOf(Table::Background background, const QWidget& reference) {
     if (background == Table::Background::hudGray) {
         const Color c = Table::hudGray;
-        return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                                static_cast<float>(c.alpha));
+        return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green),
+                                static_cast<float>(c.blue), static_cast<float>(c.alpha));
     }
     return reference.palette().color(QPalette::Window);
 }
@@ -74,8 +74,9 @@ QWidget* editorColumn() {
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(static_cast<int>(Table::editorSpacing));
     for (const GestureAction& action : Table::editorActions())
-        stack->addWidget(new ActionEditor(Binding<GestureAction>([action] { return action; }, [](GestureAction) {})),
-                         0, Qt::AlignLeft);
+        stack->addWidget(
+            new ActionEditor(Binding<GestureAction>([action] { return action; }, [](GestureAction) {})), 0,
+            Qt::AlignLeft);
     centring->addStretch(1);
     centring->addWidget(column);
     centring->addStretch(1);
@@ -148,8 +149,8 @@ QWidget* Snapshots::host(const std::string& name) const {
 QImage Snapshots::render(QWidget& view, bool withFrame) {
     const QRect frame = view.frameGeometry();
     // Only an X11 window manager draws a real frame; the offscreen platform's margins are made up.
-    const bool framed = withFrame && QGuiApplication::platformName() == QLatin1String("xcb") &&
-                        frame.size() != view.size();
+    const bool framed =
+        withFrame && QGuiApplication::platformName() == QLatin1String("xcb") && frame.size() != view.size();
     const QSize points = framed ? frame.size() : view.size();
     const Size size{static_cast<double>(points.width()), static_cast<double>(points.height())};
 
@@ -184,8 +185,8 @@ QImage Snapshots::render(QWidget& view, bool withFrame) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QImage shot = screen
-                            ->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
-                                         frame.width(), frame.height())
+                            ->grabWindow(0, frame.x() - screen->geometry().x(),
+                                         frame.y() - screen->geometry().y(), frame.width(), frame.height())
                             .toImage();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -208,7 +209,8 @@ void Snapshots::renderAll() {
         if (!view) continue;
         const QImage image = render(*view, picture.content == Table::Content::window);
         if (image.isNull()) continue;
-        const std::filesystem::path file = std::filesystem::path(directory_) / (std::string(picture.name) + ".png");
+        const std::filesystem::path file =
+            std::filesystem::path(directory_) / (std::string(picture.name) + ".png");
         // A file that cannot be written is passed over.
         image.save(QFile::decodeName(file.c_str()), "PNG");
     }
