@@ -35,6 +35,7 @@
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarLabel.h"
 #include "ui/app/Windows.h"
+#include "ui/diagnostics/Snapshots.h"
 #include "ui/overlays/BreakWindow.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/HUDPanel.h"
@@ -132,15 +133,17 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         tray_.install();
     }
-    void runGlowTest() override { endDiagnostic("the glow test is not available in this build yet"); }
+    void runGlowTest() override {
+        SelfTest::glowTest([this] { endDiagnostic(); });
+    }
     void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
     void closeOtherCopies() override { copies_.closeOtherCopies(); }
     void startOrchestrator() override { runtime_.controller().start(); }
     void startEyeBreaks() override { runtime_.eyeBreak().start(); }
     void startUsageCount() override { runtime_.usage().start(); }
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
-    void writeSnapshots(const std::string&) override {
-        endDiagnostic("snapshots are not available in this build yet");
+    void writeSnapshots(const std::string& directory) override {
+        snapshots_ = std::make_unique<Snapshots>(directory, Scheduler::main(), [this] { endDiagnostic(); });
     }
     void showSettings() override { windows_.showSettings(); }
     void showOnboarding() override { windows_.showOnboarding(); }
@@ -149,8 +152,8 @@ public:
     void terminate() override { QCoreApplication::quit(); }
 
 private:
-    void endDiagnostic(std::string_view message) {
-        Log::info(message);
+    /// A diagnostic mode is over: the process ends with status 0 and without the quit handling.
+    void endDiagnostic() {
         diagnosticExit = true;
         QCoreApplication::exit(0);
     }
@@ -159,6 +162,7 @@ private:
     SingleCopy& copies_;
     MenuBarLabel& tray_;
     Windows& windows_;
+    std::unique_ptr<Snapshots> snapshots_;
 };
 
 int runSelfTest() {
@@ -182,7 +186,8 @@ int TovalinApp::main(int argc, char** argv) {
     // Matched before anything else exists; the self-test wins over the probe.
     if (options.selfTest) return runSelfTest();
     if (options.probe) {
-        Log::info("the probe is not available in this build yet");
+        SystemServices services;
+        SelfTest::probe();
         return 0;
     }
     if (!hasGraphicalSession()) {

@@ -1,8 +1,16 @@
 #include "diagnostics/SelfTest.h"
 
+#include "actions/DisplayBrightness.h"
+#include "actions/Microphone.h"
+#include "actions/Permissions.h"
 #include "actions/StepAccumulator.h"
+#include "actions/SystemVolume.h"
 #include "diagnostics/EngineDriver.h"
+#include "diagnostics/GlowSequence.h"
+#include "diagnostics/Probe.h"
 #include "diagnostics/SettingsChecks.h"
+#include "engine/MultitouchSource.h"
+#include "overlays/EdgeGlow.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +18,7 @@
 #include <cstdint>
 #include <iostream>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -411,6 +420,26 @@ bool SelfTest::run(std::ostream& out, std::span<const Check> further) {
 bool SelfTest::run() {
     const auto settings = settingsChecks(SettingsCheckSources::standard());
     return run(std::cout, settings);
+}
+
+void SelfTest::probe() {
+    const Probe::Ports ports{MultitouchSource::shared(),
+                             SystemVolume::shared(),
+                             DisplayBrightness::shared(),
+                             Permissions::shared(),
+                             Microphone::shared(),
+                             [](double seconds) {
+                                 // Before the application exists nothing else waits on this thread:
+                                 // the touch module, the sound server's client and the bus have their own.
+                                 std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                             }};
+    Probe::run(ports, std::cout);
+}
+
+void SelfTest::glowTest(std::function<void()> endProcess) {
+    EdgeGlow& glow = EdgeGlow::shared();
+    GlowSequence::start(GlowSequence::Ports{glow, [&glow] { return glow.windowNumber(); }, Scheduler::main(),
+                                            std::cout, std::move(endProcess)});
 }
 
 } // namespace sorrelwick

@@ -36,6 +36,12 @@ public:
     /// the user's own settings (SettingsChecks.h).
     static bool run();
 
+    /// The hardware and permission report of `--probe` on standard output, over the installed
+    /// services; returns after about 1.5 s.
+    static void probe();
+    /// Starts the 18 s glow script of `--glow-test` on the main queue; `endProcess` runs at its end.
+    static void glowTest(std::function<void()> endProcess);
+
     /// A number in the shortest text that reads back to the same value, for check details.
     static std::string decimal(double v);
 };

@@ -53,6 +53,9 @@ public:
                double duration = defaultPulseDuration) override;
     void hideNow() override;
 
+    /// The glow window's number in the window system (builds the window when needed).
+    std::uint64_t windowNumber() { return surface_.windowNumber(); }
+
     std::optional<Spot> spot() const { return spot_; }
     bool isWindowVisible() const { return visible_; }
     const GlowScene& scene() const { return scene_; }

@@ -3,6 +3,7 @@
 #include "core/Color.h"
 #include "core/Geometry.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace sorrelwick {
@@ -54,6 +55,9 @@ public:
     /// One flash of both layers over `seconds` (the keyframes above); they stay at 0 after it.
     virtual void pulse(double seconds) = 0;
     virtual void removeAllAnimations() = 0;
+    /// The window system's number for the glow window, building the window when needed; 0 when
+    /// there is no window.
+    virtual std::uint64_t windowNumber() { return 0; }
 };
 
 } // namespace sorrelwick

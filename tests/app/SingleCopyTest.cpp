@@ -153,7 +153,8 @@ TEST_F(RunningCopies, ADiagnosticRunLeavesTheRunningCopyAlone) {
     ASSERT_TRUE(first->running());
     auto diagnostic = std::make_unique<Process>(std::vector<std::string>{SORRELWICK_APP, "--glow-test"},
                                                 env("x"), dir.path() / "diag.log");
-    EXPECT_EQ(diagnostic->exitStatus(), 0);
+    // The glow script runs its full 18 s.
+    EXPECT_EQ(diagnostic->exitStatus(60), 0);
     EXPECT_TRUE(first->running());
     EXPECT_EQ(readAll(dir.path() / "first.log").find("opened again"), std::string::npos);
 }

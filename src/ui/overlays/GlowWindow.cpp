@@ -147,6 +147,11 @@ QWidget& GlowWindow::window() {
     return canvas();
 }
 
+std::uint64_t GlowWindow::windowNumber() {
+    // The X11 window id under xcb; creating it makes the native window without showing it.
+    return static_cast<std::uint64_t>(canvas().winId());
+}
+
 void GlowWindow::apply(const GlowScene& scene) {
     canvas().setScene(scene);
 }

@@ -26,6 +26,7 @@ public:
     void fadeTo(double opacity, double seconds) override;
     void pulse(double seconds) override;
     void removeAllAnimations() override;
+    std::uint64_t windowNumber() override;
 
     QWidget& window();
     /// The layers' opacity as drawn now.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QImage;
+
+namespace sorrelwick {
+
+class HUDModel;
+class Scheduler;
+
+/// `--snapshot <dir>`: opens the settings and welcome windows, builds the views of the other
+/// pictures each in a frameless window of its own, and a second later writes every picture as
+/// "<name>.png" into the directory. Main thread only.
+class Snapshots {
+public:
+    /// Builds everything now and schedules the rendering; `endProcess` runs after the last line.
+    Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess);
+    ~Snapshots();
+    Snapshots(const Snapshots&) = delete;
+    Snapshots& operator=(const Snapshots&) = delete;
+
+    /// The picture of `view` at the pixel scale SNAPSHOT_SCALE asks for, else at the screen's; a
+    /// null image when no bitmap can be made. For a window whose frame the window system draws,
+    /// the frame is in the picture.
+    static QImage render(QWidget& view, bool withFrame);
+
+private:
+    struct Built {
+        std::string name;
+        QPointer<QWidget> host;
+    };
+
+    void build();
+    void renderAll();
+    QWidget* host(const std::string& name) const;
+
+    std::string directory_;
+    Scheduler& scheduler_;
+    std::function<void()> endProcess_;
+    std::vector<std::unique_ptr<HUDModel>> models_;
+    std::vector<Built> built_;
+};
+
+} // namespace sorrelwick
