@@ -6,6 +6,7 @@
 #include "XServerFixture.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <array>
