@@ -2,6 +2,7 @@
 
 #include "multitouch/ForwardingPolicy.h"
 
+#include <linux/input.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ public:
 private:
     explicit UinputClone(libevdev_uinput* uinput);
     libevdev_uinput* uinput_;
-    std::vector<struct input_event> buffer_;
+    std::vector<::input_event> buffer_;
 };
 
 /// The pad's state as libevdev knows it, to start a forwarding policy from.

@@ -385,9 +385,9 @@ TEST(ForwardingPolicy, ReleasingThePointerMidSlideBringsTheFingerBackWhole) {
     rig.play(s.events());
     ASSERT_TRUE(rig.sink.frames.empty());
     rig.freeze(false);
-    Script more;
-    more.at(1.2).to(0, 0.97, 0.55).syn().at(0.008).up(0).syn();
-    rig.play(more.events());
+    const std::size_t before = s.events().size();
+    s.at(1.2).to(0, 0.97, 0.55).syn().at(0.008).up(0).syn();
+    rig.play({s.events().begin() + static_cast<std::ptrdiff_t>(before), s.events().end()});
     ASSERT_EQ(rig.sink.frames.size(), 2u);
     const Frame& resync = rig.sink.frames[0];
     EXPECT_TRUE(std::find(resync.begin(), resync.end(), InputEvent{0, EV_ABS, ABS_MT_TRACKING_ID, 100}) !=
@@ -404,9 +404,10 @@ TEST(ForwardingPolicy, PhysicalClickOnTheBottomBandPassesWithItsTouch) {
     Rig rig;
     rig.play(s.events());
     EXPECT_EQ(rig.written(), s.events());
-    ASSERT_EQ(rig.asked.size(), 2u);
-    EXPECT_FALSE(rig.asked[0].second);
-    EXPECT_FALSE(rig.asked[1].second);
+    ASSERT_EQ(rig.asked.size(), 3u);
+    EXPECT_EQ(rig.asked[0], std::make_pair(ButtonEvent::press, false));
+    EXPECT_EQ(rig.asked[1], std::make_pair(ButtonEvent::drag, false));
+    EXPECT_EQ(rig.asked[2], std::make_pair(ButtonEvent::release, false));
     // The press went out with the frame that carried it, not later.
     EXPECT_EQ(rig.writtenAfterFrame[1], 2u);
 }
@@ -455,6 +456,27 @@ TEST(ForwardingPolicy, SecondFingerOnAHeldCandidateFlushesItAndForwardsBoth) {
     rig.play(s.events());
     EXPECT_EQ(rig.written(), s.events());
     EXPECT_EQ(rig.writtenAfterFrame, (std::vector<std::size_t>{0, 0, 3, 4, 5}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ForwardingPolicy, FrameCutBySynDroppedGoesOutWholeWithTheSyncDelta) {
+    Rig rig;
+    rig.play(Script().at(0.01).down(0, 0.5, 0.5).syn().events());
+    ASSERT_EQ(rig.sink.frames.size(), 1u);
+    // As libevdev hands it out: what came before the drop, the drop, then the difference to the
+    // pad's real state, closed by one SYN_REPORT.
+    const std::vector<InputEvent> tail = {{1.1, EV_ABS, ABS_MT_POSITION_X, 520},
+                                          {1.1, EV_SYN, SYN_DROPPED, 0},
+                                          {1.1, EV_ABS, ABS_MT_POSITION_X, 600},
+                                          {1.1, EV_ABS, ABS_MT_POSITION_Y, 400},
+                                          {1.1, EV_SYN, SYN_REPORT, 0}};
+    rig.play(tail);
+    ASSERT_EQ(rig.sink.frames.size(), 2u);
+    EXPECT_EQ(rig.sink.frames[1], (Frame{tail[0], tail[2], tail[3], tail[4]}));
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
 }
 
 } // namespace
