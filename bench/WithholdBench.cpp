@@ -42,7 +42,7 @@ void movingFrame(std::vector<InputEvent>& out, double time, int x, int y) {
 }
 
 void landing(ForwardingPolicy& policy, double time) {
-    const InputEvent land[] = {{time, EV_ABS, ABS_MT_TRACKING_ID, 7}, {time, EV_ABS, ABS_MT_POSITION_X, 500},
+    const InputEvent land[] = {{time, EV_ABS, ABS_MT_TRACKING_ID, 7},  {time, EV_ABS, ABS_MT_POSITION_X, 500},
                                {time, EV_ABS, ABS_MT_POSITION_Y, 500}, {time, EV_KEY, BTN_TOUCH, 1},
                                {time, EV_KEY, BTN_TOOL_FINGER, 1},     {time, EV_SYN, SYN_REPORT, 0}};
     for (const InputEvent& e : land)
@@ -87,7 +87,7 @@ void BM_ForwardPointingFrameWithRecogniser(benchmark::State& state) {
         }
         if (done) policy.endFrame(verdictOf(engine, e.time, true));
     };
-    const InputEvent land[] = {{0, EV_ABS, ABS_MT_TRACKING_ID, 7}, {0, EV_ABS, ABS_MT_POSITION_X, 500},
+    const InputEvent land[] = {{0, EV_ABS, ABS_MT_TRACKING_ID, 7},  {0, EV_ABS, ABS_MT_POSITION_X, 500},
                                {0, EV_ABS, ABS_MT_POSITION_Y, 500}, {0, EV_KEY, BTN_TOUCH, 1},
                                {0, EV_KEY, BTN_TOOL_FINGER, 1},     {0, EV_SYN, SYN_REPORT, 0}};
     for (const InputEvent& e : land)

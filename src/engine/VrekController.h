@@ -145,8 +145,8 @@ private:
     bool trackpadFound_ = false;
     bool builtInTrackpad_ = false;
     std::mutex lock_;
-    EdgeEngine engine_;    // guarded by lock_
-    bool precise_ = false; // guarded by lock_
+    EdgeEngine engine_;         // guarded by lock_
+    bool precise_ = false;      // guarded by lock_
     bool freezeWanted_ = false; // guarded by lock_: copy of the freeze setting for the touch thread
     std::atomic<FrameVerdict> verdict_{FrameVerdict::pass};
     // From the touch thread to the main queue, one batch per frame with outputs and one queued task

@@ -109,7 +109,7 @@ private:
     bool heldFromSync_ = true;
     bool diverged_ = false; // the clone differs from what it should show
     bool waiting_ = false;
-    bool forwardButton_ = false; // the physical press in progress reaches the clone
+    bool forwardButton_ = false;  // the physical press in progress reaches the clone
     bool pressedThrough_ = false; // a press of this touch reached the clone
     bool inGesture_ = false;
     std::atomic<bool> associated_{true};

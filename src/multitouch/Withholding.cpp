@@ -120,8 +120,8 @@ void Withholding::deviceStarted(DeviceForwarding* device, int fd, const std::str
     running_.push_back({device, fd, path});
     if (!on_) return;
     if (const int rc = device->begin(fd, path, hooks_, associated_))
-        Log::warning("touchpad module: cannot hold back gesture touches on " + path + ": " + std::strerror(rc) +
-                     "; they also reach other applications until it is restarted");
+        Log::warning("touchpad module: cannot hold back gesture touches on " + path + ": " +
+                     std::strerror(rc) + "; they also reach other applications until it is restarted");
 }
 
 void Withholding::deviceStopped(DeviceForwarding* device, double time) {

@@ -31,7 +31,9 @@ using Frame = std::vector<InputEvent>;
 
 struct RecordingSink final : FrameSink {
     std::vector<Frame> frames;
-    void write(std::span<const InputEvent> frame) override { frames.emplace_back(frame.begin(), frame.end()); }
+    void write(std::span<const InputEvent> frame) override {
+        frames.emplace_back(frame.begin(), frame.end());
+    }
 };
 
 bool isReport(const InputEvent& e) {
@@ -130,7 +132,9 @@ private:
         if (slot != slot_) add(EV_ABS, ABS_MT_SLOT, slot);
         slot_ = slot;
     }
-    void add(std::uint16_t type, std::uint16_t code, int value) { events_.push_back({time_, type, code, value}); }
+    void add(std::uint16_t type, std::uint16_t code, int value) {
+        events_.push_back({time_, type, code, value});
+    }
 
     std::vector<InputEvent> events_;
     double time_ = 1.0;
@@ -358,9 +362,9 @@ TEST(ForwardingPolicy, StopSendsLiftFramesForActiveContacts) {
     rig.policy().liftAll(2.0);
     ASSERT_EQ(rig.sink.frames.size(), 1u);
     const Frame& lift = rig.sink.frames[0];
-    const Frame expected = {{0, EV_ABS, ABS_MT_SLOT, 0},     {0, EV_ABS, ABS_MT_TRACKING_ID, -1},
-                            {0, EV_ABS, ABS_MT_SLOT, 1},     {0, EV_ABS, ABS_MT_TRACKING_ID, -1},
-                            {0, EV_KEY, BTN_LEFT, 0},        {0, EV_KEY, BTN_TOUCH, 0},
+    const Frame expected = {{0, EV_ABS, ABS_MT_SLOT, 0},        {0, EV_ABS, ABS_MT_TRACKING_ID, -1},
+                            {0, EV_ABS, ABS_MT_SLOT, 1},        {0, EV_ABS, ABS_MT_TRACKING_ID, -1},
+                            {0, EV_KEY, BTN_LEFT, 0},           {0, EV_KEY, BTN_TOUCH, 0},
                             {0, EV_KEY, BTN_TOOL_DOUBLETAP, 0}, {0, EV_SYN, SYN_REPORT, 0}};
     EXPECT_EQ(lift, expected);
     EXPECT_FALSE(rig.policy().clone().touching());
@@ -415,7 +419,18 @@ TEST(ForwardingPolicy, PhysicalClickOnTheBottomBandPassesWithItsTouch) {
 TEST(ForwardingPolicy, ClickSoonAfterACountedTapIsWithheldAndItsReleaseToo) {
     Script s;
     s.tap(0.5, 0.97, 0.95);
-    s.at(0.05).down(0, 0.5, 0.5).syn().at(0.01).button(true).syn().at(0.05).button(false).syn().at(0.01).up(0).syn();
+    s.at(0.05)
+        .down(0, 0.5, 0.5)
+        .syn()
+        .at(0.01)
+        .button(true)
+        .syn()
+        .at(0.05)
+        .button(false)
+        .syn()
+        .at(0.01)
+        .up(0)
+        .syn();
     Rig rig;
     rig.play(s.events());
     const auto out = rig.written();

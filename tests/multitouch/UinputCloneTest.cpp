@@ -94,9 +94,10 @@ TEST(UinputClone, CopiesThePadAndCarriesWholeFrames) {
                   libevdev_get_abs_info(source.dev, code)->maximum);
     }
 
-    const std::vector<InputEvent> frame = {{0, EV_ABS, ABS_MT_TRACKING_ID, 5}, {0, EV_ABS, ABS_MT_POSITION_X, 1500},
-                                           {0, EV_ABS, ABS_MT_POSITION_Y, 900}, {0, EV_KEY, BTN_TOUCH, 1},
-                                           {0, EV_KEY, BTN_TOOL_FINGER, 1},     {0, EV_SYN, SYN_REPORT, 0}};
+    const std::vector<InputEvent> frame = {
+        {0, EV_ABS, ABS_MT_TRACKING_ID, 5},  {0, EV_ABS, ABS_MT_POSITION_X, 1500},
+        {0, EV_ABS, ABS_MT_POSITION_Y, 900}, {0, EV_KEY, BTN_TOUCH, 1},
+        {0, EV_KEY, BTN_TOOL_FINGER, 1},     {0, EV_SYN, SYN_REPORT, 0}};
     clone->write(frame);
     std::vector<InputEvent> read;
     pollfd p{copy.fd, POLLIN, 0};
@@ -126,6 +127,17 @@ TEST(UinputClone, SecondGrabOfAPadIsRefusedAsBusy) {
     EXPECT_EQ(grabDevice(second.fd), EBUSY);
     releaseDevice(first.fd);
     EXPECT_EQ(grabDevice(second.fd), 0);
+}
+
+TEST(UinputClone, ClonesAreKnownByTheirName) {
+    struct Case {
+        const char* name;
+        bool clone;
+    };
+    for (const Case& c : {Case{"ELAN0672:00 04F3:3187 Touchpad (Sorrelwick)", true},
+                          Case{"ELAN0672:00 04F3:3187 Touchpad", false}, Case{"(Sorrelwick) Touchpad", false},
+                          Case{"", false}})
+        EXPECT_EQ(UinputClone::isCloneName(c.name), c.clone) << c.name;
 }
 
 TEST(UinputClone, MissingUinputIsReportedNotHidden) {

@@ -77,9 +77,9 @@ TEST(ModifierFlagsLinux, X11MaskMapsWithoutFn) {
         unsigned mask;
         std::uint64_t flags;
     };
-    for (const Case& c : {Case{0, 0}, Case{ShiftMask, 0x20000}, Case{ControlMask, 0x40000}, Case{Mod1Mask, 0x80000},
-                          Case{Mod4Mask, 0x100000}, Case{LockMask | Mod2Mask | Button1Mask, 0},
-                          Case{ShiftMask | Mod1Mask, 0xA0000}})
+    for (const Case& c : {Case{0, 0}, Case{ShiftMask, 0x20000}, Case{ControlMask, 0x40000},
+                          Case{Mod1Mask, 0x80000}, Case{Mod4Mask, 0x100000},
+                          Case{LockMask | Mod2Mask | Button1Mask, 0}, Case{ShiftMask | Mod1Mask, 0xA0000}})
         EXPECT_EQ(modifierFlagsFromX11Mask(c.mask), c.flags) << c.mask;
 }
 

@@ -34,10 +34,11 @@ std::optional<unsigned> X11PointerMask::mask() {
 
 LinuxModifierFlags::LinuxModifierFlags(std::string displayName)
     : x11_(std::move(displayName)),
-      keyboards_(&KeyboardModifiers::scanDevInput, [this] { return x11_.mask(); },
-                 [] {
-                     using namespace std::chrono;
-                     return duration<double>(steady_clock::now().time_since_epoch()).count();
-                 }) {}
+      keyboards_(
+          &KeyboardModifiers::scanDevInput, [this] { return x11_.mask(); },
+          [] {
+              using namespace std::chrono;
+              return duration<double>(steady_clock::now().time_since_epoch()).count();
+          }) {}
 
 } // namespace sorrelwick

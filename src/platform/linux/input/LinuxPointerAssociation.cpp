@@ -8,7 +8,8 @@ namespace sorrelwick {
 
 LinuxPointerAssociation::LinuxPointerAssociation(void* module) {
     if (module)
-        set_ = reinterpret_cast<MTWithholdSetPointerAssociatedFn>(dlsym(module, "MTWithholdSetPointerAssociated"));
+        set_ = reinterpret_cast<MTWithholdSetPointerAssociatedFn>(
+            dlsym(module, "MTWithholdSetPointerAssociated"));
 }
 
 void LinuxPointerAssociation::associateMouseAndCursorPosition(bool connected) {
