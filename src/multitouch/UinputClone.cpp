@@ -1,15 +1,88 @@
 #include "multitouch/UinputClone.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <mutex>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace sorrelwick::multitouch {
+
+namespace {
+
+// A crash must not leave the desktop with a finger held forever on a clone: each clone keeps a
+// ready frame lifting everything, written from the crash signal's handler (write is safe there).
+struct CrashLift {
+    std::atomic<int> fd{-1};
+    std::array<input_event, 2 * PadState::slots + 8> frame{};
+    std::size_t count = 0;
+};
+std::array<CrashLift, 8> crashLifts;
+constexpr std::array<int, 5> crashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+std::array<struct sigaction, crashSignals.size()> previousActions{};
+
+extern "C" void liftClonesOnCrash(int sig) {
+    for (CrashLift& lift : crashLifts) {
+        const int fd = lift.fd.load(std::memory_order_acquire);
+        if (fd >= 0) [[maybe_unused]]
+            auto n = ::write(fd, lift.frame.data(), lift.count * sizeof(input_event));
+    }
+    for (std::size_t i = 0; i < crashSignals.size(); ++i)
+        if (crashSignals[i] == sig) ::sigaction(sig, &previousActions[i], nullptr);
+    ::raise(sig);
+}
+
+void registerCrashLift(int fd, const libevdev* device) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (std::size_t i = 0; i < crashSignals.size(); ++i) {
+            struct sigaction sa {};
+            sa.sa_handler = liftClonesOnCrash;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = SA_NODEFER;
+            ::sigaction(crashSignals[i], &sa, &previousActions[i]);
+        }
+    });
+    for (CrashLift& lift : crashLifts) {
+        if (lift.fd.load(std::memory_order_relaxed) >= 0) continue;
+        std::size_t n = 0;
+        auto add = [&](std::uint16_t type, std::uint16_t code, std::int32_t value) {
+            lift.frame[n].type = type;
+            lift.frame[n].code = code;
+            lift.frame[n].value = value;
+            ++n;
+        };
+        const int slots = std::min(libevdev_get_num_slots(device), PadState::slots);
+        for (int s = 0; s < slots; ++s) {
+            add(EV_ABS, ABS_MT_SLOT, s);
+            add(EV_ABS, ABS_MT_TRACKING_ID, -1);
+        }
+        for (std::uint16_t key : {BTN_LEFT, BTN_TOUCH, BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP,
+                                  BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP, BTN_TOOL_QUINTTAP})
+            add(EV_KEY, key, 0);
+        add(EV_SYN, SYN_REPORT, 0);
+        lift.count = n;
+        lift.fd.store(fd, std::memory_order_release);
+        return;
+    }
+}
+
+void unregisterCrashLift(int fd) {
+    for (CrashLift& lift : crashLifts) {
+        int expected = fd;
+        lift.fd.compare_exchange_strong(expected, -1);
+    }
+}
+
+} // namespace
 
 std::unique_ptr<UinputClone> UinputClone::create(const libevdev* device, int& error, const char* uinputPath) {
     error = 0;
@@ -56,6 +129,7 @@ std::unique_ptr<UinputClone> UinputClone::create(const libevdev* device, int& er
         ::close(fd);
         return nullptr;
     }
+    registerCrashLift(fd, device);
     return std::unique_ptr<UinputClone>(new UinputClone(uinput));
 }
 
@@ -65,6 +139,7 @@ UinputClone::UinputClone(libevdev_uinput* uinput) : uinput_(uinput) {
 
 UinputClone::~UinputClone() {
     const int fd = libevdev_uinput_get_fd(uinput_);
+    unregisterCrashLift(fd);
     libevdev_uinput_destroy(uinput_);
     ::close(fd);
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <poll.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -127,6 +129,63 @@ TEST(UinputClone, SecondGrabOfAPadIsRefusedAsBusy) {
     EXPECT_EQ(grabDevice(second.fd), EBUSY);
     releaseDevice(first.fd);
     EXPECT_EQ(grabDevice(second.fd), 0);
+}
+
+TEST(UinputClone, CrashLiftsWhatTheCloneHeld) {
+    if (::access("/dev/uinput", W_OK) != 0) GTEST_SKIP() << "/dev/uinput cannot be written here";
+    int toParent[2], toChild[2], keepAlive[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(keepAlive), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StandInPad pad(2);
+        Opened source(pad.uinput ? libevdev_uinput_get_devnode(pad.uinput) : "");
+        int error = 0;
+        auto clone = source.dev ? UinputClone::create(source.dev, error) : nullptr;
+        if (!clone) ::_exit(2);
+        clone->write(std::vector<InputEvent>{{0, EV_ABS, ABS_MT_TRACKING_ID, 3},
+                                             {0, EV_ABS, ABS_MT_POSITION_X, 100},
+                                             {0, EV_KEY, BTN_TOUCH, 1},
+                                             {0, EV_SYN, SYN_REPORT, 0}});
+        // A helper holding the clone's uinput file keeps the device alive past the crash, so the
+        // test can still read what the crash wrote; it goes when the test closes the pipe.
+        if (::fork() == 0) {
+            ::close(keepAlive[1]);
+            char end;
+            [[maybe_unused]] auto r = ::read(keepAlive[0], &end, 1);
+            ::_exit(0);
+        }
+        const std::string node = clone->devnode() + "\n";
+        [[maybe_unused]] auto n = ::write(toParent[1], node.data(), node.size());
+        char go;
+        [[maybe_unused]] auto m = ::read(toChild[0], &go, 1);
+        ::abort();
+    }
+    std::string node;
+    char c;
+    while (::read(toParent[0], &c, 1) == 1 && c != '\n')
+        node += c;
+    ::close(keepAlive[0]);
+    ASSERT_FALSE(node.empty()) << "the child made no clone";
+    Opened copy(node);
+    ASSERT_NE(copy.dev, nullptr);
+    ASSERT_EQ(::write(toChild[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+    bool lifted = false, released = false;
+    input_event ev{};
+    while (true) {
+        const int rc = libevdev_next_event(copy.dev, LIBEVDEV_READ_FLAG_NORMAL, &ev);
+        if (rc != LIBEVDEV_READ_STATUS_SUCCESS) break;
+        lifted = lifted || (ev.type == EV_ABS && ev.code == ABS_MT_TRACKING_ID && ev.value == -1);
+        released = released || (ev.type == EV_KEY && ev.code == BTN_TOUCH && ev.value == 0);
+    }
+    ::close(keepAlive[1]);
+    EXPECT_TRUE(lifted);
+    EXPECT_TRUE(released);
 }
 
 TEST(UinputClone, ClonesAreKnownByTheirName) {
