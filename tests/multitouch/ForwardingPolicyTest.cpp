@@ -401,6 +401,26 @@ TEST(ForwardingPolicy, ReleasingThePointerMidSlideBringsTheFingerBackWhole) {
     EXPECT_FALSE(rig.policy().clone().touching());
 }
 
+TEST(ForwardingPolicy, MasterSwitchTurnedOffMidSlideBringsTheFingerBackWhole) {
+    Script s;
+    s.at(0.01).down(0, 0.97, 0.3).syn();
+    for (int i = 1; i <= 10; ++i)
+        s.at(0.008).to(0, 0.97, 0.3 + 0.02 * i).syn();
+    Rig rig;
+    rig.play(s.events());
+    ASSERT_TRUE(rig.sink.frames.empty());
+    rig.engine.config().enabled = false;
+    const std::size_t before = s.events().size();
+    s.at(0.008).to(0, 0.97, 0.55).syn().at(0.008).to(0, 0.9, 0.55).syn().at(0.008).up(0).syn();
+    rig.play({s.events().begin() + static_cast<std::ptrdiff_t>(before), s.events().end()});
+    // The closing frame already goes out, before the main queue has given the pointer back.
+    ASSERT_EQ(rig.sink.frames.size(), 3u);
+    EXPECT_TRUE(mentions(rig.sink.frames[0], EV_ABS, ABS_MT_TRACKING_ID));
+    EXPECT_EQ(rig.associations, (std::vector<bool>{false, true}));
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+    EXPECT_FALSE(rig.policy().clone().touching());
+}
+
 TEST(ForwardingPolicy, PhysicalClickOnTheBottomBandPassesWithItsTouch) {
     Script s;
     s.at(0.01).down(0, 0.3, 0.05).syn().at(0.03).button(true).syn();
