@@ -6,6 +6,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# Access to /dev/uinput and the touchpads for the logged-in user, and uinput loaded at boot. udev
+# and systemd read these under /usr/lib (the package's prefix) and /etc, not under /usr/local.
+set(SORRELWICK_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING "Where the udev rule is installed")
+set(SORRELWICK_MODULES_LOAD_DIR "lib/modules-load.d" CACHE STRING "Where the uinput load file is installed")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-sorrelwick.rules DESTINATION ${SORRELWICK_UDEV_RULES_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick-uinput.conf
+        DESTINATION ${SORRELWICK_MODULES_LOAD_DIR} RENAME sorrelwick.conf)
+
 set(CPACK_PACKAGE_NAME sorrelwick)
 set(CPACK_PACKAGE_VENDOR "Sorrelwick")
 set(CPACK_PACKAGE_CONTACT "Sorrelwick developers <sorrelwick@localhost>")

@@ -72,7 +72,10 @@ public:
               scheduler_, modifiers_, power_, pointer_}) {
         hudPanel_.attach(hud_.model());
         breakWindows_.attach(eyeBreak_);
+        tap_.setFrameVerdict([this] { return controller_.frameVerdict(); });
     }
+    // The pad is let go, its clone lifting every finger, before the controller it asks goes.
+    ~Runtime() { tap_.stop(); }
 
     VrekController& controller() { return controller_; }
     EyeBreak& eyeBreak() { return eyeBreak_; }
@@ -102,11 +105,11 @@ private:
     Shared<SystemActions>::Scope actionsInstalled_{actions_};
     MediaKeys mediaKeys_{actionPorts_.events()};
     Shared<MediaKeys>::Scope mediaKeysInstalled_{mediaKeys_};
-    LinuxEventTap tap_;
+    LinuxEventTap tap_{MultitouchSource::shared().frameworkHandle()};
     InputGuard inputGuard_{tap_};
     LinuxModifierFlags modifiers_;
     LogindSleepWake power_{scheduler_};
-    LinuxPointerAssociation pointer_;
+    LinuxPointerAssociation pointer_{MultitouchSource::shared().frameworkHandle()};
 
     VrekController controller_;
     Shared<VrekController>::Scope controllerInstalled_{controller_};

@@ -104,6 +104,10 @@ public:
 
     /// Name of the current phase, for logs and test messages.
     std::string_view phaseName() const;
+    /// A single touch that may still become a gesture is being watched.
+    bool hasCandidate() const { return std::holds_alternative<Candidate>(phase_); }
+    /// When the last tap that counted lifted.
+    double lastTapLift() const { return taps_.lastLift(); }
 
 private:
     struct Start {

@@ -24,6 +24,13 @@
 
 namespace sorrelwick {
 
+FrameVerdict verdictOf(const EdgeEngine& engine, double now, bool freezePointer) {
+    if (engine.hasCandidate()) return FrameVerdict::hold;
+    if (engine.isDragging()) return freezePointer ? FrameVerdict::gestureFrozen : FrameVerdict::gesture;
+    if (engine.lastTapLift() == now) return FrameVerdict::tapped;
+    return FrameVerdict::pass;
+}
+
 VrekController::VrekController(Ports ports) : p_(ports) {}
 
 VrekController::~VrekController() {
@@ -74,6 +81,7 @@ void VrekController::applyPreferences() {
         wasEnabled = engine_.config().enabled;
         engine_.setConfig(p_.prefs.edgeConfig());
         precise_ = p_.prefs.preciseSliding();
+        freezeWanted_ = p_.prefs.freezeCursor();
     }
     if (wasEnabled && !p_.prefs.enabled()) {
         unfreeze();
@@ -135,6 +143,7 @@ void VrekController::frame(const std::vector<Contact>& contacts) {
         }
         const bool fine = precise_ || ((flags & ModifierFlags::shift) && (flags & ModifierFlags::option));
         engine_.process(contacts, EdgeContext(now, modifierHeld, fine), recognised_);
+        verdict_.store(verdictOf(engine_, now, freezeWanted_), std::memory_order_relaxed);
         if (recognised_.empty()) return;
         handed_.insert(handed_.end(), recognised_.begin(), recognised_.end());
         batches_.push_back({recognised_.size(), engine_.slidePosition(), fine});

@@ -7,7 +7,9 @@
 #include "engine/EdgeEngine.h"
 #include "engine/GlowFeedback.h"
 #include "engine/HUDKind.h"
+#include "platform/FrameVerdict.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,6 +113,9 @@ public:
     void frame(const std::vector<Contact>& contacts);
     /// One recognised output with its frame's fine flag, on the main queue (public for tests).
     void perform(const EdgeOutput& output, bool fine);
+    /// What the recogniser made of the latest frame, asked on the touch thread right after it by a
+    /// touch source that withholds gesture touches from the desktop.
+    FrameVerdict frameVerdict() const { return verdict_.load(std::memory_order_relaxed); }
 
 private:
     /// One frame's outputs, waiting in `handed_` for the main queue.
@@ -140,8 +145,10 @@ private:
     bool trackpadFound_ = false;
     bool builtInTrackpad_ = false;
     std::mutex lock_;
-    EdgeEngine engine_;    // guarded by lock_
-    bool precise_ = false; // guarded by lock_
+    EdgeEngine engine_;         // guarded by lock_
+    bool precise_ = false;      // guarded by lock_
+    bool freezeWanted_ = false; // guarded by lock_: copy of the freeze setting for the touch thread
+    std::atomic<FrameVerdict> verdict_{FrameVerdict::pass};
     // From the touch thread to the main queue, one batch per frame with outputs and one queued task
     // per batch, all guarded by lock_. The lists keep their storage from frame to frame.
     std::vector<EdgeOutput> recognised_;
@@ -164,6 +171,9 @@ private:
     bool lastRunWasScreenshot_ = false;
     bool started_ = false;
 };
+
+/// The verdict on a frame the recogniser has just processed at `now`.
+FrameVerdict verdictOf(const EdgeEngine& engine, double now, bool freezePointer);
 
 template <>
 VrekController& Shared<VrekController>::fallback();

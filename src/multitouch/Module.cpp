@@ -6,6 +6,8 @@
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/EventReader.h"
 #include "multitouch/FrameAssembler.h"
+#include "multitouch/UinputClone.h"
+#include "multitouch/Withholding.h"
 #include "platform/MultitouchModule.h"
 
 #include <algorithm>
@@ -96,7 +98,8 @@ std::vector<Found> scanTouchpads() {
         libevdev* dev = nullptr;
         if (libevdev_new_from_fd(fd, &dev) == 0) {
             TouchpadFacts facts = evdevFacts(dev);
-            if (isTouchpad(facts)) {
+            // Our own clone of a grabbed pad carries what the pad forwards: never read it back.
+            if (isTouchpad(facts) && !UinputClone::isCloneName(facts.name)) {
                 facts.integratedByUdev = integrationFromUdevRecord(udevRecord(st.st_rdev));
                 found.push_back({node.second, std::move(facts)});
             }
@@ -126,6 +129,8 @@ struct MTDevice {
     libevdev* evdev = nullptr;
     std::atomic<bool> alive{false};
     std::atomic<bool> stopping{false};
+    // Withholding gesture touches from the desktop, while the owner's event tap asks for it.
+    DeviceForwarding forwarding;
 
     ~MTDevice() { stop(); }
 
@@ -196,6 +201,7 @@ int MTDevice::start() {
     }
     alive = true;
     reader = std::thread([this, assembler] { readEvdev(assembler); });
+    withholding().deviceStarted(&forwarding, fd, path);
     return 0;
 }
 
@@ -212,6 +218,7 @@ void MTDevice::stop() {
             reader.join();
     }
     alive = false;
+    if (fd >= 0) withholding().deviceStopped(&forwarding, monotonicNow());
     if (evdev) libevdev_free(evdev);
     evdev = nullptr;
     if (fd >= 0) close(fd);
@@ -226,9 +233,16 @@ struct EvdevSource {
     libevdev* evdev;
     int descriptor;
     const std::string& path;
+    DeviceForwarding& forwarding;
 
     int fd() const { return descriptor; }
-    int next(unsigned flag, input_event& event) { return libevdev_next_event(evdev, flag, &event); }
+    int next(unsigned flag, input_event& event) {
+        // Called again only after the previous event's frame, if it completed one, was delivered.
+        forwarding.frameDelivered();
+        const int rc = libevdev_next_event(evdev, flag, &event);
+        if (rc == LIBEVDEV_READ_STATUS_SUCCESS || rc == LIBEVDEV_READ_STATUS_SYNC) forwarding.event(event);
+        return rc;
+    }
     void failed(int rc) const { warn("reading " + path + " failed: " + std::strerror(-rc)); }
     double now() const { return monotonicNow(); } // the device's events are on CLOCK_MONOTONIC
 };
@@ -236,8 +250,11 @@ struct EvdevSource {
 } // namespace
 
 void MTDevice::readEvdev(FrameAssembler assembler) {
-    EvdevSource source{evdev, fd, path};
-    readEvents(source, wakeFd, stopping, assembler, [this](const FrameAssembler& a) { deliver(a); });
+    EvdevSource source{evdev, fd, path, forwarding};
+    const ReadEnd end =
+        readEvents(source, wakeFd, stopping, assembler, [this](const FrameAssembler& a) { deliver(a); });
+    forwarding.frameDelivered();
+    if (end == ReadEnd::gone) forwarding.end(monotonicNow());
     alive = false;
 }
 

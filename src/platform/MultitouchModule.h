@@ -74,6 +74,32 @@ MT_EXPORT int32_t MTActuatorActuate(MTActuatorRef actuator, int32_t actuationID,
                                     float unused1, float unused2);
 MT_EXPORT void MTActuatorRelease(MTActuatorRef actuator);
 
+/* Withholding gesture touches: the running touchpads are grabbed and what is not a gesture is
+ * re-injected through a virtual clone of each. After each frame is delivered, the module asks the
+ * owner's verdict on it (MTFrame*); the physical left button is asked as a mouse event tap asks
+ * (1 press, 2 release, 6 move while pressed; nonzero withholds it). Both run on the reader thread. */
+enum {
+    MTFramePass = 0,
+    MTFrameHold = 1,
+    MTFrameTapped = 2,
+    MTFrameGestureFrozen = 3,
+    MTFrameGesture = 4,
+};
+typedef struct MTWithholdHooks {
+    void* context;
+    int32_t (*frameVerdict)(void* context);
+    int32_t (*buttonEvent)(void* context, int32_t type);
+} MTWithholdHooks;
+
+/* 0 once every running touchpad is grabbed with its clone, also those started later; otherwise an
+ * errno and nothing is withheld: EBUSY (another program holds the pad), ENXIO (no touchpad runs), or
+ * uinput's own (ENOENT, EACCES). */
+MT_EXPORT int32_t MTWithholdStart(const MTWithholdHooks* hooks);
+/* Lifts what the clones hold, destroys them and lets the pads go. */
+MT_EXPORT void MTWithholdStop(void);
+/* false: a gesture's motion is not forwarded (the pointer stays still); true: it is again. */
+MT_EXPORT void MTWithholdSetPointerAssociated(bool associated);
+
 typedef MTDeviceListRef (*MTDeviceCreateListFn)(void);
 typedef int64_t (*MTDeviceListGetCountFn)(MTDeviceListRef);
 typedef MTDeviceRef (*MTDeviceListGetDeviceFn)(MTDeviceListRef, int64_t);
@@ -89,6 +115,9 @@ typedef MTActuatorRef (*MTActuatorCreateFromDeviceIDFn)(uint64_t);
 typedef int32_t (*MTActuatorOpenFn)(MTActuatorRef);
 typedef int32_t (*MTActuatorActuateFn)(MTActuatorRef, int32_t, uint32_t, float, float);
 typedef void (*MTActuatorReleaseFn)(MTActuatorRef);
+typedef int32_t (*MTWithholdStartFn)(const MTWithholdHooks*);
+typedef void (*MTWithholdStopFn)(void);
+typedef void (*MTWithholdSetPointerAssociatedFn)(bool);
 
 #ifdef __cplusplus
 } /* extern "C" */

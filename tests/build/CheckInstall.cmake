@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks that the result is a desktop program: the
 # executable, the multitouch module where the executable looks for it, the help page, a valid
-# launcher and its icon. With PACKAGE=ON it builds the Debian package instead and checks its
+# launcher and its icon, the udev rule and the uinput load file. With PACKAGE=ON it builds the Debian package instead and checks its
 # contents and dependencies.
 #   cmake -DBUILD=<build dir> -DWORK=<scratch dir> [-DPACKAGE=ON] -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -34,7 +34,8 @@ if(PACKAGE)
     execute_process(COMMAND ${DPKG_DEB} --contents ${_debs} OUTPUT_VARIABLE _contents COMMAND_ERROR_IS_FATAL ANY)
     foreach(_path ./usr/bin/sorrelwick ./usr/lib/sorrelwick/libsorrelwick-multitouch.so
                   ./usr/share/sorrelwick/help/permissions.html ./usr/share/applications/sorrelwick.desktop
-                  ./usr/share/icons/hicolor/scalable/apps/sorrelwick.svg)
+                  ./usr/share/icons/hicolor/scalable/apps/sorrelwick.svg
+                  ./usr/lib/udev/rules.d/70-sorrelwick.rules ./usr/lib/modules-load.d/sorrelwick.conf)
         string(FIND "${_contents}" " ${_path}\n" _at)
         if(_at EQUAL -1)
             string(APPEND _failures "not in the package: ${_path}\n")
@@ -66,6 +67,9 @@ else()
     set(_desktop ${WORK}/share/applications/sorrelwick.desktop)
     expect_file(${_desktop})
     expect_file(${WORK}/share/icons/hicolor/scalable/apps/sorrelwick.svg)
+    # Access for the logged-in user: the udev rule and the uinput load file.
+    expect_file(${WORK}/lib/udev/rules.d/70-sorrelwick.rules)
+    expect_file(${WORK}/lib/modules-load.d/sorrelwick.conf)
     if(_failures)
         message(FATAL_ERROR "${_failures}")
     endif()

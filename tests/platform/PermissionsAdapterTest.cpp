@@ -102,8 +102,24 @@ TEST(HelpPage, ShippedPageSaysHowToGrantBothAccesses) {
     for (const char* needed :
          {"usermod -aG input",
           R"(KERNEL=="uinput", SUBSYSTEM=="misc", TAG+="uaccess", OPTIONS+="static_node=uinput")",
-          "/etc/modules-load.d/uinput.conf"})
+          "/etc/modules-load.d/uinput.conf", "70-sorrelwick.rules",
+          R"(SUBSYSTEM=="input", KERNEL=="event*", ENV{ID_INPUT_TOUCHPAD}=="1", TAG+="uaccess")"})
         EXPECT_NE(page.find(needed), std::string::npos) << needed;
+}
+
+TEST(HelpPage, ShippedRuleGrantsWhatThePageSays) {
+    std::ifstream in(SORRELWICK_SOURCE_DIR "/packaging/70-sorrelwick.rules");
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string rules = s.str();
+    for (const char* needed :
+         {R"(KERNEL=="uinput", SUBSYSTEM=="misc", TAG+="uaccess", OPTIONS+="static_node=uinput")",
+          R"(SUBSYSTEM=="input", KERNEL=="event*", ENV{ID_INPUT_TOUCHPAD}=="1", TAG+="uaccess")"})
+        EXPECT_NE(rules.find(needed), std::string::npos) << needed;
+    std::ifstream load(SORRELWICK_SOURCE_DIR "/packaging/sorrelwick-uinput.conf");
+    std::string module;
+    load >> module;
+    EXPECT_EQ(module, "uinput");
 }
 
 TEST(XdgHelpPageOpener, StartsTheOpenerWithTheURLAsItsOneArgument) {

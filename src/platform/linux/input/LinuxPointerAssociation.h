@@ -4,11 +4,17 @@
 
 namespace sorrelwick {
 
-/// The pointer stays attached: holding it still takes the touchpad grab, which this build does
-/// not do yet, so detaching is a no-op and the pointer follows the finger during a slide.
+/// Detached, the multitouch module stops forwarding a gesture's motion to the touchpad's clone, so
+/// the pointer stays where it is; attached, the motion flows again. Without withholding (no grab)
+/// the pointer follows the finger whatever is asked.
 class LinuxPointerAssociation final : public PointerAssociation {
 public:
-    void associateMouseAndCursorPosition(bool) override {}
+    /// `module`: the open multitouch module (null: nothing to switch).
+    explicit LinuxPointerAssociation(void* module);
+    void associateMouseAndCursorPosition(bool connected) override;
+
+private:
+    void (*set_)(bool) = nullptr;
 };
 
 } // namespace sorrelwick

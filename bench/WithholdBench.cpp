@@ -1,0 +1,152 @@
+// The cost of forwarding a grabbed pad's frames to its clone, and the delay that holding back a
+// possible gesture adds to ordinary pointing.
+
+#include "engine/EdgeEngine.h"
+#include "engine/MultitouchSource.h"
+#include "engine/VrekController.h"
+#include "multitouch/ForwardingPolicy.h"
+
+#include <benchmark/benchmark.h>
+
+#include <linux/input-event-codes.h>
+#include <vector>
+
+using namespace sorrelwick;
+using namespace sorrelwick::multitouch;
+
+namespace {
+
+const PadLayout pad{{0, 1000}, {0, 1000}, 5, false};
+
+struct CountingSink final : FrameSink {
+    std::size_t frames = 0;
+    std::size_t events = 0;
+    void write(std::span<const InputEvent> frame) override {
+        ++frames;
+        events += frame.size();
+        benchmark::DoNotOptimize(frame.data());
+    }
+};
+
+// One finger moving in the middle of the pad, as a precision touchpad reports it.
+void movingFrame(std::vector<InputEvent>& out, double time, int x, int y) {
+    out.clear();
+    out.push_back({time, EV_ABS, ABS_MT_POSITION_X, x});
+    out.push_back({time, EV_ABS, ABS_MT_POSITION_Y, y});
+    out.push_back({time, EV_ABS, ABS_MT_PRESSURE, 40 + x % 7});
+    out.push_back({time, EV_ABS, ABS_X, x});
+    out.push_back({time, EV_ABS, ABS_Y, y});
+    out.push_back({time, EV_ABS, ABS_PRESSURE, 40 + x % 7});
+    out.push_back({time, EV_MSC, MSC_TIMESTAMP, static_cast<int>(time * 1e6)});
+    out.push_back({time, EV_SYN, SYN_REPORT, 0});
+}
+
+void landing(ForwardingPolicy& policy, double time) {
+    const InputEvent land[] = {{time, EV_ABS, ABS_MT_TRACKING_ID, 7},  {time, EV_ABS, ABS_MT_POSITION_X, 500},
+                               {time, EV_ABS, ABS_MT_POSITION_Y, 500}, {time, EV_KEY, BTN_TOUCH, 1},
+                               {time, EV_KEY, BTN_TOOL_FINGER, 1},     {time, EV_SYN, SYN_REPORT, 0}};
+    for (const InputEvent& e : land)
+        policy.event(e);
+    policy.endFrame(FrameVerdict::pass);
+}
+
+// The policy alone: events in, the recogniser's verdict, the frame out to the clone.
+void BM_ForwardPointingFrame(benchmark::State& state) {
+    CountingSink sink;
+    ForwardingPolicy policy(sink, [](ButtonEvent) { return false; });
+    landing(policy, 0);
+    std::vector<InputEvent> frame;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        movingFrame(frame, step * 0.008, 300 + step % 400, 300 + step % 300);
+        for (const InputEvent& e : frame)
+            policy.event(e);
+        policy.endFrame(FrameVerdict::pass);
+    }
+    state.counters["forwarded"] = static_cast<double>(sink.frames);
+}
+BENCHMARK(BM_ForwardPointingFrame);
+
+// The whole touch-thread path of one frame: assembly, decoding, the recogniser and its verdict,
+// then the policy.
+void BM_ForwardPointingFrameWithRecogniser(benchmark::State& state) {
+    CountingSink sink;
+    ForwardingPolicy policy(sink, [](ButtonEvent) { return false; });
+    FrameAssembler assembler(pad);
+    EdgeEngine engine;
+    std::vector<Contact> contacts;
+    std::vector<EdgeOutput> outputs;
+    std::vector<InputEvent> frame;
+    auto feed = [&](const InputEvent& e) {
+        const bool done = policy.event(e);
+        if (assembler.feed(e)) {
+            const auto f = assembler.frame();
+            MultitouchSource::decode(f.data(), static_cast<std::int32_t>(f.size()), contacts);
+            engine.process(contacts, EdgeContext(e.time, true, false), outputs);
+        }
+        if (done) policy.endFrame(verdictOf(engine, e.time, true));
+    };
+    const InputEvent land[] = {{0, EV_ABS, ABS_MT_TRACKING_ID, 7},  {0, EV_ABS, ABS_MT_POSITION_X, 500},
+                               {0, EV_ABS, ABS_MT_POSITION_Y, 500}, {0, EV_KEY, BTN_TOUCH, 1},
+                               {0, EV_KEY, BTN_TOOL_FINGER, 1},     {0, EV_SYN, SYN_REPORT, 0}};
+    for (const InputEvent& e : land)
+        feed(e);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        movingFrame(frame, step * 0.008, 300 + step % 400, 300 + step % 300);
+        for (const InputEvent& e : frame)
+            feed(e);
+    }
+    state.counters["forwarded"] = static_cast<double>(sink.frames);
+}
+BENCHMARK(BM_ForwardPointingFrameWithRecogniser);
+
+// Frames by which the first frame of a touch reaches the clone late, and what that is at 125 Hz:
+// pointing that starts in the middle (none) and a finger that lands in the right band at mid
+// height and moves left at 0.01 of the pad per frame (held until it has wandered off).
+void BM_AddedPointingDelay(benchmark::State& state) {
+    const bool band = state.range(0) != 0;
+    const double period = 0.008;
+    std::size_t late = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        ForwardingPolicy policy(sink, [](ButtonEvent) { return false; });
+        FrameAssembler assembler(pad);
+        EdgeEngine engine;
+        std::vector<Contact> contacts;
+        std::vector<EdgeOutput> outputs;
+        late = 0;
+        double t = 1.0;
+        auto frameOf = [&](std::initializer_list<InputEvent> events) {
+            for (InputEvent e : events) {
+                e.time = t;
+                const bool done = policy.event(e);
+                if (assembler.feed(e)) {
+                    const auto f = assembler.frame();
+                    MultitouchSource::decode(f.data(), static_cast<std::int32_t>(f.size()), contacts);
+                    engine.process(contacts, EdgeContext(t, true, false), outputs);
+                }
+                if (done) policy.endFrame(verdictOf(engine, t, true));
+            }
+            if (sink.frames == 0) ++late;
+            t += period;
+        };
+        const int x0 = band ? 970 : 500;
+        frameOf({{0, EV_ABS, ABS_MT_TRACKING_ID, 9},
+                 {0, EV_ABS, ABS_MT_POSITION_X, x0},
+                 {0, EV_ABS, ABS_MT_POSITION_Y, 500},
+                 {0, EV_KEY, BTN_TOUCH, 1},
+                 {0, EV_KEY, BTN_TOOL_FINGER, 1},
+                 {0, EV_SYN, SYN_REPORT, 0}});
+        for (int i = 1; i <= 20; ++i)
+            frameOf({{0, EV_ABS, ABS_MT_POSITION_X, x0 - 10 * i}, {0, EV_SYN, SYN_REPORT, 0}});
+        benchmark::DoNotOptimize(sink.frames);
+    }
+    state.counters["frames_late"] = static_cast<double>(late);
+    state.counters["ms_late_at_125Hz"] = static_cast<double>(late) * period * 1000;
+}
+BENCHMARK(BM_AddedPointingDelay)->ArgName("band")->Arg(0)->Arg(1);
+
+} // namespace

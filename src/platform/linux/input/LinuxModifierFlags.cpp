@@ -1,0 +1,44 @@
+#include "platform/linux/input/LinuxModifierFlags.h"
+
+#include "core/Log.h"
+
+#include <X11/Xlib.h>
+#include <chrono>
+#include <cstdlib>
+
+namespace sorrelwick {
+
+X11PointerMask::X11PointerMask(std::string displayName) : displayName_(std::move(displayName)) {}
+
+X11PointerMask::~X11PointerMask() {
+    if (display_) XCloseDisplay(display_);
+}
+
+std::optional<unsigned> X11PointerMask::mask() {
+    std::lock_guard lock(mutex_);
+    if (!display_ && !tried_) {
+        tried_ = true;
+        const char* env = std::getenv("DISPLAY");
+        if (displayName_.empty() && (!env || !*env)) return std::nullopt;
+        display_ = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
+        if (display_) Log::info("no keyboard can be read; modifier keys are read from the X server");
+    }
+    if (!display_) return std::nullopt;
+    ::Window root, child;
+    int rx, ry, wx, wy;
+    unsigned m = 0;
+    if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &m))
+        return std::nullopt;
+    return m;
+}
+
+LinuxModifierFlags::LinuxModifierFlags(std::string displayName)
+    : x11_(std::move(displayName)),
+      keyboards_(
+          &KeyboardModifiers::scanDevInput, [this] { return x11_.mask(); },
+          [] {
+              using namespace std::chrono;
+              return duration<double>(steady_clock::now().time_since_epoch()).count();
+          }) {}
+
+} // namespace sorrelwick

@@ -1,0 +1,517 @@
+#include "multitouch/ForwardingPolicy.h"
+#include "engine/EdgeEngine.h"
+#include "engine/MultitouchSource.h"
+#include "engine/VrekController.h"
+#include "multitouch/EvemuRecording.h"
+#include "multitouch/TouchpadFacts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <linux/input-event-codes.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace sorrelwick;
+using namespace sorrelwick::multitouch;
+
+namespace sorrelwick::multitouch {
+bool operator==(const InputEvent& a, const InputEvent& b) {
+    return a.type == b.type && a.code == b.code && a.value == b.value;
+}
+void PrintTo(const InputEvent& e, std::ostream* os) {
+    *os << e.type << ":" << e.code << "=" << e.value;
+}
+} // namespace sorrelwick::multitouch
+
+namespace {
+
+using Frame = std::vector<InputEvent>;
+
+struct RecordingSink final : FrameSink {
+    std::vector<Frame> frames;
+    void write(std::span<const InputEvent> frame) override {
+        frames.emplace_back(frame.begin(), frame.end());
+    }
+};
+
+bool isReport(const InputEvent& e) {
+    return e.type == EV_SYN && e.code == SYN_REPORT;
+}
+
+std::vector<Frame> framesOf(const std::vector<InputEvent>& events) {
+    std::vector<Frame> frames(1);
+    for (const InputEvent& e : events) {
+        if (e.type == EV_SYN && e.code != SYN_REPORT) continue;
+        frames.back().push_back(e);
+        if (isReport(e)) frames.emplace_back();
+    }
+    frames.pop_back();
+    return frames;
+}
+
+/// Builds protocol-B event streams on a 1000 × 1000 pad, positions given as the recogniser sees
+/// them (y = 1 at the top).
+class Script {
+public:
+    static PadLayout layout() {
+        PadLayout l;
+        l.x = {0, 1000};
+        l.y = {0, 1000};
+        l.slots = 5;
+        return l;
+    }
+    static TouchpadFacts facts() {
+        TouchpadFacts f;
+        f.slots = 5;
+        return f;
+    }
+
+    Script& at(double dt) {
+        time_ += dt;
+        return *this;
+    }
+    Script& down(int slot, double x, double y) {
+        select(slot);
+        add(EV_ABS, ABS_MT_TRACKING_ID, nextID_++);
+        ++active_;
+        return to(slot, x, y);
+    }
+    Script& to(int slot, double x, double y) {
+        select(slot);
+        add(EV_ABS, ABS_MT_POSITION_X, static_cast<int>(x * 1000));
+        add(EV_ABS, ABS_MT_POSITION_Y, static_cast<int>((1 - y) * 1000));
+        if (slot == 0) {
+            add(EV_ABS, ABS_X, static_cast<int>(x * 1000));
+            add(EV_ABS, ABS_Y, static_cast<int>((1 - y) * 1000));
+        }
+        return *this;
+    }
+    Script& up(int slot) {
+        select(slot);
+        add(EV_ABS, ABS_MT_TRACKING_ID, -1);
+        --active_;
+        return *this;
+    }
+    Script& button(bool pressed) {
+        add(EV_KEY, BTN_LEFT, pressed ? 1 : 0);
+        return *this;
+    }
+    Script& syn() {
+        if (active_ != shown_) {
+            if ((active_ > 0) != (shown_ > 0)) add(EV_KEY, BTN_TOUCH, active_ > 0);
+            static const std::uint16_t tools[] = {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP};
+            if (shown_ > 0) add(EV_KEY, tools[shown_ - 1], 0);
+            if (active_ > 0) add(EV_KEY, tools[active_ - 1], 1);
+            shown_ = active_;
+        }
+        add(EV_MSC, MSC_TIMESTAMP, static_cast<int>(time_ * 1e6));
+        add(EV_SYN, SYN_REPORT, 0);
+        return *this;
+    }
+    /// One finger in slot 0 landing at (x0, y0) and moving in `steps` frames to (x1, y1), then lifting.
+    Script& stroke(double x0, double y0, double x1, double y1, int steps, double dt = 0.008) {
+        at(dt).down(0, x0, y0).syn();
+        for (int i = 1; i <= steps; ++i)
+            at(dt).to(0, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps).syn();
+        return at(dt).up(0).syn();
+    }
+    /// A tap: lands, stays 0.05 s, lifts 0.03 s later; `click` presses and releases the button on it.
+    Script& tap(double gap, double x, double y, bool click = false) {
+        at(gap).down(0, x, y).syn();
+        if (click) at(0.01).button(true).syn().at(0.01).button(false).syn();
+        at(0.05).to(0, x, y).syn();
+        return at(0.03).up(0).syn();
+    }
+
+    const std::vector<InputEvent>& events() const { return events_; }
+
+private:
+    void select(int slot) {
+        if (slot != slot_) add(EV_ABS, ABS_MT_SLOT, slot);
+        slot_ = slot;
+    }
+    void add(std::uint16_t type, std::uint16_t code, int value) {
+        events_.push_back({time_, type, code, value});
+    }
+
+    std::vector<InputEvent> events_;
+    double time_ = 1.0;
+    int slot_ = 0;
+    int nextID_ = 100;
+    int active_ = 0;
+    int shown_ = 0;
+};
+
+/// The module's reading loop with the recogniser in place of the app: every event goes to the
+/// policy, each frame to the recogniser, then the policy hears the verdict. The freeze the
+/// recogniser asks for reaches the pointer after the frame, as the main queue would do it.
+class Rig {
+public:
+    explicit Rig(const PadLayout& layout = Script::layout())
+        : assembler_(layout), policy_(sink, [this](ButtonEvent e) { return answer(e); }) {}
+
+    RecordingSink sink;
+    EdgeEngine engine;
+    bool freezeSetting = true;
+    std::vector<EdgeOutput> outputs;
+    std::vector<std::pair<ButtonEvent, bool>> asked;
+    std::vector<bool> associations; // every change the pointer saw
+    /// For each frame read, the number of frames the sink had received when it was decided.
+    std::vector<std::size_t> writtenAfterFrame;
+
+    ForwardingPolicy& policy() { return policy_; }
+
+    void play(const std::vector<InputEvent>& events) {
+        for (const InputEvent& e : events)
+            feed(e);
+    }
+
+    void feed(const InputEvent& e) {
+        const bool complete = policy_.event(e);
+        std::vector<EdgeOutput> frameOutputs;
+        if (assembler_.feed(e)) {
+            const auto frame = assembler_.frame();
+            MultitouchSource::decode(frame.data(), static_cast<std::int32_t>(frame.size()), contacts_);
+            now_ = e.time;
+            frameOutputs = engine.process(contacts_, EdgeContext(now_, true, false));
+        }
+        if (!complete) return;
+        policy_.endFrame(verdictOf(engine, now_, freezeSetting));
+        writtenAfterFrame.push_back(sink.frames.size());
+        for (const EdgeOutput& o : frameOutputs) {
+            outputs.push_back(o);
+            if (const auto* f = o.as<EdgeOutput::FreezeCursor>()) freeze(f->freeze);
+        }
+    }
+
+    void freeze(bool frozen) {
+        if (frozen && !freezeSetting) return;
+        policy_.setPointerAssociated(!frozen);
+        associations.push_back(!frozen);
+    }
+
+    std::vector<InputEvent> written() const {
+        std::vector<InputEvent> all;
+        for (const Frame& f : sink.frames)
+            all.insert(all.end(), f.begin(), f.end());
+        return all;
+    }
+
+private:
+    bool answer(ButtonEvent e) {
+        bool withheld = false;
+        switch (e) {
+        case ButtonEvent::press:
+            withheld = engine.shouldSwallowMouseDown(now_);
+            break;
+        case ButtonEvent::release:
+            withheld = engine.shouldSwallowMouseUp();
+            break;
+        case ButtonEvent::drag:
+            withheld = engine.isDragging();
+            break;
+        }
+        asked.emplace_back(e, withheld);
+        return withheld;
+    }
+
+    FrameAssembler assembler_;
+    ForwardingPolicy policy_;
+    std::vector<Contact> contacts_;
+    double now_ = 0;
+};
+
+bool mentions(const std::vector<InputEvent>& events, std::uint16_t type, std::uint16_t code) {
+    return std::any_of(events.begin(), events.end(),
+                       [&](const InputEvent& e) { return e.type == type && e.code == code; });
+}
+
+EvemuRecording load(const std::string& name) {
+    auto result = EvemuRecording::load(std::string(MT_TEST_DATA) + "/" + name);
+    if (auto* error = std::get_if<std::string>(&result)) ADD_FAILURE() << *error;
+    return std::get<EvemuRecording>(std::move(result));
+}
+
+TEST(ForwardingPolicy, RightEdgeSlideForwardsNothingOfItsFingerAndFreezesThePointer) {
+    const EvemuRecording recorded = load("right-edge-slide.txt");
+    struct Case {
+        const char* name;
+        PadLayout layout;
+        std::vector<InputEvent> events;
+    };
+    const Case cases[] = {
+        {"recorded", padLayout(recorded.facts), recorded.events},
+        {"scripted", Script::layout(), Script().stroke(0.97, 0.3, 0.97, 0.6, 20).events()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.layout);
+        rig.play(c.events);
+        ASSERT_FALSE(rig.outputs.empty());
+        EXPECT_EQ(rig.outputs.front(), EdgeOutput::slideBegan(SlideEdge::right));
+        EXPECT_TRUE(rig.sink.frames.empty()) << rig.sink.frames.size() << " frames reached the clone";
+        EXPECT_EQ(rig.associations, (std::vector<bool>{false, true}));
+        EXPECT_FALSE(rig.policy().clone().touching());
+    }
+}
+
+TEST(ForwardingPolicy, SlideWithFreezeOffLetsThePointerFollowTheFinger) {
+    const auto events = Script().stroke(0.97, 0.3, 0.97, 0.6, 20).events();
+    Rig rig;
+    rig.freezeSetting = false;
+    rig.play(events);
+    EXPECT_TRUE(rig.associations.empty() || rig.associations == std::vector<bool>{true});
+    // Held while a candidate, then everything in order once the slide shows it is not a tap.
+    EXPECT_EQ(rig.written(), events);
+    EXPECT_FALSE(rig.policy().clone().touching());
+}
+
+TEST(ForwardingPolicy, TopRightDoubleTapForwardsNothingAndItsPhysicalClickIsWithheld) {
+    struct Case {
+        const char* name;
+        bool clickFirst, clickSecond;
+    };
+    for (const Case& c : {Case{"taps", false, false}, Case{"second tap clicks", false, true},
+                          Case{"both tap click", true, true}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.play(Script().tap(0.5, 0.97, 0.95, c.clickFirst).tap(0.15, 0.97, 0.95, c.clickSecond).events());
+        EXPECT_EQ(rig.outputs, (std::vector<EdgeOutput>{EdgeOutput::cornerDoubleTap(Corner::topRight)}));
+        EXPECT_TRUE(rig.sink.frames.empty()) << rig.sink.frames.size() << " frames reached the clone";
+        for (const auto& [event, withheld] : rig.asked)
+            EXPECT_TRUE(withheld) << static_cast<int>(event);
+        EXPECT_EQ(rig.asked.size(), (c.clickFirst ? 2u : 0u) + (c.clickSecond ? 2u : 0u));
+    }
+}
+
+TEST(ForwardingPolicy, FingerLandingInABandAndWanderingToTheMiddleIsForwardedInFullInOrder) {
+    // Right band at mid height, moving left 0.01 of the width every 8 ms: a candidate until it has
+    // wandered 0.06 (x counts 1.6 times), the fourth move.
+    const auto events = Script().stroke(0.97, 0.5, 0.57, 0.5, 40).events();
+    Rig rig;
+    rig.play(events);
+    EXPECT_TRUE(rig.outputs.empty());
+    EXPECT_EQ(rig.written(), events);
+    const auto frames = framesOf(events);
+    ASSERT_EQ(rig.writtenAfterFrame.size(), frames.size());
+    std::size_t delayed = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (rig.writtenAfterFrame[i] < i + 1) ++delayed;
+    EXPECT_EQ(delayed, 4u) << "frames held back before the touch showed itself as pointing";
+    RecordProperty("heldFrames", static_cast<int>(delayed));
+    RecordProperty("addedDelayMs", static_cast<int>(delayed * 8));
+    // Once flushed, every later frame goes out as it is read.
+    for (std::size_t i = delayed; i < frames.size(); ++i)
+        EXPECT_EQ(rig.sink.frames[i], frames[i]) << "frame " << i;
+}
+
+TEST(ForwardingPolicy, ScrollingAndPointingInTheMiddleAreForwardedUntouchedAtOnce) {
+    Script scroll;
+    scroll.at(0.01).down(0, 0.45, 0.4).down(1, 0.55, 0.4).syn();
+    for (int i = 1; i <= 15; ++i)
+        scroll.at(0.008).to(0, 0.45, 0.4 + 0.02 * i).to(1, 0.55, 0.4 + 0.02 * i).syn();
+    scroll.at(0.008).up(0).up(1).syn();
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> events;
+    };
+    const Case cases[] = {
+        {"two-finger scroll", scroll.events()},
+        {"pointing", Script().stroke(0.5, 0.5, 0.3, 0.7, 25).events()},
+        {"pointing that crosses a band", Script().stroke(0.5, 0.5, 0.99, 0.5, 25).events()},
+        {"recorded two fingers", load("two-fingers.txt").events},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.play(c.events);
+        const auto frames = framesOf(c.events);
+        ASSERT_EQ(rig.sink.frames.size(), frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(rig.sink.frames[i], frames[i]) << "frame " << i;
+            EXPECT_EQ(rig.writtenAfterFrame[i], i + 1) << "frame " << i << " was not forwarded at once";
+        }
+    }
+}
+
+TEST(ForwardingPolicy, MasterSwitchOffForwardsEverything) {
+    const auto events = Script()
+                            .stroke(0.97, 0.3, 0.97, 0.6, 20)
+                            .tap(0.5, 0.97, 0.95, true)
+                            .tap(0.15, 0.97, 0.95, true)
+                            .stroke(0.5, 0.03, 0.8, 0.03, 20)
+                            .events();
+    Rig rig;
+    rig.engine.config().enabled = false;
+    rig.play(events);
+    EXPECT_TRUE(rig.outputs.empty());
+    EXPECT_EQ(rig.written(), events);
+    for (const auto& [event, withheld] : rig.asked)
+        EXPECT_FALSE(withheld);
+}
+
+TEST(ForwardingPolicy, StopSendsLiftFramesForActiveContacts) {
+    Rig rig;
+    Script s;
+    s.at(0.01).down(0, 0.4, 0.5).down(1, 0.6, 0.5).button(true).syn().at(0.008).to(0, 0.41, 0.5).syn();
+    rig.play(s.events());
+    ASSERT_TRUE(rig.policy().clone().touching());
+    rig.sink.frames.clear();
+    rig.policy().liftAll(2.0);
+    ASSERT_EQ(rig.sink.frames.size(), 1u);
+    const Frame& lift = rig.sink.frames[0];
+    const Frame expected = {{0, EV_ABS, ABS_MT_SLOT, 0},        {0, EV_ABS, ABS_MT_TRACKING_ID, -1},
+                            {0, EV_ABS, ABS_MT_SLOT, 1},        {0, EV_ABS, ABS_MT_TRACKING_ID, -1},
+                            {0, EV_KEY, BTN_LEFT, 0},           {0, EV_KEY, BTN_TOUCH, 0},
+                            {0, EV_KEY, BTN_TOOL_DOUBLETAP, 0}, {0, EV_SYN, SYN_REPORT, 0}};
+    EXPECT_EQ(lift, expected);
+    EXPECT_FALSE(rig.policy().clone().touching());
+
+    // A held candidate never reached the clone: nothing to lift.
+    Rig held;
+    held.play(Script().at(0.01).down(0, 0.97, 0.95).syn().events());
+    ASSERT_EQ(held.policy().heldFrames(), 1u);
+    held.policy().liftAll(2.0);
+    EXPECT_TRUE(held.sink.frames.empty());
+    EXPECT_EQ(held.policy().heldFrames(), 0u);
+}
+
+TEST(ForwardingPolicy, ReleasingThePointerMidSlideBringsTheFingerBackWhole) {
+    // The setting turned off, the machine going to sleep or the master switch: the pointer is
+    // associated again while the finger is still on the slide.
+    Script s;
+    s.at(0.01).down(0, 0.97, 0.3).syn();
+    for (int i = 1; i <= 10; ++i)
+        s.at(0.008).to(0, 0.97, 0.3 + 0.02 * i).syn();
+    Rig rig;
+    rig.play(s.events());
+    ASSERT_TRUE(rig.sink.frames.empty());
+    rig.freeze(false);
+    const std::size_t before = s.events().size();
+    s.at(1.2).to(0, 0.97, 0.55).syn().at(0.008).up(0).syn();
+    rig.play({s.events().begin() + static_cast<std::ptrdiff_t>(before), s.events().end()});
+    ASSERT_EQ(rig.sink.frames.size(), 2u);
+    const Frame& resync = rig.sink.frames[0];
+    EXPECT_TRUE(std::find(resync.begin(), resync.end(), InputEvent{0, EV_ABS, ABS_MT_TRACKING_ID, 100}) !=
+                resync.end());
+    EXPECT_TRUE(mentions(resync, EV_KEY, BTN_TOUCH));
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+    EXPECT_FALSE(rig.policy().clone().touching());
+}
+
+TEST(ForwardingPolicy, MasterSwitchTurnedOffMidSlideBringsTheFingerBackWhole) {
+    Script s;
+    s.at(0.01).down(0, 0.97, 0.3).syn();
+    for (int i = 1; i <= 10; ++i)
+        s.at(0.008).to(0, 0.97, 0.3 + 0.02 * i).syn();
+    Rig rig;
+    rig.play(s.events());
+    ASSERT_TRUE(rig.sink.frames.empty());
+    rig.engine.config().enabled = false;
+    const std::size_t before = s.events().size();
+    s.at(0.008).to(0, 0.97, 0.55).syn().at(0.008).to(0, 0.9, 0.55).syn().at(0.008).up(0).syn();
+    rig.play({s.events().begin() + static_cast<std::ptrdiff_t>(before), s.events().end()});
+    // The closing frame already goes out, before the main queue has given the pointer back.
+    ASSERT_EQ(rig.sink.frames.size(), 3u);
+    EXPECT_TRUE(mentions(rig.sink.frames[0], EV_ABS, ABS_MT_TRACKING_ID));
+    EXPECT_EQ(rig.associations, (std::vector<bool>{false, true}));
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+    EXPECT_FALSE(rig.policy().clone().touching());
+}
+
+TEST(ForwardingPolicy, PhysicalClickOnTheBottomBandPassesWithItsTouch) {
+    Script s;
+    s.at(0.01).down(0, 0.3, 0.05).syn().at(0.03).button(true).syn();
+    s.at(0.3).to(0, 0.3, 0.05).syn().at(0.01).button(false).syn().at(0.01).up(0).syn();
+    Rig rig;
+    rig.play(s.events());
+    EXPECT_EQ(rig.written(), s.events());
+    ASSERT_EQ(rig.asked.size(), 3u);
+    EXPECT_EQ(rig.asked[0], std::make_pair(ButtonEvent::press, false));
+    EXPECT_EQ(rig.asked[1], std::make_pair(ButtonEvent::drag, false));
+    EXPECT_EQ(rig.asked[2], std::make_pair(ButtonEvent::release, false));
+    // The press went out with the frame that carried it, not later.
+    EXPECT_EQ(rig.writtenAfterFrame[1], 2u);
+}
+
+TEST(ForwardingPolicy, ClickSoonAfterACountedTapIsWithheldAndItsReleaseToo) {
+    Script s;
+    s.tap(0.5, 0.97, 0.95);
+    s.at(0.05)
+        .down(0, 0.5, 0.5)
+        .syn()
+        .at(0.01)
+        .button(true)
+        .syn()
+        .at(0.05)
+        .button(false)
+        .syn()
+        .at(0.01)
+        .up(0)
+        .syn();
+    Rig rig;
+    rig.play(s.events());
+    const auto out = rig.written();
+    EXPECT_FALSE(mentions(out, EV_KEY, BTN_LEFT));
+    EXPECT_TRUE(mentions(out, EV_ABS, ABS_MT_TRACKING_ID));
+    EXPECT_FALSE(rig.policy().clone().touching());
+    EXPECT_FALSE(rig.policy().clone().key(BTN_LEFT));
+}
+
+TEST(ForwardingPolicy, ShortTouchInABandThatIsNoCountedTapStillReachesTheDesktop) {
+    // A tap on the right band away from the corners counts for nothing: tap-to-click keeps working
+    // there. A long rest in the same place is not replayed (at once it would read as a tap).
+    struct Case {
+        const char* name;
+        double rest;
+        bool forwarded;
+    };
+    for (const Case& c : {Case{"quick tap", 0.05, true}, Case{"long rest", 0.6, false}}) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.at(0.01).down(0, 0.98, 0.5).syn().at(c.rest).to(0, 0.98, 0.5).syn().at(0.02).up(0).syn();
+        Rig rig;
+        rig.play(s.events());
+        EXPECT_TRUE(rig.outputs.empty());
+        if (c.forwarded)
+            EXPECT_EQ(rig.written(), s.events());
+        else
+            EXPECT_FALSE(mentions(rig.written(), EV_ABS, ABS_MT_TRACKING_ID));
+        EXPECT_FALSE(rig.policy().clone().touching());
+    }
+}
+
+TEST(ForwardingPolicy, SecondFingerOnAHeldCandidateFlushesItAndForwardsBoth) {
+    Script s;
+    s.at(0.01).down(0, 0.97, 0.5).syn().at(0.008).to(0, 0.97, 0.505).syn();
+    s.at(0.008).down(1, 0.5, 0.5).syn().at(0.008).to(1, 0.5, 0.52).syn().at(0.008).up(0).up(1).syn();
+    Rig rig;
+    rig.play(s.events());
+    EXPECT_EQ(rig.written(), s.events());
+    EXPECT_EQ(rig.writtenAfterFrame, (std::vector<std::size_t>{0, 0, 3, 4, 5}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ForwardingPolicy, FrameCutBySynDroppedGoesOutWholeWithTheSyncDelta) {
+    Rig rig;
+    rig.play(Script().at(0.01).down(0, 0.5, 0.5).syn().events());
+    ASSERT_EQ(rig.sink.frames.size(), 1u);
+    // As libevdev hands it out: what came before the drop, the drop, then the difference to the
+    // pad's real state, closed by one SYN_REPORT.
+    const std::vector<InputEvent> tail = {{1.1, EV_ABS, ABS_MT_POSITION_X, 520},
+                                          {1.1, EV_SYN, SYN_DROPPED, 0},
+                                          {1.1, EV_ABS, ABS_MT_POSITION_X, 600},
+                                          {1.1, EV_ABS, ABS_MT_POSITION_Y, 400},
+                                          {1.1, EV_SYN, SYN_REPORT, 0}};
+    rig.play(tail);
+    ASSERT_EQ(rig.sink.frames.size(), 2u);
+    EXPECT_EQ(rig.sink.frames[1], (Frame{tail[0], tail[2], tail[3], tail[4]}));
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "platform/EventFlags.h"
+#include "platform/ModifierFlags.h"
+#include "platform/linux/input/KeyboardModifiers.h"
+#include "platform/linux/input/LinuxModifierFlags.h"
+
+#include "XServerFixture.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <initializer_list>
+#include <linux/input-event-codes.h>
+#include <memory>
+
+namespace sorrelwick {
+namespace {
+
+using Table = std::array<unsigned char, keyBitsSize>;
+
+Table keysHeld(std::initializer_list<unsigned> codes) {
+    Table t{};
+    for (unsigned c : codes)
+        t[c / 8] |= static_cast<unsigned char>(1u << (c % 8));
+    return t;
+}
+
+/// A keyboard whose held keys the test sets; counts how often it was asked.
+struct FakeKeyboard final : KeyStateDevice {
+    struct State {
+        Table keys{};
+        int error = 0;
+        int reads = 0;
+    };
+    explicit FakeKeyboard(std::shared_ptr<State> s) : state(std::move(s)) {}
+    int readKeys(std::span<unsigned char> bits) override {
+        ++state->reads;
+        if (state->error) return -state->error;
+        std::copy(state->keys.begin(), state->keys.end(), bits.begin());
+        return 0;
+    }
+    std::shared_ptr<State> state;
+};
+
+TEST(ModifierFlagsLinux, KeysMapToTheSettingsFlags) {
+    struct Case {
+        std::initializer_list<unsigned> keys;
+        std::uint64_t flags;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{KEY_LEFTSHIFT}, 0x20000},
+        {{KEY_RIGHTSHIFT}, 0x20000},
+        {{KEY_LEFTCTRL}, 0x40000},
+        {{KEY_RIGHTCTRL}, 0x40000},
+        {{KEY_LEFTALT}, 0x80000},
+        {{KEY_RIGHTALT}, 0x80000},
+        {{KEY_LEFTMETA}, 0x100000},
+        {{KEY_RIGHTMETA}, 0x100000},
+        {{KEY_FN}, 0x800000},
+        {{KEY_LEFTSHIFT, KEY_RIGHTALT}, 0x20000 | 0x80000},
+        {{KEY_A, KEY_CAPSLOCK, KEY_SPACE, KEY_COMPOSE}, 0},
+        {{KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_A}, 0x20000},
+    };
+    for (const Case& c : cases) {
+        const Table t = keysHeld(c.keys);
+        EXPECT_EQ(modifierFlagsFromKeys(t), c.flags) << std::hex << c.flags;
+    }
+    EXPECT_EQ(EventFlags::shift, ModifierFlags::shift);
+    EXPECT_EQ(EventFlags::option, ModifierFlags::option);
+}
+
+TEST(ModifierFlagsLinux, X11MaskMapsWithoutFn) {
+    struct Case {
+        unsigned mask;
+        std::uint64_t flags;
+    };
+    for (const Case& c : {Case{0, 0}, Case{ShiftMask, 0x20000}, Case{ControlMask, 0x40000},
+                          Case{Mod1Mask, 0x80000}, Case{Mod4Mask, 0x100000},
+                          Case{LockMask | Mod2Mask | Button1Mask, 0}, Case{ShiftMask | Mod1Mask, 0xA0000}})
+        EXPECT_EQ(modifierFlagsFromX11Mask(c.mask), c.flags) << c.mask;
+}
+
+struct Rig {
+    std::vector<std::shared_ptr<FakeKeyboard::State>> present;
+    int scans = 0;
+    std::optional<unsigned> x11;
+    int x11Asks = 0;
+    double now = 100;
+
+    KeyboardModifiers make() {
+        return KeyboardModifiers(
+            [this] {
+                ++scans;
+                std::vector<std::unique_ptr<KeyStateDevice>> out;
+                for (auto& s : present)
+                    if (s->error == 0) out.push_back(std::make_unique<FakeKeyboard>(s));
+                return out;
+            },
+            [this] {
+                ++x11Asks;
+                return x11;
+            },
+            [this] { return now; });
+    }
+};
+
+TEST(ModifierFlagsLinux, HeldModifiersOfEveryKeyboardCombine) {
+    Rig rig;
+    auto builtIn = std::make_shared<FakeKeyboard::State>();
+    auto external = std::make_shared<FakeKeyboard::State>();
+    rig.present = {builtIn, external};
+    KeyboardModifiers modifiers = rig.make();
+
+    EXPECT_EQ(modifiers.flags(), 0u);
+    builtIn->keys = keysHeld({KEY_FN, KEY_J});
+    external->keys = keysHeld({KEY_LEFTALT});
+    EXPECT_EQ(modifiers.flags(), 0x800000u | 0x80000u);
+    external->keys = {};
+    EXPECT_EQ(modifiers.flags(), 0x800000u);
+    // One read per keyboard per call; one scan for all of it; the X server is not asked.
+    EXPECT_EQ(builtIn->reads, 3);
+    EXPECT_EQ(rig.scans, 1);
+    EXPECT_EQ(rig.x11Asks, 0);
+}
+
+TEST(ModifierFlagsLinux, KeyboardThatGoesIsDroppedAndOneThatComesIsFound) {
+    Rig rig;
+    auto first = std::make_shared<FakeKeyboard::State>();
+    first->keys = keysHeld({KEY_LEFTSHIFT});
+    rig.present = {first};
+    KeyboardModifiers modifiers = rig.make();
+    EXPECT_EQ(modifiers.flags(), 0x20000u);
+
+    first->error = ENODEV;
+    rig.x11 = ShiftMask | ControlMask;
+    EXPECT_EQ(modifiers.flags(), 0x60000u) << "no keyboard read: the X server's mask answers";
+    EXPECT_EQ(modifiers.keyboardCount(), 0u);
+
+    auto plugged = std::make_shared<FakeKeyboard::State>();
+    plugged->keys = keysHeld({KEY_RIGHTMETA});
+    rig.present.push_back(plugged);
+    EXPECT_EQ(modifiers.flags(), 0x100000u) << "looked again after losing one";
+    EXPECT_EQ(modifiers.keyboardCount(), 1u);
+
+    // With keyboards at hand, a new one is only looked for now and then.
+    auto late = std::make_shared<FakeKeyboard::State>();
+    late->keys = keysHeld({KEY_LEFTCTRL});
+    rig.present.push_back(late);
+    const int scans = rig.scans;
+    EXPECT_EQ(modifiers.flags(), 0x100000u);
+    EXPECT_EQ(rig.scans, scans);
+    rig.now += KeyboardModifiers::rescanInterval;
+    EXPECT_EQ(modifiers.flags(), 0x140000u);
+}
+
+TEST(ModifierFlagsLinux, NothingReadableAndNoXServerReadsAsNothingHeld) {
+    Rig rig;
+    KeyboardModifiers modifiers = rig.make();
+    EXPECT_EQ(modifiers.flags(), 0u);
+    EXPECT_EQ(rig.x11Asks, 1);
+}
+
+using X11PointerMaskTest = testing::XServerTest;
+
+TEST_F(X11PointerMaskTest, HeldKeysShowInTheMask) {
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+    X11PointerMask mask(displayName);
+    ASSERT_EQ(mask.mask().value_or(~0u) & (ShiftMask | Mod1Mask), 0u);
+
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+    XTestFakeKeyEvent(display, shift, True, 0);
+    XTestFakeKeyEvent(display, alt, True, 0);
+    XSync(display, False);
+    const auto held = mask.mask();
+    XTestFakeKeyEvent(display, alt, False, 0);
+    XTestFakeKeyEvent(display, shift, False, 0);
+    XSync(display, False);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(modifierFlagsFromX11Mask(*held), 0x20000u | 0x80000u);
+    EXPECT_EQ(modifierFlagsFromX11Mask(mask.mask().value_or(~0u)), 0u);
+}
+
+} // namespace
+} // namespace sorrelwick
