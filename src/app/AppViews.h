@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -11,6 +13,9 @@ struct AppViews {
     static QWidget* menu();
     static QWidget* settings();
     static QWidget* welcome(std::function<void()> onDone);
+
+    /// The host of the usage count's address, which names the maker in the settings; empty without one.
+    static std::string makerDomain(const std::optional<std::string>& usageEndpoint);
 };
 
 } // namespace sorrelwick
