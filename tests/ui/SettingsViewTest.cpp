@@ -130,6 +130,8 @@ struct SettingsRig {
     QColor dotColor() { return child("stateDot").palette().color(QPalette::WindowText); }
 
     CountingStore store;
+    Shared<DefaultsStore>::Scope standardStore{
+        store}; // the user's store, for anything reaching past the settings
     NoPreferencesEffects effects;
     Preferences prefs{store, effects};
     Shared<Preferences>::Scope sharedPrefs{prefs};
