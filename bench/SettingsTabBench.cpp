@@ -23,7 +23,10 @@ void BM_SwitchTab(benchmark::State& state) {
     NoPreferencesEffects effects;
     Preferences prefs(store, effects);
     Shared<Preferences>::Scope shared(prefs);
-    SettingsView view(prefs, SettingsTab::gestures);
+    // The orchestrator is the application's; the General tab only asks it whether a trackpad is there.
+    SettingsPorts ports;
+    ports.trackpadFound = [] { return true; };
+    SettingsView view(std::move(ports), prefs, SettingsTab::gestures);
     view.show();
     QCoreApplication::processEvents();
     bool there = false;
