@@ -20,11 +20,15 @@ QWidget* AppViews::menu() {
 }
 
 QWidget* AppViews::settings() {
+    return new SettingsView(settingsPorts(), Preferences::shared());
+}
+
+SettingsPorts AppViews::settingsPorts() {
     SettingsPorts ports;
     ports.loginItemEnabled = [] { return LoginItem::shared().isEnabled(); };
     ports.setLoginItem = [](bool on) { LoginItem::shared().set(on); };
     ports.makerDomain = makerDomain(UsagePing::builtInEndpoint());
-    return new SettingsView(std::move(ports), Preferences::shared());
+    return ports;
 }
 
 std::string AppViews::makerDomain(const std::optional<std::string>& usageEndpoint) {
