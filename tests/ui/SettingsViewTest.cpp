@@ -73,6 +73,20 @@ public:
     mutable int reads = 0;
 };
 
+/// The settings' side effects, as far as the panes can show them.
+struct RigEffects final : PreferencesEffects {
+    void applyAppearance(AppearanceMode mode) override { applied.push_back(mode); }
+    void keepKeyboardLightOn(bool) override {}
+    void restartEyeBreaks() override {
+        if (restart) restart();
+    }
+    void sendUsageIfDue() override { ++usageSends; }
+
+    std::function<void()> restart;
+    std::vector<AppearanceMode> applied;
+    int usageSends = 0;
+};
+
 void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -81,6 +95,10 @@ void settle() {
 
 /// A settings view over fakes: the shared settings are this rig's, so the panes edit them too.
 struct SettingsRig {
+    SettingsRig() {
+        effects.restart = [this] { eye.restart(); };
+    }
+
     SettingsPorts ports() {
         SettingsPorts p;
         p.permissions = &permissions;
@@ -132,7 +150,7 @@ struct SettingsRig {
     CountingStore store;
     Shared<DefaultsStore>::Scope standardStore{
         store}; // the user's store, for anything reaching past the settings
-    NoPreferencesEffects effects;
+    RigEffects effects;
     Preferences prefs{store, effects};
     Shared<Preferences>::Scope sharedPrefs{prefs};
     VirtualScheduler scheduler{0};
@@ -524,6 +542,21 @@ TEST(EyeCarePane, NextBreakTextFollowsTheCountedScreenTime) {
     EXPECT_EQ(EyeCarePane::nextBreak(false, 600), "Off");
 }
 
+TEST(EyeCarePane, ChangingTheIntervalStartsTheCountAfresh) {
+    SettingsRig rig;
+    rig.prefs.setEyeBreaks(true);
+    rig.prefs.setEyeBreakMinutes(20);
+    rig.eye.start();
+    rig.scheduler.advance(15 * 60);
+    rig.open(SettingsTab::eyes);
+    auto& next = rig.inPane<QLabel>("nextBreak");
+    EXPECT_EQ(next.text(), "in 5 minutes");
+    rig.inPane<QComboBox>("breakEvery").activated(0); // 10 minutes
+    settle();
+    EXPECT_EQ(rig.prefs.eyeBreakMinutes(), 10);
+    EXPECT_EQ(next.text(), "in 10 minutes");
+}
+
 TEST(EyeCarePane, WithBreaksOffTheWhenSectionIsDimmedYetABreakCanStart) {
     SettingsRig rig;
     rig.prefs.setEyeBreaks(false);
@@ -684,8 +717,14 @@ TEST(GeneralPane, AppearancePrivacyVersionAndWebsite) {
     EXPECT_EQ(look.segment(2)->text(), "Dark");
     look.segment(2)->click();
     EXPECT_EQ(rig.prefs.appearance(), AppearanceMode::dark);
-    rig.inPane<SwitchButton>("shareUsage").click();
+    EXPECT_EQ(rig.effects.applied, std::vector<AppearanceMode>({AppearanceMode::dark}));
+    auto& share = rig.inPane<SwitchButton>("shareUsage");
+    share.click();
     EXPECT_FALSE(rig.prefs.shareUsage());
+    EXPECT_EQ(rig.effects.usageSends, 0);
+    share.click();
+    EXPECT_TRUE(rig.prefs.shareUsage());
+    EXPECT_EQ(rig.effects.usageSends, 1) << "turning it on sends the count when due";
 
     const QString caption = rig.inPane("privacy").findChild<QLabel*>(QStringLiteral("caption"))->text();
     EXPECT_TRUE(caption.startsWith(QStringLiteral("Once a day Sorrelwick tells ")));
