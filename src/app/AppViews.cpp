@@ -1,5 +1,8 @@
 #include "app/AppViews.h"
 
+#include "app/LoginItem.h"
+#include "app/UsagePing.h"
+#include "model/Preferences.h"
 #include "ui/app/Windows.h"
 #include "ui/menu/MenuView.h"
 #include "ui/menu/OnboardingView.h"
@@ -17,7 +20,23 @@ QWidget* AppViews::menu() {
 }
 
 QWidget* AppViews::settings() {
-    return new SettingsView;
+    return new SettingsView(settingsPorts(), Preferences::shared());
+}
+
+SettingsPorts AppViews::settingsPorts() {
+    SettingsPorts ports;
+    ports.loginItemEnabled = [] { return LoginItem::shared().isEnabled(); };
+    ports.setLoginItem = [](bool on) { LoginItem::shared().set(on); };
+    ports.makerDomain = makerDomain(UsagePing::builtInEndpoint());
+    return ports;
+}
+
+std::string AppViews::makerDomain(const std::optional<std::string>& usageEndpoint) {
+    if (!usageEndpoint) return {};
+    std::string host = *usageEndpoint;
+    if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+    host = host.substr(0, host.find_first_of("/:"));
+    return host;
 }
 
 QWidget* AppViews::welcome(std::function<void()> onDone) {

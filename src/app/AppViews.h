@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/settings/SettingsPorts.h"
+
 #include <functional>
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -11,6 +15,11 @@ struct AppViews {
     static QWidget* menu();
     static QWidget* settings();
     static QWidget* welcome(std::function<void()> onDone);
+
+    /// What the settings view reaches above the ui library: open at login and the maker's name.
+    static SettingsPorts settingsPorts();
+    /// The host of the usage count's address, which names the maker in the settings; empty without one.
+    static std::string makerDomain(const std::optional<std::string>& usageEndpoint);
 };
 
 } // namespace sorrelwick

@@ -12,7 +12,7 @@ namespace sorrelwick {
 
 namespace {
 
-constexpr std::array<Symbols::Entry, 50> entries{{
+constexpr std::array<Symbols::Entry, 51> entries{{
     {"app.badge", u'\uF614', "\u25A1"},                     // application
     {"arrow.down", u'\uF045', "\u2193"},                    // arrow-down
     {"arrow.left", u'\uF04D', "\u2190"},                    // arrow-left
@@ -21,6 +21,7 @@ constexpr std::array<Symbols::Entry, 50> entries{{
     {"arrow.uturn.backward", u'\uF54D', "\u21B6"},          // undo-variant
     {"backward.fill", u'\uF45F', "\u00AB"},                 // rewind
     {"camera.viewfinder", u'\uF104', "\u25CE"},             // camera-iris
+    {"checkmark.circle.fill", u'\uF5E0', "\u2714"},         // check-circle
     {"checkmark.seal.fill", u'\uF565', "\u2714"},           // verified
     {"circle.lefthalf.filled", u'\uF50E', "\u25D0"},        // theme-light-dark
     {"command", u'\uF633', "\u2318"},                       // apple-keyboard-command

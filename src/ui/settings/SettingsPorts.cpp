@@ -1,0 +1,51 @@
+#include "ui/settings/SettingsPorts.h"
+
+#include "actions/KeyboardBacklight.h"
+#include "actions/Permissions.h"
+#include "engine/VrekController.h"
+#include "overlays/EyeBreak.h"
+#include "ui/app/Windows.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace sorrelwick {
+
+Permissions& SettingsPorts::permissionsService() const {
+    return permissions ? *permissions : Permissions::shared();
+}
+
+EyeBreak& SettingsPorts::eyeBreak() const {
+    return eye ? *eye : EyeBreak::shared();
+}
+
+KeyboardBacklight& SettingsPorts::keyboardLight() const {
+    return keyboard ? *keyboard : KeyboardBacklight::shared();
+}
+
+bool SettingsPorts::isTrackpadFound() const {
+    return trackpadFound ? trackpadFound() : VrekController::shared().trackpadFound();
+}
+
+void SettingsPorts::restartTrackpad() const {
+    if (startTrackpad)
+        startTrackpad();
+    else
+        VrekController::shared().startTrackpad();
+}
+
+void SettingsPorts::showOnboarding() const {
+    if (showWelcome)
+        showWelcome();
+    else
+        Windows::shared().showOnboarding();
+}
+
+void SettingsPorts::open(const std::string& url) const {
+    if (openURL)
+        openURL(url);
+    else
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+} // namespace sorrelwick

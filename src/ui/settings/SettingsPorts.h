@@ -1,0 +1,49 @@
+#pragma once
+
+#include "settings/Binding.h"
+#include "settings/PadZone.h"
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace sorrelwick {
+
+class EyeBreak;
+class KeyboardBacklight;
+class Permissions;
+class Preferences;
+
+/// What the settings window reaches besides the settings object. An empty field stands for the
+/// shared instance; open at login, which lives in the application shell, reads as off and
+/// ignores changes until the shell hands in its own.
+struct SettingsPorts {
+    Permissions* permissions = nullptr;
+    EyeBreak* eye = nullptr;
+    KeyboardBacklight* keyboard = nullptr;
+    std::function<bool()> trackpadFound;
+    std::function<void()> startTrackpad;
+    std::function<bool()> loginItemEnabled;
+    std::function<void(bool)> setLoginItem;
+    std::function<void()> showWelcome;
+    std::function<void(const std::string& url)> openURL;
+    /// The maker's web domain for the Privacy caption; empty: the website's host.
+    std::string makerDomain;
+    /// Builds the Gestures tab's pane; empty: a GesturesPane.
+    std::function<QWidget*(Preferences&, Binding<PadZone>)> gesturesPane;
+
+    Permissions& permissionsService() const;
+    EyeBreak& eyeBreak() const;
+    KeyboardBacklight& keyboardLight() const;
+    bool isTrackpadFound() const;
+    void restartTrackpad() const;
+    bool isLoginItemEnabled() const { return loginItemEnabled ? loginItemEnabled() : false; }
+    void changeLoginItem(bool on) const {
+        if (setLoginItem) setLoginItem(on);
+    }
+    void showOnboarding() const;
+    void open(const std::string& url) const;
+};
+
+} // namespace sorrelwick
