@@ -175,6 +175,12 @@ bool MultitouchSource::isRunning() const {
     return !running || running(device_);
 }
 
+std::int64_t MultitouchSource::palmContacts() const {
+    if (!device_) return 0;
+    const auto count = lookup<MTDeviceGetPalmCountFn>("MTDeviceGetPalmCount");
+    return count ? count(device_) : 0;
+}
+
 void MultitouchSource::decode(const MTTouch* records, std::int32_t count, std::vector<Contact>& out) {
     out.clear();
     if (!records || count <= 0) return;

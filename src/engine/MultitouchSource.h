@@ -45,6 +45,9 @@ public:
     /// True while a device is held and the module has not reported it gone.
     bool isRunning() const;
     void* frameworkHandle() const { return handle_; }
+    /// Contacts the running device left out as palms, thumbs or touches made while typing, since it
+    /// started; 0 when none runs or the module does not count them.
+    std::int64_t palmContacts() const;
 
     /// Turns a frame's records into contacts and hands them to `onFrame`. Public for the module's
     /// C callback and for benchmarks. One frame at a time: the contacts live in a buffer that the

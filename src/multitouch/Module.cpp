@@ -6,6 +6,7 @@
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/EventReader.h"
 #include "multitouch/FrameAssembler.h"
+#include "multitouch/KeyboardReader.h"
 #include "platform/MultitouchModule.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ namespace {
 
 constexpr const char* replayVariable = "SORRELWICK_REPLAY";
 constexpr const char* paceVariable = "SORRELWICK_REPLAY_PACE";
+constexpr const char* replayKeysVariable = "SORRELWICK_REPLAY_KEYS";
 
 double monotonicNow() {
     timespec ts{};
@@ -107,11 +109,41 @@ std::vector<Found> scanTouchpads() {
     return found;
 }
 
+/// The built-in keyboards, read while any touchpad is: one reader for all of them.
+class KeyboardWatch {
+public:
+    const KeyboardActivity* acquire() {
+        std::lock_guard lock(mutex_);
+        if (users_++ == 0 && reader_.start(builtInKeyboardNodes()) == 0 && !told_) {
+            told_ = true;
+            warn("no keyboard can be read, so touches made while typing are taken as gestures");
+        }
+        return &activity_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        if (users_ > 0 && --users_ == 0) reader_.stop();
+    }
+
+private:
+    std::mutex mutex_;
+    int users_ = 0;
+    bool told_ = false;
+    KeyboardActivity activity_;
+    KeyboardReader reader_{activity_};
+};
+
+KeyboardWatch& keyboards() {
+    static KeyboardWatch watch;
+    return watch;
+}
+
 } // namespace
 
 struct MTDevice {
     std::string path; // empty for the replay device
     std::shared_ptr<const EvemuRecording> recording;
+    std::shared_ptr<const EvemuRecording> keys; // typing played beside the recording
     bool fastReplay = false;
     TouchpadFacts facts;
     std::uint64_t id = 0;
@@ -126,6 +158,8 @@ struct MTDevice {
     libevdev* evdev = nullptr;
     std::atomic<bool> alive{false};
     std::atomic<bool> stopping{false};
+    bool watchingKeys = false;
+    std::atomic<std::int64_t> palms{0};
 
     ~MTDevice() { stop(); }
 
@@ -137,6 +171,7 @@ struct MTDevice {
             for (auto cb : callbacks)
                 if (n < copy.size()) copy[n++] = cb;
         }
+        palms.store(assembler.leftOutContacts(), std::memory_order_relaxed);
         const auto frame = assembler.frame();
         for (std::size_t i = 0; i < n; ++i)
             copy[i](this, frame.empty() ? nullptr : frame.data(), static_cast<std::int32_t>(frame.size()),
@@ -159,6 +194,7 @@ int MTDevice::start() {
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) return errno;
     stopping = false;
+    palms = 0;
 
     if (recording) {
         alive = true;
@@ -194,6 +230,8 @@ int MTDevice::start() {
                                        : libevdev_get_event_value(evdev, EV_ABS, ABS_Y),
                               fingers);
     }
+    assembler.setTyping(keyboards().acquire());
+    watchingKeys = true;
     alive = true;
     reader = std::thread([this, assembler] { readEvdev(assembler); });
     return 0;
@@ -212,6 +250,8 @@ void MTDevice::stop() {
             reader.join();
     }
     alive = false;
+    if (watchingKeys) keyboards().release();
+    watchingKeys = false;
     if (evdev) libevdev_free(evdev);
     evdev = nullptr;
     if (fd >= 0) close(fd);
@@ -254,12 +294,28 @@ bool MTDevice::waitUntil(double deadline) {
 
 void MTDevice::readRecording(FrameAssembler assembler) {
     const auto& events = recording->events;
+    static const std::vector<InputEvent> noKeys;
+    const auto& keyEvents = keys ? keys->events : noKeys;
+    KeyboardActivity typing;
+    assembler.setTyping(&typing);
     const double begin = monotonicNow();
-    const double first = events.empty() ? 0.0 : events.front().time;
+    // Both recordings run on one clock from the earlier of their first events.
+    double first = events.empty() ? 0.0 : events.front().time;
+    if (!keyEvents.empty() && (events.empty() || keyEvents.front().time < first))
+        first = keyEvents.front().time;
     double last = first;
-    for (const InputEvent& e : events) {
+    std::size_t t = 0, k = 0;
+    // Keys typed after the last touch change nothing.
+    while (t < events.size()) {
         if (stopping.load()) break;
+        // At equal times the key comes first, as a touch landing with a key press was made typing.
+        const bool key = k < keyEvents.size() && keyEvents[k].time <= events[t].time;
+        const InputEvent& e = key ? keyEvents[k++] : events[t++];
         if (!fastReplay && e.time > first && waitUntil(begin + (e.time - first))) break;
+        if (key) {
+            typing.feed(e);
+            continue;
+        }
         last = e.time;
         if (assembler.feed(e)) deliver(assembler);
     }
@@ -300,6 +356,13 @@ std::unique_ptr<MTDevice> replayDevice() {
     device->builtIn = isBuiltIn(device->facts);
     const char* pace = std::getenv(paceVariable);
     device->fastReplay = pace && std::strcmp(pace, "fast") == 0;
+    if (const char* keys = std::getenv(replayKeysVariable); keys && *keys) {
+        auto typed = EvemuRecording::load(keys);
+        if (auto* message = std::get_if<std::string>(&typed))
+            warn("replayed typing absent: " + *message);
+        else
+            device->keys = std::make_shared<EvemuRecording>(std::move(std::get<EvemuRecording>(typed)));
+    }
     if (pace && *pace && !device->fastReplay && std::strcmp(pace, "realtime") != 0)
         warn(std::string(paceVariable) + " is \"fast\" or \"realtime\"; playing in real time");
     return device;
@@ -383,6 +446,10 @@ int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID) {
     if (!device || !deviceID) return EINVAL;
     *deviceID = device->id;
     return 0;
+}
+
+int64_t MTDeviceGetPalmCount(MTDeviceRef device) {
+    return device ? device->palms.load(std::memory_order_relaxed) : 0;
 }
 
 MTActuatorRef MTActuatorCreateFromDeviceID(uint64_t deviceID) {
