@@ -23,6 +23,7 @@ namespace {
 struct Played {
     std::vector<EdgeOutput> outputs;
     std::int64_t palms = -1;
+    std::int64_t palmsAfterStop = -1;
     bool ended = false;
 };
 
@@ -51,6 +52,8 @@ Played play(const std::string& pad, const char* keys) {
         std::this_thread::yield();
     played.ended = !source.isRunning();
     played.palms = source.palmContacts();
+    source.stop();
+    played.palmsAfterStop = source.palmContacts();
     std::lock_guard guard(lock);
     return played;
 }
@@ -84,6 +87,7 @@ TEST_P(LeftOutContacts, StartNoGesture) {
     const Played played = play(c.pad, c.keys);
     ASSERT_TRUE(played.ended) << "the recording did not finish in time";
     EXPECT_EQ(played.palms, c.palms);
+    EXPECT_EQ(played.palmsAfterStop, c.palms) << "the count outlives the stop, for the probe";
     if (c.gesture) {
         EXPECT_TRUE(has(played.outputs, EdgeOutput::freezeCursor(true))) << describe(played.outputs);
     } else {
