@@ -48,7 +48,7 @@ class KeyboardActivity;
 ///                finger that left since the last frame (lifted, reported once)
 ///   SYN_DROPPED → events ignored up to and including the next SYN_REPORT
 ///
-/// Every finger reported touching gets exactly one lifted record, a finger never reported touching
+/// Every finger reported (touching or resting) gets exactly one lifted record, a finger never reported
 /// gets none, and no id appears twice in a frame (a tracking id held by two slots shows once).
 /// A frame with nothing in it is emitted once after contacts end; further empty reports are not.
 ///

@@ -1,5 +1,7 @@
 #include "multitouch/KeyboardReader.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
@@ -91,6 +93,21 @@ void KeyboardReader::stop() {
     keyboards_.clear();
     if (wakeFd_ >= 0) close(wakeFd_);
     wakeFd_ = -1;
+}
+
+const KeyboardActivity* KeyboardWatch::acquire() {
+    std::lock_guard lock(mutex_);
+    if (users_++ == 0 && reader_.start(find_()) == 0 && !told_) {
+        told_ = true;
+        Log::warning("touchpad module: no keyboard can be read, so touches made while typing are taken as "
+                     "gestures");
+    }
+    return &activity_;
+}
+
+void KeyboardWatch::release() {
+    std::lock_guard lock(mutex_);
+    if (users_ > 0 && --users_ == 0) reader_.stop();
 }
 
 } // namespace sorrelwick::multitouch

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <libevdev/libevdev.h>
+#include <mutex>
 #include <poll.h>
 #include <span>
 #include <string>
@@ -89,6 +90,27 @@ private:
     std::thread thread_;
     int wakeFd_ = -1;
     std::atomic<bool> stopping_{false};
+};
+
+/// The built-in keyboards, read while any touchpad is: one reader for all of them. When none can be
+/// read, the log says so the first time only.
+class KeyboardWatch {
+public:
+    using Finder = std::vector<std::string> (*)();
+    explicit KeyboardWatch(Finder find = builtInKeyboardNodes) : find_(find) {}
+
+    /// Starts reading at the first user; the activity stays valid as long as the watch.
+    const KeyboardActivity* acquire();
+    /// Stops reading when the last user is gone.
+    void release();
+
+private:
+    Finder find_;
+    std::mutex mutex_;
+    int users_ = 0;
+    bool told_ = false;
+    KeyboardActivity activity_;
+    KeyboardReader reader_{activity_};
 };
 
 } // namespace sorrelwick::multitouch

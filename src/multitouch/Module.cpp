@@ -109,30 +109,6 @@ std::vector<Found> scanTouchpads() {
     return found;
 }
 
-/// The built-in keyboards, read while any touchpad is: one reader for all of them.
-class KeyboardWatch {
-public:
-    const KeyboardActivity* acquire() {
-        std::lock_guard lock(mutex_);
-        if (users_++ == 0 && reader_.start(builtInKeyboardNodes()) == 0 && !told_) {
-            told_ = true;
-            warn("no keyboard can be read, so touches made while typing are taken as gestures");
-        }
-        return &activity_;
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        if (users_ > 0 && --users_ == 0) reader_.stop();
-    }
-
-private:
-    std::mutex mutex_;
-    int users_ = 0;
-    bool told_ = false;
-    KeyboardActivity activity_;
-    KeyboardReader reader_{activity_};
-};
-
 KeyboardWatch& keyboards() {
     static KeyboardWatch watch;
     return watch;

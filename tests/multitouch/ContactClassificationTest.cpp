@@ -1,6 +1,7 @@
 // Which contacts the module reports touching: palms and thumbs by what the pad says of them, and
 // touches that land while the user types.
 
+#include "core/Log.h"
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/FrameAssembler.h"
 #include "multitouch/KeyboardActivity.h"
@@ -477,6 +478,30 @@ TEST(KeyboardReading, AReaderWithNothingToReadStartsNoThread) {
     EXPECT_EQ(reader.start({"/nonexistent/event0", "/dev/null"}), 0) << "neither is a keyboard";
     reader.stop();
     reader.stop();
+}
+
+int looks = 0;
+
+TEST(KeyboardWatching, LooksForKeyboardsAtTheFirstUserAndSaysOnceWhenNoneCanBeRead) {
+    std::vector<std::string> lines;
+    sorrelwick::Log::ScopedSink sink([&](auto, std::string_view line) { lines.emplace_back(line); });
+    looks = 0;
+    KeyboardWatch watch([] {
+        ++looks;
+        return std::vector<std::string>{"/dev/null", "/nonexistent/event3"};
+    });
+    const KeyboardActivity* typing = watch.acquire();
+    ASSERT_NE(typing, nullptr);
+    EXPECT_FALSE(typing->typingAt(0.0));
+    EXPECT_EQ(watch.acquire(), typing) << "a second touchpad shares the first one's keyboards";
+    watch.release();
+    watch.release();
+    watch.release(); // one too many is harmless
+    watch.acquire();
+    watch.release();
+    EXPECT_EQ(looks, 2) << "once per first user";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no keyboard can be read"), std::string::npos) << lines[0];
 }
 
 } // namespace
