@@ -2,6 +2,8 @@
 
 #include "engine/MultitouchSource.h"
 #include "multitouch/FrameAssembler.h"
+#include "multitouch/KeyboardActivity.h"
+#include "multitouch/KeyboardReader.h"
 #include "platform/MultitouchModule.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +18,8 @@
 #include <linux/input-event-codes.h>
 #include <set>
 #include <string>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +92,65 @@ void BM_AssembleAndDecodeFiveFingerFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AssembleAndDecodeFiveFingerFrame);
+
+// The same frames from a pad that reports pressure and size, with palm and thumb limits and a
+// keyboard to consult: what classifying adds is the difference to BM_AssembleFiveFingerFrame
+// (whose pad has no limits), divided by the five contacts.
+void BM_AssembleFiveFingerFrameClassified(benchmark::State& state) {
+    PadLayout layout = pad;
+    layout.limits.palmPressure = 130;
+    layout.limits.palmSize = 678;
+    layout.limits.thumbSize = 480;
+    layout.limits.thumbFromY = 1500;
+    FrameAssembler assembler(layout);
+    KeyboardActivity typing;
+    typing.keyWentDown(-10);
+    assembler.setTyping(&typing);
+    for (int f = 0; f < 5; ++f)
+        assembler.seedSlot(f, 100 + f, 0, 0);
+    std::vector<InputEvent> frames[2] = {fiveFingerFrame(0), fiveFingerFrame(1)};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<InputEvent> withValues;
+        for (const InputEvent& e : frames[k]) {
+            withValues.push_back(e);
+            if (e.code == ABS_MT_POSITION_Y) {
+                withValues.push_back({0, EV_ABS, ABS_MT_PRESSURE, 60 + k});
+                withValues.push_back({0, EV_ABS, ABS_MT_TOUCH_MAJOR, 300 + k});
+            }
+        }
+        frames[k] = withValues;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        for (const InputEvent& e : frames[i ^= 1])
+            benchmark::DoNotOptimize(assembler.feed(e));
+        benchmark::DoNotOptimize(assembler.frame().data());
+    }
+    if (assembler.leftOutContacts() != 0) state.SkipWithError("a finger was left out");
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_AssembleFiveFingerFrameClassified);
+
+// The classification alone, per contact: the pad's limits and the typing check at landing.
+void BM_ClassifyContact(benchmark::State& state) {
+    ContactLimits limits;
+    limits.palmPressure = 130;
+    limits.palmSize = 678;
+    limits.thumbSize = 480;
+    limits.thumbFromY = 1500;
+    KeyboardActivity typing;
+    typing.keyWentDown(1.0);
+    std::int32_t v = 0;
+    double t = 2.0;
+    for (auto _ : state) {
+        v = (v + 7) & 255;
+        t += 0.008;
+        bool out = limits.leftOut(MT_TOOL_FINGER, v, 2 * v, 1000 + 4 * v) || typing.typingAt(t);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ClassifyContact);
 
 std::set<std::string> threads() {
     std::set<std::string> tids;
@@ -172,5 +235,44 @@ void BM_IdleReaderWakeupsPerSecond(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_IdleReaderWakeupsPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A keyboard that stays silent: readable never.
+struct SilentKeyboard {
+    int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int fd() const { return descriptor; }
+    int next(unsigned, input_event&) { return -EAGAIN; }
+};
+
+// The keyboard reader while no key is pressed, on three keyboards that send nothing: its thread's
+// voluntary context switches during one second (0 means no wake-ups).
+void BM_IdleKeyboardReaderWakeupsPerSecond(benchmark::State& state) {
+    for (auto _ : state) {
+        SilentKeyboard keyboards[3];
+        const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        std::atomic<bool> stopping{false};
+        std::atomic<long> tid{0};
+        KeyboardActivity activity;
+        std::thread reader([&] {
+            tid = syscall(SYS_gettid);
+            readKeys(std::span<SilentKeyboard>(keyboards), wake, stopping, activity);
+        });
+        while (tid.load() == 0)
+            std::this_thread::yield();
+        const std::string name = std::to_string(tid.load());
+        while (!sleeping(name))
+            std::this_thread::yield();
+        const long first = switches(name);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        state.counters["wakeups/s"] = static_cast<double>(switches(name) - first);
+        stopping = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = write(wake, &one, sizeof one);
+        reader.join();
+        close(wake);
+        for (SilentKeyboard& k : keyboards)
+            close(k.descriptor);
+    }
+}
+BENCHMARK(BM_IdleKeyboardReaderWakeupsPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -108,6 +108,10 @@ void MultitouchSource::closeRunning() {
             stopDevice(device_);
         }
     }
+    // Still valid until the list goes: the device's count stays readable after a stop.
+    if (device_ && handle_)
+        if (auto palms = lookup<MTDeviceGetPalmCountFn>("MTDeviceGetPalmCount"))
+            stoppedPalms_ = palms(device_);
     removeRoutes(this);
     if (list_) {
         if (auto release = lookup<MTDeviceListReleaseFn>("MTDeviceListRelease")) release(list_);
@@ -118,6 +122,7 @@ void MultitouchSource::closeRunning() {
 
 bool MultitouchSource::start() {
     closeRunning();
+    stoppedPalms_ = 0;
     if (!handle_) return false;
     const auto createList = lookup<MTDeviceCreateListFn>("MTDeviceCreateList");
     const auto registerCallback = lookup<MTRegisterContactFrameCallbackFn>("MTRegisterContactFrameCallback");
@@ -173,6 +178,12 @@ bool MultitouchSource::isRunning() const {
     if (!device_) return false;
     const auto running = lookup<MTDeviceIsRunningFn>("MTDeviceIsRunning");
     return !running || running(device_);
+}
+
+std::int64_t MultitouchSource::palmContacts() const {
+    if (!device_) return stoppedPalms_;
+    const auto count = lookup<MTDeviceGetPalmCountFn>("MTDeviceGetPalmCount");
+    return count ? count(device_) : 0;
 }
 
 void MultitouchSource::decode(const MTTouch* records, std::int32_t count, std::vector<Contact>& out) {

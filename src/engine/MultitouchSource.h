@@ -45,6 +45,9 @@ public:
     /// True while a device is held and the module has not reported it gone.
     bool isRunning() const;
     void* frameworkHandle() const { return handle_; }
+    /// Contacts the running device left out as palms, thumbs or touches made while typing since it
+    /// started; after a stop, those of the device that ran last. 0 when the module does not count them.
+    std::int64_t palmContacts() const;
 
     /// Turns a frame's records into contacts and hands them to `onFrame`. Public for the module's
     /// C callback and for benchmarks. One frame at a time: the contacts live in a buffer that the
@@ -64,6 +67,7 @@ private:
     std::uint64_t deviceID_ = 0;
     MTDeviceListRef list_ = nullptr;
     MTDeviceRef device_ = nullptr;
+    std::int64_t stoppedPalms_ = 0;
     mutable std::vector<Contact> contacts_; // deliver's, reused from frame to frame
 };
 

@@ -13,6 +13,12 @@ std::optional<AxisRange> axis(const libevdev* d, unsigned code) {
     return AxisRange{info->minimum, info->maximum};
 }
 
+std::int32_t resolution(const libevdev* d, unsigned code) {
+    if (!libevdev_has_event_code(d, EV_ABS, code)) return 0;
+    const input_absinfo* info = libevdev_get_abs_info(d, code);
+    return info ? info->resolution : 0;
+}
+
 std::string text(const char* s) {
     return s ? std::string(s) : std::string();
 }
@@ -40,6 +46,10 @@ TouchpadFacts evdevFacts(const libevdev* d) {
     f.y = axis(d, ABS_Y);
     f.mtX = axis(d, ABS_MT_POSITION_X);
     f.mtY = axis(d, ABS_MT_POSITION_Y);
+    f.mtPressure = axis(d, ABS_MT_PRESSURE);
+    f.mtTouchMajor = axis(d, ABS_MT_TOUCH_MAJOR);
+    f.mtXResolution = resolution(d, ABS_MT_POSITION_X);
+    f.mtTouchMajorResolution = resolution(d, ABS_MT_TOUCH_MAJOR);
     const int slots = libevdev_get_num_slots(d);
     f.slots = slots > 0 ? std::min(slots, FrameAssembler::maxSlots) : 0;
     return f;

@@ -110,7 +110,15 @@ std::variant<EvemuRecording, std::string> EvemuRecording::parse(std::string_view
             if (n < 5 || n > 6 || !number(w[0], code, 16) || code > ABS_MAX || !number(w[1], lo) ||
                 !number(w[2], hi) || !number(w[3], fuzz) || !number(w[4], flat))
                 return bad("bad axis");
+            std::int32_t resolution = 0;
+            if (n == 6 && !number(w[5], resolution)) return bad("bad axis");
             const AxisRange range{lo, hi};
+            if (code == ABS_MT_PRESSURE) f.mtPressure = range;
+            if (code == ABS_MT_TOUCH_MAJOR) {
+                f.mtTouchMajor = range;
+                f.mtTouchMajorResolution = resolution;
+            }
+            if (code == ABS_MT_POSITION_X) f.mtXResolution = resolution;
             if (code == ABS_X) f.x = range;
             if (code == ABS_Y) f.y = range;
             if (code == ABS_MT_POSITION_X) f.mtX = range;

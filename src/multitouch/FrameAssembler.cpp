@@ -1,5 +1,7 @@
 #include "multitouch/FrameAssembler.h"
 
+#include "multitouch/KeyboardActivity.h"
+
 #include <algorithm>
 #include <linux/input-event-codes.h>
 
@@ -91,6 +93,15 @@ void FrameAssembler::onAbs(std::uint16_t code, std::int32_t value) {
         s.y = value;
         s.hasY = true;
         break;
+    case ABS_MT_TOOL_TYPE:
+        s.tool = value;
+        break;
+    case ABS_MT_PRESSURE:
+        s.pressure = value;
+        break;
+    case ABS_MT_TOUCH_MAJOR:
+        s.size = value;
+        break;
     default:
         break;
     }
@@ -151,6 +162,7 @@ void FrameAssembler::setTrackingID(Slot& s, std::int32_t id) {
         s.liftedX = s.x;
         s.liftedY = s.y;
     }
+    if (next != s.trackingID) s.resting = false;
     s.trackingID = next;
 }
 
@@ -172,7 +184,7 @@ void FrameAssembler::push(int slot, std::int32_t id, std::int32_t state, std::in
     t.y = 1.0f - toUnit(rawY, layout_.y); // evdev y grows downwards
 }
 
-void FrameAssembler::emitSlots() {
+void FrameAssembler::emitSlots(double time) {
     // Ids already in the frame by their low six bits: the records are searched only on a match.
     std::uint64_t seen = 0;
     auto fresh = [&](std::int32_t id) {
@@ -194,12 +206,18 @@ void FrameAssembler::emitSlots() {
             s.shownID = -1;
             continue;
         }
-        push(i, s.trackingID, MTTouchStateTouching, s.x, s.y);
+        if (!s.resting) [[likely]] {
+            const bool landing = s.shownID != s.trackingID;
+            s.resting = layout_.limits.leftOut(s.tool, s.pressure, s.size, s.y) ||
+                        (landing && typing_ && typing_->typingAt(time));
+            leftOut_ += s.resting;
+        }
+        push(i, s.trackingID, s.resting ? MTTouchStateResting : MTTouchStateTouching, s.x, s.y);
         s.shownID = s.trackingID;
     }
 }
 
-void FrameAssembler::emitPointer() {
+void FrameAssembler::emitPointer(double time) {
     const Slot& s = slots_[0];
     int fingers = 0;
     const bool touching = layout_.touchButton ? touching_ : toolMask_ != 0;
@@ -213,13 +231,15 @@ void FrameAssembler::emitPointer() {
         if (pointerID_ < 0) {
             pointerID_ = nextPointerID_;
             nextPointerID_ = (nextPointerID_ + 8) & 0x3fffffff;
+            pointerResting_ = typing_ && typing_->typingAt(time);
+            leftOut_ += pointerResting_;
         }
     }
     // Extra fingers of a one-pointer pad share the pointer's position: their count is what is known.
     for (int k = fingers; k < shownFingers_; ++k)
         push(0, pointerID_ + k, MTTouchStateLifted, s.x, s.y);
     for (int k = 0; k < fingers; ++k)
-        push(0, pointerID_ + k, MTTouchStateTouching, s.x, s.y);
+        push(0, pointerID_ + k, pointerResting_ ? MTTouchStateResting : MTTouchStateTouching, s.x, s.y);
     shownFingers_ = fingers;
     if (fingers == 0) pointerID_ = -1;
 }
@@ -231,9 +251,9 @@ bool FrameAssembler::finishFrame(double time) {
     }
     count_ = 0;
     if (pointerMode_)
-        emitPointer();
+        emitPointer(time);
     else
-        emitSlots();
+        emitSlots(time);
     if (count_ == 0 && lastWasEmpty_) return false;
     return stamp(time);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "multitouch/ContactClassifier.h"
 #include "platform/MultitouchModule.h"
 
 #include <array>
@@ -34,7 +35,11 @@ struct PadLayout {
     bool touchButton = true;
     /// A one-pointer pad without ABS_X/ABS_Y: the pointer follows the first slot's position.
     bool pointerFromSlots = false;
+    /// Where contacts of a multitouch pad turn out palms or thumbs.
+    ContactLimits limits = {};
 };
+
+class KeyboardActivity;
 
 /// Turns a stream of evdev events into touch frames, one per SYN_REPORT. Pure: no device, no clock.
 ///
@@ -43,9 +48,13 @@ struct PadLayout {
 ///                finger that left since the last frame (lifted, reported once)
 ///   SYN_DROPPED → events ignored up to and including the next SYN_REPORT
 ///
-/// Every finger reported touching gets exactly one lifted record, a finger never reported touching
+/// Every finger reported (touching or resting) gets exactly one lifted record, a finger never reported
 /// gets none, and no id appears twice in a frame (a tracking id held by two slots shows once).
 /// A frame with nothing in it is emitted once after contacts end; further empty reports are not.
+///
+/// A contact that is a palm (by the pad's tool type, pressure or size), a thumb resting on the bottom
+/// edge, or one that landed while the user typed is reported `MTTouchStateResting` from then on,
+/// to its lift: a finger that turns out a palm stops touching, and never touches again.
 class FrameAssembler {
 public:
     static constexpr int maxSlots = 32;
@@ -76,6 +85,11 @@ public:
 
     const PadLayout& layout() const { return layout_; }
 
+    /// Touches that land while `typing` says so are left out; null (the default) for none.
+    void setTyping(const KeyboardActivity* typing) { typing_ = typing; }
+    /// Contacts left out so far, each counted once.
+    std::uint32_t leftOutContacts() const { return leftOut_; }
+
 private:
     struct Slot {
         std::int32_t trackingID = -1;
@@ -87,6 +101,12 @@ private:
         std::int32_t shownID = -1;
         std::int32_t liftedX = 0;
         std::int32_t liftedY = 0;
+        // The last values the pad sent for this slot: only changes arrive, also across contacts.
+        std::int32_t tool = MT_TOOL_FINGER;
+        std::int32_t pressure = 0;
+        std::int32_t size = 0;
+        // The slot's contact is left out for the rest of its life.
+        bool resting = false;
     };
 
     void onAbs(std::uint16_t code, std::int32_t value);
@@ -96,8 +116,8 @@ private:
     bool finishFrame(double time);
     bool stamp(double time);
     bool inFrame(std::int32_t id) const;
-    void emitSlots();
-    void emitPointer();
+    void emitSlots(double time);
+    void emitPointer(double time);
     void push(int slot, std::int32_t id, std::int32_t state, std::int32_t rawX, std::int32_t rawY);
 
     PadLayout layout_;
@@ -113,6 +133,10 @@ private:
     int shownFingers_ = 0;
     std::int32_t pointerID_ = -1;
     std::int32_t nextPointerID_ = 0;
+    bool pointerResting_ = false;
+
+    const KeyboardActivity* typing_ = nullptr;
+    std::uint32_t leftOut_ = 0;
 
     std::array<Slot, maxSlots> slots_{};
     std::array<MTTouch, maxRecords> records_{};

@@ -6,6 +6,7 @@
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/EventReader.h"
 #include "multitouch/FrameAssembler.h"
+#include "multitouch/KeyboardReader.h"
 #include "multitouch/UinputClone.h"
 #include "multitouch/Withholding.h"
 #include "platform/MultitouchModule.h"
@@ -40,6 +41,7 @@ namespace {
 
 constexpr const char* replayVariable = "SORRELWICK_REPLAY";
 constexpr const char* paceVariable = "SORRELWICK_REPLAY_PACE";
+constexpr const char* replayKeysVariable = "SORRELWICK_REPLAY_KEYS";
 
 double monotonicNow() {
     timespec ts{};
@@ -110,11 +112,17 @@ std::vector<Found> scanTouchpads() {
     return found;
 }
 
+KeyboardWatch& keyboards() {
+    static KeyboardWatch watch;
+    return watch;
+}
+
 } // namespace
 
 struct MTDevice {
     std::string path; // empty for the replay device
     std::shared_ptr<const EvemuRecording> recording;
+    std::shared_ptr<const EvemuRecording> keys; // typing played beside the recording
     bool fastReplay = false;
     TouchpadFacts facts;
     std::uint64_t id = 0;
@@ -131,6 +139,8 @@ struct MTDevice {
     std::atomic<bool> stopping{false};
     // Withholding gesture touches from the desktop, while the owner's event tap asks for it.
     DeviceForwarding forwarding;
+    bool watchingKeys = false;
+    std::atomic<std::int64_t> palms{0};
 
     ~MTDevice() { stop(); }
 
@@ -142,6 +152,7 @@ struct MTDevice {
             for (auto cb : callbacks)
                 if (n < copy.size()) copy[n++] = cb;
         }
+        palms.store(assembler.leftOutContacts(), std::memory_order_relaxed);
         const auto frame = assembler.frame();
         for (std::size_t i = 0; i < n; ++i)
             copy[i](this, frame.empty() ? nullptr : frame.data(), static_cast<std::int32_t>(frame.size()),
@@ -164,6 +175,7 @@ int MTDevice::start() {
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) return errno;
     stopping = false;
+    palms = 0;
 
     if (recording) {
         alive = true;
@@ -199,6 +211,8 @@ int MTDevice::start() {
                                        : libevdev_get_event_value(evdev, EV_ABS, ABS_Y),
                               fingers);
     }
+    assembler.setTyping(keyboards().acquire());
+    watchingKeys = true;
     alive = true;
     reader = std::thread([this, assembler] { readEvdev(assembler); });
     withholding().deviceStarted(&forwarding, fd, path);
@@ -219,6 +233,8 @@ void MTDevice::stop() {
     }
     alive = false;
     if (fd >= 0) withholding().deviceStopped(&forwarding, monotonicNow());
+    if (watchingKeys) keyboards().release();
+    watchingKeys = false;
     if (evdev) libevdev_free(evdev);
     evdev = nullptr;
     if (fd >= 0) close(fd);
@@ -271,12 +287,28 @@ bool MTDevice::waitUntil(double deadline) {
 
 void MTDevice::readRecording(FrameAssembler assembler) {
     const auto& events = recording->events;
+    static const std::vector<InputEvent> noKeys;
+    const auto& keyEvents = keys ? keys->events : noKeys;
+    KeyboardActivity typing;
+    assembler.setTyping(&typing);
     const double begin = monotonicNow();
-    const double first = events.empty() ? 0.0 : events.front().time;
+    // Both recordings run on one clock from the earlier of their first events.
+    double first = events.empty() ? 0.0 : events.front().time;
+    if (!keyEvents.empty() && (events.empty() || keyEvents.front().time < first))
+        first = keyEvents.front().time;
     double last = first;
-    for (const InputEvent& e : events) {
+    std::size_t t = 0, k = 0;
+    // Keys typed after the last touch change nothing.
+    while (t < events.size()) {
         if (stopping.load()) break;
+        // At equal times the key comes first, as a touch landing with a key press was made typing.
+        const bool key = k < keyEvents.size() && keyEvents[k].time <= events[t].time;
+        const InputEvent& e = key ? keyEvents[k++] : events[t++];
         if (!fastReplay && e.time > first && waitUntil(begin + (e.time - first))) break;
+        if (key) {
+            typing.feed(e);
+            continue;
+        }
         last = e.time;
         if (assembler.feed(e)) deliver(assembler);
     }
@@ -317,6 +349,13 @@ std::unique_ptr<MTDevice> replayDevice() {
     device->builtIn = isBuiltIn(device->facts);
     const char* pace = std::getenv(paceVariable);
     device->fastReplay = pace && std::strcmp(pace, "fast") == 0;
+    if (const char* keys = std::getenv(replayKeysVariable); keys && *keys) {
+        auto typed = EvemuRecording::load(keys);
+        if (auto* message = std::get_if<std::string>(&typed))
+            warn("replayed typing absent: " + *message);
+        else
+            device->keys = std::make_shared<EvemuRecording>(std::move(std::get<EvemuRecording>(typed)));
+    }
     if (pace && *pace && !device->fastReplay && std::strcmp(pace, "realtime") != 0)
         warn(std::string(paceVariable) + " is \"fast\" or \"realtime\"; playing in real time");
     return device;
@@ -400,6 +439,10 @@ int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID) {
     if (!device || !deviceID) return EINVAL;
     *deviceID = device->id;
     return 0;
+}
+
+int64_t MTDeviceGetPalmCount(MTDeviceRef device) {
+    return device ? device->palms.load(std::memory_order_relaxed) : 0;
 }
 
 MTActuatorRef MTActuatorCreateFromDeviceID(uint64_t deviceID) {

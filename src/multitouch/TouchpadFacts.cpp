@@ -1,5 +1,7 @@
 #include "multitouch/TouchpadFacts.h"
 
+#include "multitouch/PalmThresholds.h"
+
 #include <linux/input.h>
 
 namespace sorrelwick::multitouch {
@@ -28,6 +30,7 @@ PadLayout padLayout(const TouchpadFacts& f) {
     layout.semiMultitouch = f.propSemiMultitouch;
     layout.touchButton = f.touchButton;
     layout.pointerFromSlots = !slotted && !(f.x && f.y) && f.mtX && f.mtY;
+    if (slotted) layout.limits = contactLimits(f);
     return layout;
 }
 

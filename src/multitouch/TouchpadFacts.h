@@ -31,6 +31,11 @@ struct TouchpadFacts {
     std::optional<AxisRange> mtY;
     std::optional<AxisRange> x;
     std::optional<AxisRange> y;
+    std::optional<AxisRange> mtPressure;
+    std::optional<AxisRange> mtTouchMajor;
+    /// Units per mm, 0 where the device gives none.
+    std::int32_t mtXResolution = 0;
+    std::int32_t mtTouchMajorResolution = 0;
     /// Highest ABS_MT_SLOT + 1, 0 without slots.
     int slots = 0;
     /// udev's ID_INPUT_TOUCHPAD_INTEGRATION, when it gave one.

@@ -38,6 +38,8 @@ typedef struct MTTouch {
 } MTTouch;
 
 enum {
+    /* On the pad but not a finger in use: a palm, a resting thumb, or a touch made while typing. */
+    MTTouchStateResting = 2,
     MTTouchStateTouching = 4,
     /* Reported once, in the frame in which the finger left the surface. */
     MTTouchStateLifted = 7,
@@ -66,6 +68,9 @@ MT_EXPORT bool MTDeviceIsRunning(MTDeviceRef device);
 MT_EXPORT bool MTDeviceIsBuiltIn(MTDeviceRef device);
 /* Writes the device's stable, non-zero id; returns 0 on success. */
 MT_EXPORT int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID);
+
+/* Contacts left out as palms (state MTTouchStateResting) since the device was last started. */
+MT_EXPORT int64_t MTDeviceGetPalmCount(MTDeviceRef device);
 
 /* Null when the device has no force feedback. */
 MT_EXPORT MTActuatorRef MTActuatorCreateFromDeviceID(uint64_t deviceID);
@@ -111,6 +116,7 @@ typedef int32_t (*MTDeviceStopFn)(MTDeviceRef);
 typedef bool (*MTDeviceIsRunningFn)(MTDeviceRef);
 typedef bool (*MTDeviceIsBuiltInFn)(MTDeviceRef);
 typedef int32_t (*MTDeviceGetDeviceIDFn)(MTDeviceRef, uint64_t*);
+typedef int64_t (*MTDeviceGetPalmCountFn)(MTDeviceRef);
 typedef MTActuatorRef (*MTActuatorCreateFromDeviceIDFn)(uint64_t);
 typedef int32_t (*MTActuatorOpenFn)(MTActuatorRef);
 typedef int32_t (*MTActuatorActuateFn)(MTActuatorRef, int32_t, uint32_t, float, float);

@@ -211,4 +211,51 @@ TEST_F(ModuleTest, BadRecordingLeavesTheReplayDeviceOutWithAMessage) {
     }
 }
 
+TEST_F(ModuleTest, ReplayedTypingLeavesOutTheTouchAndAnUnreadableOneIsToldOfAndSkipped) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::int32_t state;
+        std::int64_t palms;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"typing", std::string(MT_TEST_DATA) + "/typing.txt", MTTouchStateResting, 1, nullptr},
+        {"missing", std::string(MT_TEST_DATA) + "/no-such-keyboard.txt", MTTouchStateTouching, 0,
+         "replayed typing absent"},
+    };
+    const auto palmCount = module.get<MTDeviceGetPalmCountFn>("MTDeviceGetPalmCount");
+    ASSERT_NE(palmCount, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(frames.mutex);
+            frames.frames.clear();
+        }
+        replay(std::string(MT_TEST_DATA) + "/side-drift.txt", "fast");
+        setenv("SORRELWICK_REPLAY_KEYS", c.keys.c_str(), 1);
+        testing::internal::CaptureStderr();
+        MTDeviceListRef list = module.createList();
+        const std::string err = testing::internal::GetCapturedStderr();
+        unsetenv("SORRELWICK_REPLAY_KEYS");
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        }
+        ASSERT_GE(module.count(list), 1);
+        MTDeviceRef device = module.at(list, 0);
+        module.registerCallback(device, collect);
+        ASSERT_EQ(module.start(device, 0), 0);
+        ASSERT_TRUE(waitUntilEnded(device, 5s));
+        {
+            std::lock_guard lock(frames.mutex);
+            ASSERT_EQ(frames.frames.size(), 14u);
+            for (std::size_t i = 0; i < 13; ++i)
+                EXPECT_EQ(frames.frames[i].at(0).state, c.state) << i;
+            EXPECT_EQ(frames.frames.back().at(0).state, MTTouchStateLifted);
+        }
+        EXPECT_EQ(palmCount(device), c.palms);
+        module.release(list);
+    }
+}
+
 } // namespace

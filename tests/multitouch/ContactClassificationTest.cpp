@@ -1,0 +1,507 @@
+// Which contacts the module reports touching: palms and thumbs by what the pad says of them, and
+// touches that land while the user types.
+
+#include "core/Log.h"
+#include "multitouch/EvemuRecording.h"
+#include "multitouch/FrameAssembler.h"
+#include "multitouch/KeyboardActivity.h"
+#include "multitouch/KeyboardReader.h"
+#include "multitouch/PalmThresholds.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <linux/input.h>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using namespace sorrelwick::multitouch;
+
+namespace {
+
+constexpr std::int32_t none = ContactLimits::none;
+
+EvemuRecording load(const std::string& name) {
+    auto result = EvemuRecording::load(std::string(MT_TEST_DATA) + "/" + name);
+    if (auto* error = std::get_if<std::string>(&result)) {
+        ADD_FAILURE() << *error;
+        return {};
+    }
+    return std::get<EvemuRecording>(std::move(result));
+}
+
+// The states the pad's frames gave its contacts, runs written "state×count", e.g. "4×11 2×8 7".
+std::string states(const std::vector<std::int32_t>& all) {
+    std::string s;
+    for (std::size_t i = 0; i < all.size();) {
+        std::size_t n = 1;
+        while (i + n < all.size() && all[i + n] == all[i])
+            ++n;
+        s += (s.empty() ? "" : " ") + std::to_string(all[i]) + (n > 1 ? "x" + std::to_string(n) : "");
+        i += n;
+    }
+    return s;
+}
+
+struct Played {
+    std::string states;
+    std::uint32_t leftOut = 0;
+};
+
+// Plays a pad recording through the assembler, with a keyboard recording merged in by time.
+Played play(const std::string& pad, const char* keys = nullptr) {
+    const EvemuRecording rec = load(pad);
+    const EvemuRecording typed = keys ? load(keys) : EvemuRecording{};
+    KeyboardActivity typing;
+    FrameAssembler assembler(padLayout(rec.facts));
+    assembler.setTyping(&typing);
+    std::vector<std::int32_t> all;
+    std::size_t k = 0;
+    for (const InputEvent& e : rec.events) {
+        while (k < typed.events.size() && typed.events[k].time <= e.time)
+            typing.feed(typed.events[k++]);
+        if (assembler.feed(e))
+            for (const MTTouch& t : assembler.frame())
+                all.push_back(t.state);
+    }
+    return {states(all), assembler.leftOutContacts()};
+}
+
+struct RecordedCase {
+    const char* name;
+    const char* pad;
+    const char* keys;
+    const char* states;
+    friend void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClassifiedRecordings : public testing::TestWithParam<RecordedCase> {};
+
+TEST_P(ClassifiedRecordings, ReportEachContactAsThePadAndTheKeyboardTell) {
+    const RecordedCase& c = GetParam();
+    const Played played = play(c.pad, c.keys);
+    EXPECT_EQ(played.states, c.states);
+    const bool leftOut = played.states.starts_with("2x") || played.states.find(" 2x") != std::string::npos;
+    EXPECT_EQ(played.leftOut, leftOut ? 1u : 0u) << "each left-out contact counts once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ClassifiedRecordings,
+    testing::Values(
+        // Labelled a palm after 10 frames: it stops touching there and never touches again.
+        RecordedCase{"FirmwarePalmMidSlide", "palm-flagged-mid-slide.txt", nullptr, "4x11 2x8 7"},
+        RecordedCase{"ThumbOnTheBottomEdge", "thumb-bottom-jitter.txt", nullptr, "2x41 7"},
+        RecordedCase{"FingerOnTheBottomEdge", "finger-bottom-jitter.txt", nullptr, "4x41 7"},
+        RecordedCase{"PressingPalmAtTheSide", "pressure-palm-side.txt", nullptr, "2x13 7"},
+        RecordedCase{"PlainPadAlone", "side-drift.txt", nullptr, "4x13 7"},
+        RecordedCase{"PlainPadWhileTyping", "side-drift.txt", "typing.txt", "2x13 7"},
+        RecordedCase{"PlainPadLongAfterTyping", "side-drift.txt", "typing-long-ago.txt", "4x13 7"},
+        RecordedCase{"PlainPadWithShiftHeld", "side-drift.txt", "shift-held.txt", "4x13 7"},
+        // The pad of the existing slide recording says it can label palms but never does.
+        RecordedCase{"RealPadThatNeverLabels", "right-edge-slide.txt", nullptr, "4x25 7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hand-made two-slot pad: slot, tracking id, x, y, and optional tool, pressure and size.
+struct Pad {
+    KeyboardActivity typing;
+    FrameAssembler assembler;
+    explicit Pad(ContactLimits limits = {})
+        : assembler([&] {
+              PadLayout layout{{0, 1000}, {0, 1000}, 2};
+              layout.limits = limits;
+              return layout;
+          }()) {
+        assembler.setTyping(&typing);
+    }
+    void set(std::uint16_t code, std::int32_t value) { assembler.feed({0, EV_ABS, code, value}); }
+    // The frame's states, "id:state" each.
+    std::string report(double time) {
+        std::string s;
+        if (!assembler.feed({time, EV_SYN, SYN_REPORT, 0})) return "(none)";
+        for (const MTTouch& t : assembler.frame())
+            s += (s.empty() ? "" : " ") + std::to_string(t.identifier) + ":" + std::to_string(t.state);
+        return s;
+    }
+    void land(int slot, int id) {
+        set(ABS_MT_SLOT, slot);
+        set(ABS_MT_TRACKING_ID, id);
+        set(ABS_MT_POSITION_X, 500);
+        set(ABS_MT_POSITION_Y, 500);
+    }
+};
+
+TEST(ContactClassification, TypingLeavesOutOnlyTouchesThatLandWithinHalfASecondOfATypingKey) {
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> keys;
+        double landing;
+        bool leftOut;
+    };
+    const InputEvent aDown{10.0, EV_KEY, KEY_A, 1};
+    const Case cases[] = {
+        {"right after a key", {aDown}, 10.1, true},
+        {"half a second after", {aDown}, 10.5, true},
+        {"just over half a second after", {aDown}, 10.51, false},
+        {"before the key", {aDown}, 9.99, false},
+        {"after a key's release only", {{10.0, EV_KEY, KEY_A, 0}}, 10.1, false},
+        {"after a held key's repeat only", {{10.0, EV_KEY, KEY_A, 2}}, 10.1, false},
+        {"after Shift alone", {{10.0, EV_KEY, KEY_LEFTSHIFT, 1}}, 10.1, false},
+        {"after Shift then a letter", {{9.9, EV_KEY, KEY_LEFTSHIFT, 1}, aDown}, 10.1, true},
+        {"after Control, Alt and Super",
+         {{10.0, EV_KEY, KEY_RIGHTCTRL, 1}, {10.0, EV_KEY, KEY_LEFTALT, 1}, {10.0, EV_KEY, KEY_LEFTMETA, 1}},
+         10.1,
+         false},
+        {"after a mouse button", {{10.0, EV_KEY, BTN_LEFT, 1}}, 10.1, false},
+        {"after a relative move", {{10.0, EV_REL, REL_X, 1}}, 10.1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pad pad;
+        for (const InputEvent& k : c.keys)
+            pad.typing.feed(k);
+        pad.land(0, 7);
+        EXPECT_EQ(pad.report(c.landing), c.leftOut ? "7:2" : "7:4");
+        pad.set(ABS_MT_POSITION_X, 600);
+        EXPECT_EQ(pad.report(c.landing + 0.8), c.leftOut ? "7:2" : "7:4") << "for the contact's whole life";
+    }
+}
+
+TEST(ContactClassification, AContactAlreadyDownKeepsTouchingWhenTypingStarts) {
+    Pad pad;
+    pad.land(0, 1);
+    EXPECT_EQ(pad.report(5.0), "1:4");
+    pad.typing.feed({5.1, EV_KEY, KEY_J, 1});
+    pad.set(ABS_MT_POSITION_Y, 520);
+    EXPECT_EQ(pad.report(5.2), "1:4");
+    // A second contact landing now is left out; the first goes on, and so does its lift.
+    pad.land(1, 2);
+    EXPECT_EQ(pad.report(5.3), "1:4 2:2");
+    pad.set(ABS_MT_SLOT, 0);
+    pad.set(ABS_MT_TRACKING_ID, -1);
+    EXPECT_EQ(pad.report(5.4), "1:7 2:2");
+    pad.set(ABS_MT_SLOT, 1);
+    pad.set(ABS_MT_TRACKING_ID, -1);
+    EXPECT_EQ(pad.report(5.5), "2:7");
+    // Once typing is over, a contact in the same slot touches again.
+    pad.land(1, 3);
+    EXPECT_EQ(pad.report(6.0), "3:4");
+    EXPECT_EQ(pad.assembler.leftOutContacts(), 1u);
+}
+
+TEST(ContactClassification, APalmLabelOutlivesItsContactOnlyWhileThePadKeepsSendingIt) {
+    Pad pad;
+    pad.land(0, 1);
+    pad.set(ABS_MT_TOOL_TYPE, MT_TOOL_PALM);
+    EXPECT_EQ(pad.report(1.0), "1:2");
+    pad.set(ABS_MT_TOOL_TYPE, MT_TOOL_FINGER);
+    EXPECT_EQ(pad.report(1.1), "1:2") << "a palm never turns back into a finger";
+    pad.set(ABS_MT_TRACKING_ID, -1);
+    EXPECT_EQ(pad.report(1.2), "1:7");
+    // The pad sends only changes: a new contact of the slot is what the last tool type said.
+    pad.set(ABS_MT_TOOL_TYPE, MT_TOOL_PALM);
+    pad.land(0, 2);
+    EXPECT_EQ(pad.report(1.3), "2:2");
+    pad.set(ABS_MT_TRACKING_ID, -1);
+    EXPECT_EQ(pad.report(1.4), "2:7");
+    pad.land(0, 3);
+    EXPECT_EQ(pad.report(1.5), "3:2") << "still labelled a palm";
+    pad.set(ABS_MT_TRACKING_ID, -1);
+    pad.report(1.6);
+    pad.set(ABS_MT_TOOL_TYPE, MT_TOOL_FINGER);
+    pad.land(0, 4);
+    EXPECT_EQ(pad.report(1.7), "4:4");
+    EXPECT_EQ(pad.assembler.leftOutContacts(), 3u);
+}
+
+TEST(ContactClassification, LimitsSeparatePalmsAndBottomThumbsFromFingers) {
+    ContactLimits limits;
+    limits.palmPressure = 130;
+    limits.palmSize = 678;
+    limits.thumbSize = 480;
+    limits.thumbFromY = 750;
+    struct Case {
+        const char* name;
+        std::int32_t pressure, size, y;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"finger", 60, 300, 500, false},
+        {"pressing palm", 130, 300, 500, true},
+        {"large palm", 60, 678, 200, true},
+        {"thumb-sized, mid-pad", 60, 560, 749, false},
+        {"thumb-sized, bottom edge", 60, 560, 750, true},
+        {"finger-sized, bottom edge", 60, 479, 990, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pad pad(limits);
+        pad.land(0, 1);
+        pad.set(ABS_MT_PRESSURE, c.pressure);
+        pad.set(ABS_MT_TOUCH_MAJOR, c.size);
+        pad.set(ABS_MT_POSITION_Y, c.y);
+        EXPECT_EQ(pad.report(1.0), c.leftOut ? "1:2" : "1:4");
+    }
+    // A pad without limits keeps every finger, however hard or large.
+    Pad plain;
+    plain.land(0, 1);
+    plain.set(ABS_MT_PRESSURE, 255);
+    plain.set(ABS_MT_TOUCH_MAJOR, 5000);
+    plain.set(ABS_MT_POSITION_Y, 1000);
+    EXPECT_EQ(plain.report(1.0), "1:4");
+}
+
+TEST(ContactClassification, TypingLeavesOutAOnePointerPadsTouchToo) {
+    const EvemuRecording rec = load("semi-mt.txt");
+    KeyboardActivity typing;
+    typing.keyWentDown(rec.events.front().time - 0.2);
+    FrameAssembler assembler(padLayout(rec.facts));
+    assembler.setTyping(&typing);
+    std::vector<std::int32_t> all;
+    for (const InputEvent& e : rec.events)
+        if (assembler.feed(e))
+            for (const MTTouch& t : assembler.frame())
+                all.push_back(t.state);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), MTTouchStateResting);
+    EXPECT_EQ(all.back(), MTTouchStateLifted);
+}
+
+struct LimitsCase {
+    const char* name;
+    TouchpadFacts facts;
+    ContactLimits expected;
+    friend void PrintTo(const LimitsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+TouchpadFacts pad(std::uint16_t bus, std::uint16_t vendor, std::uint16_t product) {
+    TouchpadFacts f;
+    f.bus = bus;
+    f.vendor = vendor;
+    f.product = product;
+    f.slots = 5;
+    f.mtX = AxisRange{0, 4000};
+    f.mtY = AxisRange{-100, 2900};
+    return f;
+}
+TouchpadFacts withPressure(TouchpadFacts f, std::int32_t max) {
+    f.mtPressure = AxisRange{0, max};
+    return f;
+}
+TouchpadFacts withSize(TouchpadFacts f, std::int32_t max, std::int32_t resolution, std::int32_t xResolution) {
+    f.mtTouchMajor = AxisRange{0, max};
+    f.mtTouchMajorResolution = resolution;
+    f.mtXResolution = xResolution;
+    return f;
+}
+ContactLimits limits(std::int32_t palmPressure, std::int32_t palmSize, std::int32_t thumbPressure,
+                     std::int32_t thumbSize, std::int32_t thumbFromY) {
+    return {palmPressure, palmSize, thumbPressure, thumbSize, thumbFromY};
+}
+
+class PadLimits : public testing::TestWithParam<LimitsCase> {};
+
+TEST_P(PadLimits, ComeFromTheTableOrTheAxes) {
+    const ContactLimits got = contactLimits(GetParam().facts);
+    const ContactLimits& want = GetParam().expected;
+    EXPECT_EQ(got.palmPressure, want.palmPressure);
+    EXPECT_EQ(got.palmSize, want.palmSize);
+    EXPECT_EQ(got.thumbPressure, want.thumbPressure);
+    EXPECT_EQ(got.thumbSize, want.thumbSize);
+    EXPECT_EQ(got.thumbFromY, want.thumbFromY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pads, PadLimits,
+    testing::Values(
+        LimitsCase{"NeitherPressureNorSize", pad(BUS_I2C, 0x04f3, 0x3091), {}},
+        // 130 on 0..255 is 51 %, of any other range too.
+        LimitsCase{"PressureOnTheCommonRange", withPressure(pad(BUS_I2C, 0x04f3, 1), 255),
+                   limits(130, none, none, none, none)},
+        LimitsCase{"PressureOnAWiderRange", withPressure(pad(BUS_I2C, 0x04f3, 1), 1023),
+                   limits(522, none, none, none, none)},
+        // Size in mm through its own resolution, else through the position's; none without either.
+        LimitsCase{"SizeWithItsOwnResolution", withSize(pad(BUS_I2C, 0x04f3, 1), 255, 10, 40),
+                   limits(none, 212, none, 150, 2150)},
+        LimitsCase{"SizeInSurfaceUnits", withSize(pad(BUS_I2C, 0x04f3, 1), 2047, 0, 32),
+                   limits(none, 678, none, 480, 2150)},
+        LimitsCase{"SizeWithoutAnyResolution", withSize(pad(BUS_I2C, 0x04f3, 1), 255, 0, 0), {}},
+        // Known models: their numbers win where they have one, the axes' defaults fill the rest.
+        LimitsCase{"MagicTrackpadTwo",
+                   withSize(withPressure(pad(BUS_BLUETOOTH, 0x004c, 0x0265), 255), 1020, 0, 94),
+                   limits(190, 900, none, 800, 2150)},
+        LimitsCase{"AlpsOnI2c", withPressure(pad(BUS_I2C, 0x0488, 0x1234), 255),
+                   limits(180, none, none, none, none)},
+        LimitsCase{"AlpsOnUsbIsNotTheI2cRow", withPressure(pad(BUS_USB, 0x0488, 0x1234), 255),
+                   limits(130, none, none, none, none)},
+        LimitsCase{"AppleUsbModelBeforeVendor", withSize(pad(BUS_USB, 0x05ac, 0x0262), 2000, 0, 0),
+                   limits(none, 1600, none, none, none)},
+        LimitsCase{"AppleUsbOtherModel", withSize(pad(BUS_USB, 0x05ac, 0x0290), 2000, 0, 0),
+                   limits(none, 800, none, none, none)},
+        // A row's numbers count only for the axes the pad has.
+        LimitsCase{"KnownModelWithoutThoseAxes", pad(BUS_BLUETOOTH, 0x05ac, 0x030e), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PadLimits, TableRowsNameAModelOrAVendorAndSomeThreshold) {
+    for (const KnownPad& row : knownPads()) {
+        EXPECT_NE(row.vendor, 0);
+        EXPECT_GT(row.palmPressure + row.palmSize + row.thumbPressure + row.thumbSize, 0);
+    }
+}
+
+TEST(PadLimits, RecordingsGiveTheirAxesAndResolutions) {
+    const EvemuRecording sized = load("thumb-bottom-jitter.txt");
+    ASSERT_TRUE(sized.facts.mtPressure && sized.facts.mtTouchMajor);
+    EXPECT_EQ(sized.facts.mtTouchMajor->maximum, 2047);
+    EXPECT_EQ(sized.facts.mtXResolution, 32);
+    EXPECT_EQ(sized.facts.mtTouchMajorResolution, 0);
+    const ContactLimits l = padLayout(sized.facts).limits;
+    EXPECT_EQ(l.palmPressure, 130);
+    EXPECT_EQ(l.thumbSize, 480);
+    EXPECT_EQ(l.thumbFromY, 1500);
+
+    const EvemuRecording plain = load("side-drift.txt");
+    EXPECT_FALSE(plain.facts.mtPressure || plain.facts.mtTouchMajor);
+    EXPECT_EQ(padLayout(plain.facts).limits.palmSize, none);
+}
+
+TEST(TypingKeys, AreTheKeyboardsKeysButTheModifiers) {
+    struct Case {
+        std::uint16_t code;
+        bool typing;
+    };
+    const Case cases[] = {
+        {KEY_A, true},          {KEY_SPACE, true},      {KEY_ENTER, true},        {KEY_BACKSPACE, true},
+        {KEY_1, true},          {KEY_LEFTSHIFT, false}, {KEY_RIGHTSHIFT, false},  {KEY_LEFTCTRL, false},
+        {KEY_RIGHTCTRL, false}, {KEY_LEFTALT, false},   {KEY_RIGHTALT, false},    {KEY_LEFTMETA, false},
+        {KEY_RIGHTMETA, false}, {KEY_CAPSLOCK, false},  {KEY_FN, false},          {KEY_RESERVED, false},
+        {BTN_LEFT, false},      {BTN_TOUCH, false},     {BTN_TOOL_FINGER, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isTypingKey(c.code), c.typing) << c.code;
+}
+
+// A keyboard that answers as libevdev does, from a script; readable while it has events.
+struct FakeKeyboard {
+    int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::mutex mutex;
+    std::vector<input_event> script;
+    std::size_t at = 0;
+    int end = -EAGAIN;
+
+    int fd() const { return ready; }
+    int next(unsigned, input_event& ev) {
+        std::lock_guard lock(mutex);
+        if (at < script.size()) {
+            ev = script[at++];
+            return 0;
+        }
+        std::uint64_t n = 0;
+        [[maybe_unused]] auto r = read(ready, &n, sizeof n);
+        return end;
+    }
+    void type(std::vector<input_event> events) {
+        std::lock_guard lock(mutex);
+        script.insert(script.end(), events.begin(), events.end());
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto r = write(ready, &one, sizeof one);
+    }
+    bool drained() {
+        std::lock_guard lock(mutex);
+        return at == script.size();
+    }
+};
+
+input_event key(long sec, std::uint16_t code, std::int32_t value) {
+    input_event ev{};
+    ev.input_event_sec = sec;
+    ev.type = EV_KEY;
+    ev.code = code;
+    ev.value = value;
+    return ev;
+}
+
+TEST(KeyboardReading, TellsOnlyWhenATypingKeyWentDownAndDropsKeyboardsThatGo) {
+    std::vector<FakeKeyboard> keyboards(2);
+    keyboards[1].end = -ENODEV;
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::atomic<bool> stopping{false};
+    KeyboardActivity activity;
+    std::thread reader([&] { readKeys(std::span<FakeKeyboard>(keyboards), wake, stopping, activity); });
+
+    // Waits (bounded) until the reader has taken every scripted event.
+    auto drained = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            bool all = true;
+            for (FakeKeyboard& k : keyboards)
+                all = all && k.drained();
+            if (all) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    };
+    keyboards[0].type({key(100, KEY_LEFTSHIFT, 1), key(100, KEY_LEFTSHIFT, 0)});
+    ASSERT_TRUE(drained());
+    EXPECT_FALSE(activity.typingAt(100.1)) << "a modifier alone";
+    keyboards[1].type({key(200, KEY_H, 1), key(200, KEY_H, 0)}); // then it is unplugged
+    ASSERT_TRUE(drained());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!activity.typingAt(200.2) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(activity.typingAt(200.2));
+    keyboards[0].type({key(300, KEY_E, 1)});
+    ASSERT_TRUE(drained());
+    while (!activity.typingAt(300.2) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(activity.typingAt(300.2)) << "the other keyboard is still read";
+
+    stopping = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto r = write(wake, &one, sizeof one);
+    reader.join();
+    close(wake);
+    for (FakeKeyboard& k : keyboards)
+        close(k.ready);
+}
+
+TEST(KeyboardReading, AReaderWithNothingToReadStartsNoThread) {
+    KeyboardActivity activity;
+    KeyboardReader reader(activity);
+    EXPECT_EQ(reader.start({}), 0);
+    EXPECT_EQ(reader.start({"/nonexistent/event0", "/dev/null"}), 0) << "neither is a keyboard";
+    reader.stop();
+    reader.stop();
+}
+
+int looks = 0;
+
+TEST(KeyboardWatching, LooksForKeyboardsAtTheFirstUserAndSaysOnceWhenNoneCanBeRead) {
+    std::vector<std::string> lines;
+    sorrelwick::Log::ScopedSink sink([&](auto, std::string_view line) { lines.emplace_back(line); });
+    looks = 0;
+    KeyboardWatch watch([] {
+        ++looks;
+        return std::vector<std::string>{"/dev/null", "/nonexistent/event3"};
+    });
+    const KeyboardActivity* typing = watch.acquire();
+    ASSERT_NE(typing, nullptr);
+    EXPECT_FALSE(typing->typingAt(0.0));
+    EXPECT_EQ(watch.acquire(), typing) << "a second touchpad shares the first one's keyboards";
+    watch.release();
+    watch.release();
+    watch.release(); // one too many is harmless
+    watch.acquire();
+    watch.release();
+    EXPECT_EQ(looks, 2) << "once per first user";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no keyboard can be read"), std::string::npos) << lines[0];
+}
+
+} // namespace
