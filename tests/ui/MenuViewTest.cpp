@@ -350,4 +350,9 @@ TEST(MenuView, LayoutNumbers) {
     const QRect k = rig.child("keyboard").geometry(), e = rig.child("edgeLight").geometry();
     EXPECT_EQ(e.top() - k.bottom() - 1, 12);
     EXPECT_EQ(rig.child<QLabel>("volume", "percent").width(), 26);
+    // The level's digits are all one width, so the number does not jitter while a slider moves.
+    const QFontMetrics digits(rig.child<QLabel>("volume", "percent").font());
+    for (char d = '1'; d <= '9'; ++d)
+        EXPECT_EQ(digits.horizontalAdvance(QChar(d)), digits.horizontalAdvance(QChar('0'))) << d;
+    EXPECT_LE(digits.horizontalAdvance(QStringLiteral("100")), 26);
 }

@@ -2,11 +2,15 @@
 #include "ui/menu/OnboardingView.h"
 #include "ui/menu/TrackpadMap.h"
 
+#include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeHelpPageOpener.h"
 #include "ui/overlays/SymbolLabel.h"
+#include "ui/overlays/Symbols.h"
 
 #include <QDir>
 #include <QImage>
@@ -131,6 +135,63 @@ TEST(GestureCheatSheet, FollowsTheMapAndStopsGrowingAt420) {
     EXPECT_EQ(scroll.height(), 420);
     EXPECT_GT(child(sheet, QStringLiteral("list")).sizeHint().height(), 420);
     EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
+}
+
+TEST(GestureCheatSheet, ALongLineEndsInAnEllipsisWithinTheSheet) {
+    struct Case {
+        const char* what;
+        std::function<void(GestureMap&)> set;
+        const char* row;
+        const char* label;
+        QString full;
+    };
+    const QString name = QStringLiteral("Resize every window on the second display to half and tile them "
+                                        "by application");
+    const QString app = QStringLiteral("A Very Long Application Name That Keeps Going And Going");
+    const std::vector<Case> cases = {
+        {"a named shortcut",
+         [&](GestureMap& m) {
+             GestureAction a(ActionKind::runShortcut);
+             a.shortcutName = name.toStdString();
+             m.threeFingerTap = a;
+         },
+         "3f", "action", QStringLiteral("\u201C") + name + QStringLiteral("\u201D")},
+        {"an application",
+         [&](GestureMap& m) {
+             GestureAction a(ActionKind::openApp);
+             a.appPath = "/usr/share/applications/" + app.toStdString() + ".desktop";
+             m.swipeLeft = a;
+         },
+         "b-l", "action", QStringLiteral("Open ") + app},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        GestureMap map = s.prefs.map();
+        c.set(map);
+        s.prefs.setMap(map);
+        GestureCheatSheet sheet(s.prefs);
+        sheet.setFixedWidth(262);
+        sheet.show();
+        QCoreApplication::processEvents();
+        QWidget& row = child(sheet, QString::fromLatin1(c.row));
+        auto& label = child<QLabel>(row, QString::fromLatin1(c.label));
+        EXPECT_LE(row.mapTo(&sheet, QPoint(row.width(), 0)).x(), 262) << c.what << ": the row stays inside";
+        EXPECT_LE(label.mapTo(&sheet, QPoint(label.width(), 0)).x(), 262) << c.what;
+        EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << c.what << ": " << label.text().toStdString();
+        EXPECT_TRUE(c.full.startsWith(label.text().chopped(1))) << c.what;
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width())
+            << c.what;
+        EXPECT_EQ(label.height(), label.fontMetrics().height()) << c.what << ": one line";
+        // The short lines keep their whole text.
+        EXPECT_EQ(child<QLabel>(child(sheet, QStringLiteral("c2-topRight")), QStringLiteral("action")).text(),
+                  "Mute");
+        for (const QString& id : rowIds(sheet)) {
+            if (id == QLatin1String(c.row)) continue;
+            for (QLabel* l : child(sheet, id).findChildren<QLabel*>())
+                EXPECT_FALSE(l->text().endsWith(QChar(0x2026))) << c.what << ": " << l->text().toStdString();
+        }
+        if (std::string_view(c.row) == "3f") save(sheet, "cheat-sheet-long-line.png");
+    }
 }
 
 TEST(TrackpadMap, ZoneRectanglesInTheDrawing) {
@@ -260,6 +321,9 @@ TEST(OnboardingView, TheAccessibilityBoxAndTheButtonFollowThePermission) {
         WelcomeRig rig(c.granted);
         EXPECT_EQ(rig.text("boxTitle"), c.title);
         EXPECT_EQ(child<SymbolLabel>(*rig.view, QStringLiteral("seal")).symbol(), c.symbol);
+        EXPECT_EQ(child<SymbolLabel>(*rig.view, QStringLiteral("seal")).font().pixelSize(),
+                  Symbols::font(17, QFont::Normal).pixelSize())
+            << "a symbol of the title-2 text size";
         EXPECT_EQ(rig.shown("openSettings"), c.offersSettings);
         EXPECT_EQ(rig.text("done"), c.done);
         EXPECT_EQ(rig.view->width(), 500);
@@ -286,6 +350,18 @@ TEST(OnboardingView, GrantingWhileOpenShowsWithinOneAndAHalfSeconds) {
 
     rig.view->hide(); // no checks while not shown
     EXPECT_FALSE(rig.view->model().isChecking());
+}
+
+TEST(OnboardingView, OpenAccessibilitySettingsAsksForThePermission) {
+    FakeAccessibilityTrust trust;
+    FakeHelpPageOpener opener;
+    Permissions permissions(trust, opener);
+    Shared<Permissions>::Scope installed(permissions);
+    WelcomeRig rig(false);
+    child<QPushButton>(*rig.view, QStringLiteral("openSettings")).click();
+    EXPECT_EQ(trust.queries, std::vector<bool>{true}) << "asked with the prompt";
+    EXPECT_EQ(opener.opened, std::vector<std::string>{*trust.link});
+    EXPECT_FALSE(rig.s.prefs.hasOnboarded()) << "only the finishing button finishes";
 }
 
 TEST(OnboardingView, SixTipsInOrder) {

@@ -104,7 +104,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(6 + 6, 6 + 6, 6 + 6, 6 + 6); // the box's own padding plus the inset
     boxRow->setSpacing(12);
-    seal_ = new SymbolLabel(20, QFont::Normal, box);
+    seal_ = new SymbolLabel(menu::title2().pixelSize(), QFont::Normal, box);
     seal_->setObjectName(QStringLiteral("seal"));
     boxRow->addWidget(seal_, 0, Qt::AlignTop);
     auto* boxTexts = new QVBoxLayout;
