@@ -1,3 +1,4 @@
+#include "ui/app/Windows.h"
 #include "ui/menu/GestureCheatSheet.h"
 #include "ui/menu/OnboardingView.h"
 #include "ui/menu/TrackpadMap.h"
@@ -287,6 +288,8 @@ struct WelcomeRig {
             s.prefs, scheduler, [this] { return this->granted; });
         view->show();
         QCoreApplication::processEvents();
+        // Fitted to its content once the wrapped texts know their heights, as its window does.
+        view->adjustSize();
     }
     QString text(const char* name) {
         QWidget& w = child(*view, QString::fromLatin1(name));
@@ -362,6 +365,54 @@ TEST(OnboardingView, OpenAccessibilitySettingsAsksForThePermission) {
     EXPECT_EQ(trust.queries, std::vector<bool>{true}) << "asked with the prompt";
     EXPECT_EQ(opener.opened, std::vector<std::string>{*trust.link});
     EXPECT_FALSE(rig.s.prefs.hasOnboarded()) << "only the finishing button finishes";
+}
+
+TEST(OnboardingView, LayoutNumbersAlsoInItsWindow) {
+    // The six parts top to bottom, 18 apart inside an inset of 28, whoever hosts the view.
+    const auto check = [](QWidget& view, const char* what) {
+        QWidget* parts[] = {&child(view, QStringLiteral("title")),
+                            &child(view, QStringLiteral("map")),
+                            &child(view, QStringLiteral("legend")),
+                            &child(view, QStringLiteral("tips")),
+                            &child(view, QStringLiteral("accessibilityBox")),
+                            &child(view, QStringLiteral("finish"))};
+        const auto top = [&](QWidget* w) { return w->mapTo(&view, QPoint(0, 0)).y(); };
+        const auto bottom = [&](QWidget* w) { return w->mapTo(&view, QPoint(0, w->height())).y(); };
+        EXPECT_EQ(view.width(), 500) << what;
+        EXPECT_EQ(top(parts[0]), 28) << what;
+        EXPECT_EQ(view.height() - bottom(parts[5]), 28) << what;
+        QWidget& subtitle = child(view, QStringLiteral("subtitle"));
+        EXPECT_EQ(top(&subtitle) - bottom(parts[0]), 6) << what;
+        EXPECT_EQ(top(parts[1]) - bottom(&subtitle), 18) << what;
+        for (std::size_t i = 2; i < std::size(parts); ++i)
+            EXPECT_EQ(top(parts[i]) - bottom(parts[i - 1]), 18)
+                << what << " above " << parts[i]->objectName().toStdString();
+        // Single lines take their own height: no slack is spread between the parts.
+        for (QWidget* w : {parts[0], parts[1], parts[2], parts[5]})
+            EXPECT_EQ(w->height(), w->sizeHint().height()) << what << " " << w->objectName().toStdString();
+        EXPECT_EQ(parts[3]->width(), 400) << what;
+        EXPECT_EQ(parts[4]->width(), 420) << what;
+        EXPECT_EQ(parts[5]->width(), 420) << what;
+    };
+    for (bool granted : {false, true}) {
+        WelcomeRig rig(granted);
+        check(*rig.view, granted ? "granted, alone" : "alone");
+
+        Settings s;
+        VirtualScheduler scheduler;
+        Windows windows([] { return new QWidget; },
+                        [&](std::function<void()> onDone) {
+                            return new OnboardingView(std::move(onDone), s.prefs, scheduler,
+                                                      [granted] { return granted; });
+                        },
+                        {}, scheduler);
+        windows.showOnboarding();
+        QCoreApplication::processEvents();
+        auto* view = windows.onboarding()->findChild<OnboardingView*>();
+        ASSERT_NE(view, nullptr);
+        check(*view, granted ? "granted, in its window" : "in its window");
+        EXPECT_EQ(windows.onboarding()->size(), view->size());
+    }
 }
 
 TEST(OnboardingView, SixTipsInOrder) {
