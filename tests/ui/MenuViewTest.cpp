@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,25 @@ TEST(MenuView, SettingsAndQuitAreAnnouncedAndTheMenuStays) {
     EXPECT_EQ(settings, 2);
     quitButton.click();
     EXPECT_EQ(quits, 1);
+}
+
+TEST(MenuView, TheKeysPressSettingsAndQuit) {
+    struct Case {
+        Qt::Key key;
+        const char* pressed; // nullptr: neither
+    };
+    const Case cases[] = {{Qt::Key_Comma, "settings"}, {Qt::Key_Q, "quit"}, {Qt::Key_W, nullptr}};
+    for (const Case& c : cases) {
+        MenuRig rig;
+        rig.view().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.view()));
+        QTest::keyClick(&rig.view(), c.key, Qt::ControlModifier);
+        // A key equivalent presses its button at once; the click follows when the press is shown.
+        for (const char* button : {"settings", "quit"})
+            EXPECT_EQ(rig.child<QPushButton>(button).isDown(),
+                      c.pressed && std::string_view(c.pressed) == button)
+                << c.key << " " << button;
+    }
 }
 
 TEST(MenuView, LayoutNumbers) {
