@@ -158,6 +158,26 @@ TEST(MenuView, LookAgainAndGrantAccessActThenTheWarningGoesAtTheNextRefresh) {
     EXPECT_FALSE(rig.shown("warningsDivider"));
 }
 
+TEST(MenuView, LevelsChangedElsewhereShowWhenTheWindowIsNextShown) {
+    MenuRig rig;
+    rig.view();
+    EXPECT_EQ(rig.text("volume", "percent"), "50");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "30");
+    // A gesture moves the levels while the menu stays open.
+    rig.services.setOutput(0.8f, false);
+    rig.services.light.levels[7] = 0.9f;
+    rig.prefs.setEdgeGlow(false); // a settings change redraws, but re-reads no level
+    rig.settle();
+    EXPECT_EQ(rig.text("volume", "percent"), "50");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "30");
+    rig.view().hide();
+    rig.view().show();
+    rig.settle();
+    EXPECT_EQ(rig.text("volume", "percent"), "80");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "90");
+    EXPECT_EQ(rig.child<QSlider>("volume", "slider").value(), LevelRow::sliderScale * 8 / 10);
+}
+
 TEST(MenuView, PageFollowsTheStoredChoiceUnlessForced) {
     struct Case {
         const char* stored; // nullptr: nothing stored
