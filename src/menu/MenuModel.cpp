@@ -81,7 +81,8 @@ void MenuModel::requestAccessibility() {
 }
 
 int MenuModel::percent(float level) {
-    return static_cast<int>(std::lround(static_cast<double>(level) * 100));
+    // In the level's own precision: widened first, 0.285f would read 28.4999996 and round down.
+    return static_cast<int>(std::lround(level * 100.0f));
 }
 
 std::string MenuModel::eyeBreakCaption(bool on, double secondsUntilNext, std::int64_t minutes) {

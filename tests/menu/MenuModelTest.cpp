@@ -107,8 +107,10 @@ TEST(MenuModel, LookAgainRestartsTheTrackpadThenRereads) {
 }
 
 TEST(MenuModel, PercentRoundsHalfAwayFromZero) {
+    // Halves as written: the level is a 32-bit value, so 0.285 is 28.5 percent, not 28.4999996.
     const std::pair<float, int> cases[] = {{0.424f, 42}, {1.0f, 100},  {0.995f, 100}, {0.004f, 0},
-                                           {0.0f, 0},    {0.125f, 13}, {0.5f, 50}};
+                                           {0.0f, 0},    {0.125f, 13}, {0.5f, 50},    {0.005f, 1},
+                                           {0.015f, 2},  {0.145f, 15}, {0.285f, 29},  {0.575f, 58}};
     for (auto [level, shown] : cases)
         EXPECT_EQ(MenuModel::percent(level), shown) << level;
 }

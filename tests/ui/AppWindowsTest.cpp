@@ -55,6 +55,8 @@ TEST_F(WindowSlots, SettingsTwiceGivesOneWindowBroughtForward) {
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Sorrelwick Settings"));
     EXPECT_TRUE(first->isWindow());
     EXPECT_FALSE(first->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(first->minimumSize(), first->maximumSize()) << "sized by its view, not resizable";
+    EXPECT_EQ(first->size(), QSize(200, 120));
 
     first->showMinimized();
     windows.showSettings();

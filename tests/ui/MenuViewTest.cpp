@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,26 @@ TEST(MenuView, LookAgainAndGrantAccessActThenTheWarningGoesAtTheNextRefresh) {
     rig.settle();
     EXPECT_FALSE(rig.shown("warnings"));
     EXPECT_FALSE(rig.shown("warningsDivider"));
+}
+
+TEST(MenuView, LevelsChangedElsewhereShowWhenTheWindowIsNextShown) {
+    MenuRig rig;
+    rig.view();
+    EXPECT_EQ(rig.text("volume", "percent"), "50");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "30");
+    // A gesture moves the levels while the menu stays open.
+    rig.services.setOutput(0.8f, false);
+    rig.services.light.levels[7] = 0.9f;
+    rig.prefs.setEdgeGlow(false); // a settings change redraws, but re-reads no level
+    rig.settle();
+    EXPECT_EQ(rig.text("volume", "percent"), "50");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "30");
+    rig.view().hide();
+    rig.view().show();
+    rig.settle();
+    EXPECT_EQ(rig.text("volume", "percent"), "80");
+    EXPECT_EQ(rig.text("keyboard", "percent"), "90");
+    EXPECT_EQ(rig.child<QSlider>("volume", "slider").value(), LevelRow::sliderScale * 8 / 10);
 }
 
 TEST(MenuView, PageFollowsTheStoredChoiceUnlessForced) {
@@ -336,6 +357,25 @@ TEST(MenuView, SettingsAndQuitAreAnnouncedAndTheMenuStays) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST(MenuView, TheKeysPressSettingsAndQuit) {
+    struct Case {
+        Qt::Key key;
+        const char* pressed; // nullptr: neither
+    };
+    const Case cases[] = {{Qt::Key_Comma, "settings"}, {Qt::Key_Q, "quit"}, {Qt::Key_W, nullptr}};
+    for (const Case& c : cases) {
+        MenuRig rig;
+        rig.view().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.view()));
+        QTest::keyClick(&rig.view(), c.key, Qt::ControlModifier);
+        // A key equivalent presses its button at once; the click follows when the press is shown.
+        for (const char* button : {"settings", "quit"})
+            EXPECT_EQ(rig.child<QPushButton>(button).isDown(),
+                      c.pressed && std::string_view(c.pressed) == button)
+                << c.key << " " << button;
+    }
+}
+
 TEST(MenuView, LayoutNumbers) {
     MenuRig rig;
     EXPECT_EQ(rig.view().width(), 290);
@@ -350,4 +390,9 @@ TEST(MenuView, LayoutNumbers) {
     const QRect k = rig.child("keyboard").geometry(), e = rig.child("edgeLight").geometry();
     EXPECT_EQ(e.top() - k.bottom() - 1, 12);
     EXPECT_EQ(rig.child<QLabel>("volume", "percent").width(), 26);
+    // The level's digits are all one width, so the number does not jitter while a slider moves.
+    const QFontMetrics digits(rig.child<QLabel>("volume", "percent").font());
+    for (char d = '1'; d <= '9'; ++d)
+        EXPECT_EQ(digits.horizontalAdvance(QChar(d)), digits.horizontalAdvance(QChar('0'))) << d;
+    EXPECT_LE(digits.horizontalAdvance(QStringLiteral("100")), 26);
 }

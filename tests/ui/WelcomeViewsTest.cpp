@@ -1,12 +1,17 @@
+#include "ui/app/Windows.h"
 #include "ui/menu/GestureCheatSheet.h"
 #include "ui/menu/OnboardingView.h"
 #include "ui/menu/TrackpadMap.h"
 
+#include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeHelpPageOpener.h"
 #include "ui/overlays/SymbolLabel.h"
+#include "ui/overlays/Symbols.h"
 
 #include <QDir>
 #include <QImage>
@@ -133,6 +138,63 @@ TEST(GestureCheatSheet, FollowsTheMapAndStopsGrowingAt420) {
     EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
 }
 
+TEST(GestureCheatSheet, ALongLineEndsInAnEllipsisWithinTheSheet) {
+    struct Case {
+        const char* what;
+        std::function<void(GestureMap&)> set;
+        const char* row;
+        const char* label;
+        QString full;
+    };
+    const QString name = QStringLiteral("Resize every window on the second display to half and tile them "
+                                        "by application");
+    const QString app = QStringLiteral("A Very Long Application Name That Keeps Going And Going");
+    const std::vector<Case> cases = {
+        {"a named shortcut",
+         [&](GestureMap& m) {
+             GestureAction a(ActionKind::runShortcut);
+             a.shortcutName = name.toStdString();
+             m.threeFingerTap = a;
+         },
+         "3f", "action", QStringLiteral("\u201C") + name + QStringLiteral("\u201D")},
+        {"an application",
+         [&](GestureMap& m) {
+             GestureAction a(ActionKind::openApp);
+             a.appPath = "/usr/share/applications/" + app.toStdString() + ".desktop";
+             m.swipeLeft = a;
+         },
+         "b-l", "action", QStringLiteral("Open ") + app},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        GestureMap map = s.prefs.map();
+        c.set(map);
+        s.prefs.setMap(map);
+        GestureCheatSheet sheet(s.prefs);
+        sheet.setFixedWidth(262);
+        sheet.show();
+        QCoreApplication::processEvents();
+        QWidget& row = child(sheet, QString::fromLatin1(c.row));
+        auto& label = child<QLabel>(row, QString::fromLatin1(c.label));
+        EXPECT_LE(row.mapTo(&sheet, QPoint(row.width(), 0)).x(), 262) << c.what << ": the row stays inside";
+        EXPECT_LE(label.mapTo(&sheet, QPoint(label.width(), 0)).x(), 262) << c.what;
+        EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << c.what << ": " << label.text().toStdString();
+        EXPECT_TRUE(c.full.startsWith(label.text().chopped(1))) << c.what;
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width())
+            << c.what;
+        EXPECT_EQ(label.height(), label.fontMetrics().height()) << c.what << ": one line";
+        // The short lines keep their whole text.
+        EXPECT_EQ(child<QLabel>(child(sheet, QStringLiteral("c2-topRight")), QStringLiteral("action")).text(),
+                  "Mute");
+        for (const QString& id : rowIds(sheet)) {
+            if (id == QLatin1String(c.row)) continue;
+            for (QLabel* l : child(sheet, id).findChildren<QLabel*>())
+                EXPECT_FALSE(l->text().endsWith(QChar(0x2026))) << c.what << ": " << l->text().toStdString();
+        }
+        if (std::string_view(c.row) == "3f") save(sheet, "cheat-sheet-long-line.png");
+    }
+}
+
 TEST(TrackpadMap, ZoneRectanglesInTheDrawing) {
     struct Zone {
         const char* name;
@@ -226,6 +288,8 @@ struct WelcomeRig {
             s.prefs, scheduler, [this] { return this->granted; });
         view->show();
         QCoreApplication::processEvents();
+        // Fitted to its content once the wrapped texts know their heights, as its window does.
+        view->adjustSize();
     }
     QString text(const char* name) {
         QWidget& w = child(*view, QString::fromLatin1(name));
@@ -260,6 +324,9 @@ TEST(OnboardingView, TheAccessibilityBoxAndTheButtonFollowThePermission) {
         WelcomeRig rig(c.granted);
         EXPECT_EQ(rig.text("boxTitle"), c.title);
         EXPECT_EQ(child<SymbolLabel>(*rig.view, QStringLiteral("seal")).symbol(), c.symbol);
+        EXPECT_EQ(child<SymbolLabel>(*rig.view, QStringLiteral("seal")).font().pixelSize(),
+                  Symbols::font(17, QFont::Normal).pixelSize())
+            << "a symbol of the title-2 text size";
         EXPECT_EQ(rig.shown("openSettings"), c.offersSettings);
         EXPECT_EQ(rig.text("done"), c.done);
         EXPECT_EQ(rig.view->width(), 500);
@@ -286,6 +353,66 @@ TEST(OnboardingView, GrantingWhileOpenShowsWithinOneAndAHalfSeconds) {
 
     rig.view->hide(); // no checks while not shown
     EXPECT_FALSE(rig.view->model().isChecking());
+}
+
+TEST(OnboardingView, OpenAccessibilitySettingsAsksForThePermission) {
+    FakeAccessibilityTrust trust;
+    FakeHelpPageOpener opener;
+    Permissions permissions(trust, opener);
+    Shared<Permissions>::Scope installed(permissions);
+    WelcomeRig rig(false);
+    child<QPushButton>(*rig.view, QStringLiteral("openSettings")).click();
+    EXPECT_EQ(trust.queries, std::vector<bool>{true}) << "asked with the prompt";
+    EXPECT_EQ(opener.opened, std::vector<std::string>{*trust.link});
+    EXPECT_FALSE(rig.s.prefs.hasOnboarded()) << "only the finishing button finishes";
+}
+
+TEST(OnboardingView, LayoutNumbersAlsoInItsWindow) {
+    // The six parts top to bottom, 18 apart inside an inset of 28, whoever hosts the view.
+    const auto check = [](QWidget& view, const char* what) {
+        QWidget* parts[] = {&child(view, QStringLiteral("title")),
+                            &child(view, QStringLiteral("map")),
+                            &child(view, QStringLiteral("legend")),
+                            &child(view, QStringLiteral("tips")),
+                            &child(view, QStringLiteral("accessibilityBox")),
+                            &child(view, QStringLiteral("finish"))};
+        const auto top = [&](QWidget* w) { return w->mapTo(&view, QPoint(0, 0)).y(); };
+        const auto bottom = [&](QWidget* w) { return w->mapTo(&view, QPoint(0, w->height())).y(); };
+        EXPECT_EQ(view.width(), 500) << what;
+        EXPECT_EQ(top(parts[0]), 28) << what;
+        EXPECT_EQ(view.height() - bottom(parts[5]), 28) << what;
+        QWidget& subtitle = child(view, QStringLiteral("subtitle"));
+        EXPECT_EQ(top(&subtitle) - bottom(parts[0]), 6) << what;
+        EXPECT_EQ(top(parts[1]) - bottom(&subtitle), 18) << what;
+        for (std::size_t i = 2; i < std::size(parts); ++i)
+            EXPECT_EQ(top(parts[i]) - bottom(parts[i - 1]), 18)
+                << what << " above " << parts[i]->objectName().toStdString();
+        // Single lines take their own height: no slack is spread between the parts.
+        for (QWidget* w : {parts[0], parts[1], parts[2], parts[5]})
+            EXPECT_EQ(w->height(), w->sizeHint().height()) << what << " " << w->objectName().toStdString();
+        EXPECT_EQ(parts[3]->width(), 400) << what;
+        EXPECT_EQ(parts[4]->width(), 420) << what;
+        EXPECT_EQ(parts[5]->width(), 420) << what;
+    };
+    for (bool granted : {false, true}) {
+        WelcomeRig rig(granted);
+        check(*rig.view, granted ? "granted, alone" : "alone");
+
+        Settings s;
+        VirtualScheduler scheduler;
+        Windows windows([] { return new QWidget; },
+                        [&](std::function<void()> onDone) {
+                            return new OnboardingView(std::move(onDone), s.prefs, scheduler,
+                                                      [granted] { return granted; });
+                        },
+                        {}, scheduler);
+        windows.showOnboarding();
+        QCoreApplication::processEvents();
+        auto* view = windows.onboarding()->findChild<OnboardingView*>();
+        ASSERT_NE(view, nullptr);
+        check(*view, granted ? "granted, in its window" : "in its window");
+        EXPECT_EQ(windows.onboarding()->size(), view->size());
+    }
 }
 
 TEST(OnboardingView, SixTipsInOrder) {

@@ -1,6 +1,7 @@
 #include "ui/menu/GestureCheatSheet.h"
 
 #include "model/Preferences.h"
+#include "ui/menu/OneLineLabel.h"
 #include "ui/overlays/Symbols.h"
 
 #include <QHBoxLayout>
@@ -58,9 +59,11 @@ QWidget* lineRow(const CheatSheet::Line& line, QWidget* parent) {
     h->addWidget(chip, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* action = menu::label(qs(line.action), menu::callout(), row);
+    auto* action = new OneLineLabel(qs(line.action), row);
+    action->setFont(menu::callout());
     action->setObjectName(QStringLiteral("action"));
-    auto* where = menu::label(qs(line.place + " \u00B7 " + line.how), menu::caption(), row);
+    auto* where = new OneLineLabel(qs(line.place + " \u00B7 " + line.how), row);
+    where->setFont(menu::caption());
     where->setObjectName(QStringLiteral("where"));
     menu::makeSecondary(*where);
     texts->addWidget(action);

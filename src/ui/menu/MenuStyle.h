@@ -28,6 +28,9 @@ inline QFont font(int pixelSize, QFont::Weight weight = QFont::Normal) {
 inline QFont body() {
     return font(13);
 }
+inline QFont title2() {
+    return font(17);
+}
 inline QFont headline() {
     return font(13, QFont::Bold);
 }

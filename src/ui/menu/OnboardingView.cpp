@@ -75,6 +75,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     title->setObjectName(QStringLiteral("title"));
     auto* subtitle =
         menu::label(QStringLiteral("The edges of your trackpad are now controls."), menu::body(), this);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
     menu::makeSecondary(*subtitle);
     heading->addWidget(title, 0, Qt::AlignHCenter);
     heading->addWidget(subtitle, 0, Qt::AlignHCenter);
@@ -104,7 +105,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(6 + 6, 6 + 6, 6 + 6, 6 + 6); // the box's own padding plus the inset
     boxRow->setSpacing(12);
-    seal_ = new SymbolLabel(20, QFont::Normal, box);
+    seal_ = new SymbolLabel(menu::title2().pixelSize(), QFont::Normal, box);
     seal_->setObjectName(QStringLiteral("seal"));
     boxRow->addWidget(seal_, 0, Qt::AlignTop);
     auto* boxTexts = new QVBoxLayout;
@@ -131,6 +132,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     page->addWidget(box, 0, Qt::AlignHCenter);
 
     auto* finish = new QWidget(this);
+    finish->setObjectName(QStringLiteral("finish"));
     finish->setFixedWidth(420);
     auto* finishRow = new QHBoxLayout(finish);
     finishRow->setContentsMargins(0, 0, 0, 0);
