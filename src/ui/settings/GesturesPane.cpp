@@ -8,6 +8,7 @@
 #include "ui/settings/SummaryRow.h"
 #include "ui/settings/ZoneInspector.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -48,6 +49,10 @@ QIcon symbolIcon(std::string_view name, int size, const QColor& color) {
     p.setFont(Symbols::font(size, QFont::Normal));
     p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, Symbols::text(name));
     return QIcon(pixmap);
+}
+
+QIcon presetsIcon(const QWidget& button) {
+    return symbolIcon("wand.and.stars", 10, button.palette().color(QPalette::ButtonText));
 }
 
 QScrollArea* verticalScroll(QWidget* parent) {
@@ -110,7 +115,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     presets_->setObjectName(QStringLiteral("presets"));
     presets_->setText(QStringLiteral("Presets"));
     presets_->setFont(menu::caption());
-    presets_->setIcon(symbolIcon("wand.and.stars", 10, presets_->palette().color(QPalette::ButtonText)));
+    presets_->setIcon(presetsIcon(*presets_));
     presets_->setIconSize(QSize(10, 10));
     presets_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     presets_->setAutoRaise(true);
@@ -192,6 +197,12 @@ std::vector<SummaryRow*> GesturesPane::summaryRows() const {
     for (SummaryRow* row : rows_)
         if (!row->isHidden()) shown.push_back(row);
     return shown;
+}
+
+void GesturesPane::changeEvent(QEvent* event) {
+    // The icon is a picture: it follows a change between light and dark by being drawn again.
+    if (event->type() == QEvent::PaletteChange && presets_) presets_->setIcon(presetsIcon(*presets_));
+    QWidget::changeEvent(event);
 }
 
 SummaryRow* GesturesPane::row(PadZone zone) const {

@@ -68,6 +68,9 @@ public:
     /// Shows the current settings and selection; runs after every change of the settings.
     void redraw();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void select(PadZone zone);
     void showInspector(PadZone zone);
@@ -76,7 +79,7 @@ private:
     Binding<PadZone> selection_;
     PadEditor* pad_;
     QGraphicsOpacityEffect* padOpacity_;
-    QToolButton* presets_;
+    QToolButton* presets_ = nullptr;
     QLabel* nothingSetUp_;
     std::array<SummaryRow*, 13> rows_{};
     QWidget* inspectorHost_;
