@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/Binding.h"
+#include "settings/PadZone.h"
+#include "ui/RedrawOnChange.h"
+#include "ui/settings/ZoneTile.h"
+
+#include <QPainterPath>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace sorrelwick {
+
+class Preferences;
+
+/// The drawn trackpad of the Gestures tab: a rounded pad with one clickable tile per zone, placed
+/// where that gesture is made on the real trackpad. Clicking a tile selects its zone.
+class PadEditor final : public QWidget {
+public:
+    static constexpr int padWidth = 430;
+    static constexpr int padHeight = 269;
+    static constexpr double radius = 22;
+
+    /// Where one tile sits on the pad, in points from its top-left corner.
+    struct Place {
+        PadZone zone;
+        double x, y, width, height;
+        ZoneTile::Layout layout;
+        const char* caption; // nullptr: none
+    };
+    /// The thirteen tiles in drawing order.
+    static const std::array<Place, 13>& places();
+
+    PadEditor(Preferences& prefs, Binding<PadZone> selection, QWidget* parent = nullptr);
+    ~PadEditor() override;
+
+    /// The pad's outline.
+    QPainterPath frame() const;
+    /// In drawing order.
+    const std::vector<ZoneTile*>& tiles() const { return tiles_; }
+    ZoneTile* tile(PadZone zone) const;
+
+    /// Shows the current map and selection; runs after every change of the settings.
+    void redraw();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Preferences& prefs_;
+    Binding<PadZone> selection_;
+    std::vector<ZoneTile*> tiles_;
+    std::optional<RedrawOnChange> redraw_;
+};
+
+} // namespace sorrelwick

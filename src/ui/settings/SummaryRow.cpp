@@ -1,0 +1,107 @@
+#include "ui/settings/SummaryRow.h"
+
+#include "ui/menu/MenuStyle.h"
+#include "ui/settings/SymbolChip.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace sorrelwick {
+
+namespace {
+
+constexpr int padX = 8;
+constexpr int padY = 3;
+constexpr int chip = 22;
+constexpr int gap = 10;
+
+} // namespace
+
+SummaryRow::SummaryRow(ZoneInfo info, bool selected, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), info_(std::move(info)), selected_(selected), action_(std::move(action)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SummaryRow::setState(ZoneInfo info, bool selected) {
+    if (info == info_ && selected == selected_) return;
+    info_ = std::move(info);
+    selected_ = selected;
+    update();
+}
+
+double SummaryRow::backgroundOpacity() const {
+    if (selected_) return 0.08;
+    return hover_ ? 0.04 : 0.0;
+}
+
+int SummaryRow::actionLeft() const {
+    return padX + chip + gap + titleWidth + gap;
+}
+
+QString SummaryRow::shownAction() const {
+    const QFontMetrics metrics(menu::callout());
+    return metrics.elidedText(menu::text(info_.action), Qt::ElideRight,
+                              std::max(0, width() - actionLeft() - padX));
+}
+
+QSize SummaryRow::sizeHint() const {
+    const int text = QFontMetrics(menu::callout()).height();
+    return {actionLeft() + 120 + padX, std::max(chip, text) + 2 * padY};
+}
+
+QSize SummaryRow::minimumSizeHint() const {
+    return {actionLeft() + padX, sizeHint().height()};
+}
+
+void SummaryRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(rect());
+    if (backgroundOpacity() > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(menu::primary(*this, backgroundOpacity()));
+        p.drawRoundedRect(whole, 7, 7);
+    }
+    const double middle = whole.center().y();
+    const QColor color = menu::qcolor(info_.color);
+    SymbolChip::paint(p, QRectF(padX, middle - chip / 2.0, chip, chip), 6, 11, info_.symbol, color);
+
+    p.setFont(menu::callout());
+    const QFontMetrics metrics(p.font());
+    const QRectF line(0, middle - metrics.height() / 2.0, 0, metrics.height());
+    p.setPen(menu::primary(*this));
+    p.drawText(QRectF(padX + chip + gap, line.top(), titleWidth, line.height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               metrics.elidedText(menu::text(info_.title), Qt::ElideRight, titleWidth));
+    p.setPen(menu::primary(*this, 0.55));
+    p.drawText(QRectF(actionLeft(), line.top(), width() - actionLeft() - padX, line.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, shownAction());
+}
+
+void SummaryRow::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void SummaryRow::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
+
+void SummaryRow::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void SummaryRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click && action_) action_();
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "settings/ZoneInfo.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace sorrelwick {
+
+/// One switched-on zone in the Gestures tab's summary: its icon chip, title and what it does.
+/// The whole row is a button that selects the zone.
+class SummaryRow final : public QWidget {
+public:
+    static constexpr int titleWidth = 130;
+
+    SummaryRow(ZoneInfo info, bool selected, std::function<void()> action, QWidget* parent = nullptr);
+
+    /// What the row shows; set at every redraw of the summary.
+    void setState(ZoneInfo info, bool selected);
+
+    const ZoneInfo& info() const { return info_; }
+    bool selected() const { return selected_; }
+    bool hover() const { return hover_; }
+    /// Of the primary colour behind the row.
+    double backgroundOpacity() const;
+    /// The action as drawn: one line, cut short with an ellipsis when it does not fit.
+    QString shownAction() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    int actionLeft() const;
+
+    ZoneInfo info_;
+    bool selected_;
+    std::function<void()> action_;
+    bool hover_ = false;
+    bool pressed_ = false;
+};
+
+} // namespace sorrelwick

@@ -1,0 +1,192 @@
+#include "ui/settings/ZoneInspector.h"
+
+#include "model/Preferences.h"
+#include "settings/ZoneModel.h"
+#include "ui/menu/MenuStyle.h"
+#include "ui/menu/SwitchButton.h"
+#include "ui/menu/WrappingLabel.h"
+#include "ui/settings/ActionEditor.h"
+#include "ui/settings/SlidePicker.h"
+#include "ui/settings/SymbolChip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace sorrelwick {
+
+namespace {
+
+/// The bottom edge's and the three-finger tap's actions are plain fields of the map.
+Binding<GestureAction> fieldBinding(Preferences& prefs, GestureAction GestureMap::*field) {
+    return {[&prefs, field] { return prefs.map().*field; },
+            [&prefs, field](GestureAction action) {
+                GestureMap map = prefs.map();
+                map.*field = std::move(action);
+                prefs.setMap(std::move(map));
+            }};
+}
+
+} // namespace
+
+ZoneInspector::ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent)
+    : QWidget(parent), prefs_(prefs), zone_(zone) {
+    stack_ = new QVBoxLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(18);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    icon_ = new SymbolChip(40, 10, 18, header);
+    icon_->setObjectName(QStringLiteral("icon"));
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    title_ = new WrappingLabel(QString(), header);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setFont(menu::font(15, QFont::DemiBold));
+    names->addWidget(title_);
+    gesture_ = menu::label(QString(), menu::caption(), header);
+    gesture_->setObjectName(QStringLiteral("gesture"));
+    menu::makeSecondary(*gesture_);
+    names->addWidget(gesture_);
+    row->addLayout(names, 1);
+    isOn_ = new SwitchButton(header);
+    isOn_->setObjectName(QStringLiteral("isOn"));
+    connect(isOn_, &QAbstractButton::clicked, this, [this](bool on) { isOnBinding(prefs_, zone_).set(on); });
+    row->addWidget(isOn_, 0, Qt::AlignVCenter);
+    stack_->addWidget(header);
+
+    if (std::optional<SlideEdge> edge = zone.slideEdge()) {
+        addSection(QStringLiteral("Sliding here"), new SlidePicker(slideBinding(prefs_, *edge), this));
+        captionA_ = addCaption({}, "captionA");
+        captionB_ = addCaption({}, "captionB");
+    } else if (zone.getIf<PadZone::Bottom>()) {
+        addSection(QStringLiteral("Swipe left"),
+                   new ActionEditor(fieldBinding(prefs_, &GestureMap::swipeLeft), this));
+        addSection(QStringLiteral("Swipe right"),
+                   new ActionEditor(fieldBinding(prefs_, &GestureMap::swipeRight), this));
+        addSection(QStringLiteral("Double-tap  (2\u00d7)"),
+                   new ActionEditor(fieldBinding(prefs_, &GestureMap::bottomDoubleTap), this));
+    } else if (auto corner = zone.getIf<PadZone::AtCorner>()) {
+        addSection(QStringLiteral("Double-tap  (2\u00d7)"),
+                   new ActionEditor(cornerBinding(prefs_, corner->corner, false), this));
+        addSection(QStringLiteral("Triple-tap  (3\u00d7)"),
+                   new ActionEditor(cornerBinding(prefs_, corner->corner, true), this));
+        addCaption(QStringLiteral("Clicking works as well as tapping."));
+    } else if (zone.getIf<PadZone::Fingers>()) {
+        addSection(QStringLiteral("Three-finger tap"),
+                   new ActionEditor(fieldBinding(prefs_, &GestureMap::threeFingerTap), this));
+        addCaption(QStringLiteral("If a three-finger tap also looks up words, turn off \u201cLook up & data "
+                                  "detectors\u201d in System Settings \u2192 Trackpad."));
+    } else if (auto in = zone.getIf<PadZone::SwipeIn>()) {
+        addSection(QStringLiteral("Swipe in"), new ActionEditor(swipeInBinding(prefs_, in->edge), this));
+        addCaption(QStringLiteral("Put a finger on the ") + menu::text(in->edge.rawValue()) +
+                   QStringLiteral(" edge and flick it quickly toward the middle. Slow moves stay normal "
+                                  "pointing."));
+        idea_ = addCaption({}, "idea");
+    }
+
+    if (!zone.slideEdge()) {
+        screenshot_ = new QWidget(this);
+        screenshot_->setObjectName(QStringLiteral("screenshot"));
+        auto* line = new QHBoxLayout(screenshot_);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* text =
+            menu::label(QStringLiteral("Copy screenshots instead of saving"), menu::callout(), screenshot_);
+        text->setObjectName(QStringLiteral("label"));
+        line->addWidget(text, 1, Qt::AlignVCenter);
+        screenshotSwitch_ = new SwitchButton(screenshot_);
+        screenshotSwitch_->setObjectName(QStringLiteral("screenshotSwitch"));
+        connect(screenshotSwitch_, &QAbstractButton::clicked, this,
+                [this](bool on) { prefs_.setScreenshotToClipboard(on); });
+        line->addWidget(screenshotSwitch_, 0, Qt::AlignVCenter);
+        stack_->addWidget(screenshot_);
+    }
+    stack_->addStretch(1);
+
+    redraw();
+    redraw_.emplace(this, prefs_.willChange, [this] { redraw(); });
+}
+
+ZoneInspector::~ZoneInspector() = default;
+
+void ZoneInspector::addSection(const QString& label, QWidget* editor) {
+    auto* section = new QWidget(this);
+    section->setObjectName(QStringLiteral("section"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* name = menu::label(label, menu::font(11, QFont::DemiBold), section);
+    name->setObjectName(QStringLiteral("label"));
+    menu::makeSecondary(*name);
+    column->addWidget(name);
+    editor->setParent(section);
+    editor->setObjectName(QStringLiteral("editor"));
+    column->addWidget(editor);
+    stack_->addWidget(section);
+}
+
+QLabel* ZoneInspector::addCaption(const QString& text, const char* name) {
+    auto* caption = new WrappingLabel(text, this);
+    caption->setObjectName(QString::fromLatin1(name));
+    caption->setFont(menu::caption());
+    menu::makeSecondary(*caption);
+    stack_->addWidget(caption);
+    return caption;
+}
+
+std::vector<GestureAction> ZoneInspector::zoneActions() const {
+    const GestureMap& map = prefs_.map();
+    if (auto corner = zone_.getIf<PadZone::AtCorner>())
+        return {map.corner(corner->corner, false), map.corner(corner->corner, true)};
+    if (auto in = zone_.getIf<PadZone::SwipeIn>()) return {map.swipeInAction(in->edge)};
+    if (zone_.getIf<PadZone::Bottom>()) return {map.swipeLeft, map.swipeRight, map.bottomDoubleTap};
+    if (zone_.getIf<PadZone::Fingers>()) return {map.threeFingerTap};
+    return {};
+}
+
+void ZoneInspector::redraw() {
+    const ZoneInfo zoneInfo = info(prefs_, zone_);
+    icon_->setSymbol(zoneInfo.isOn ? zoneInfo.symbol : "hand.tap", menu::qcolor(zoneInfo.color));
+    title_->setText(menu::text(zoneInfo.title));
+    gesture_->setText(menu::text(zoneInfo.gesture));
+    isOn_->setChecked(zoneInfo.isOn);
+
+    if (captionA_) redrawSlideCaptions();
+    if (idea_) {
+        const PadEdge edge = zone_.getIf<PadZone::SwipeIn>()->edge;
+        const bool set = prefs_.map().swipeInAction(edge).isSet();
+        idea_->setText(QStringLiteral("Idea: ") + menu::text(edge.suggested().label()).toLower() +
+                       QStringLiteral("."));
+        idea_->setVisible(!set);
+    }
+    if (screenshot_) {
+        bool shows = false;
+        for (const GestureAction& action : zoneActions())
+            shows = shows || action.kind.isScreenshot();
+        screenshotSwitch_->setChecked(prefs_.screenshotToClipboard());
+        screenshot_->setVisible(shows);
+    }
+}
+
+void ZoneInspector::redrawSlideCaptions() {
+    const SlideEdge edge = *zone_.slideEdge();
+    const SlideTarget target = prefs_.map().slide(edge);
+    const bool horizontal = edge == SlideEdge::top;
+    QString a;
+    if (std::optional<std::string> directions = target.directions(horizontal))
+        a = menu::text(*directions) + QStringLiteral(". Works in the app you're using.");
+    else if (target != SlideTarget::off)
+        a = horizontal ? QStringLiteral("Slide right to raise, left to lower.")
+                       : QStringLiteral("Slide up to raise, down to lower.");
+    captionA_->setText(a);
+    captionA_->setVisible(!a.isEmpty());
+    captionB_->setText(QStringLiteral("Tip: hold \u21e7\u2325 while sliding for small steps."));
+    captionB_->setVisible(target.level().has_value());
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "settings/ZoneInfo.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorrelwick {
+
+/// One clickable zone of the pad editor: a rounded tile tinted in its zone's colour when the zone
+/// is on, faint with a dashed outline when it is off, ringed when it is the selection.
+class ZoneTile final : public QWidget {
+public:
+    /// Wide: icon and text, and a second line. Small: the icon alone. Regular: the corners' marks,
+    /// else one larger icon.
+    enum class Layout { regular, wide, small };
+    enum class Border { none, dashed, ring };
+
+    /// One line of the content, top to bottom: a symbol and a text, either of which may be empty.
+    /// A corner's mark rows carry their label as the text.
+    struct Line {
+        std::string symbol;
+        QString text;
+        double opacity = 1.0;
+        int symbolSize = 0;
+        int textSize = 0;
+        QFont::Weight textWeight = QFont::Normal;
+        /// How far the text may shrink to fit before it is cut.
+        double minimumScale = 1.0;
+        friend bool operator==(const Line&, const Line&) = default;
+    };
+
+    static constexpr double radius = 11;
+
+    /// `frame` is in the pad's coordinates and may fall on half points; the widget covers it and
+    /// draws the tile exactly there.
+    ZoneTile(QRectF frame, Layout layout, std::optional<QString> caption, std::function<void()> tap,
+             QWidget* parent = nullptr);
+
+    /// What the tile shows; set at every redraw of the pad.
+    void setState(ZoneInfo info, bool selected);
+
+    const ZoneInfo& info() const { return info_; }
+    bool selected() const { return selected_; }
+    bool hover() const { return hover_; }
+    Layout layout() const { return layout_; }
+    QRectF frame() const { return frame_; }
+
+    double fillOpacity() const;
+    Border borderKind() const;
+    /// The colour of the content's icons and texts.
+    QColor foreground() const;
+    /// The colour of the outline: the zone's colour for the ring, faint secondary for the dashes.
+    QColor borderColor() const;
+    std::vector<Line> lines() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    /// The tile's rounded shape in this widget's coordinates.
+    QRectF shape() const;
+    bool inShape(QPointF point) const;
+
+    QRectF frame_;
+    Layout layout_;
+    std::optional<QString> caption_;
+    std::function<void()> tap_;
+    ZoneInfo info_;
+    bool selected_ = false;
+    bool hover_ = false;
+    bool pressed_ = false;
+};
+
+} // namespace sorrelwick

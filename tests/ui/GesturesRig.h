@@ -1,0 +1,99 @@
+#pragma once
+
+#include "model/Preferences.h"
+#include "model/PreferencesEffects.h"
+#include "platform/MemoryDefaultsStore.h"
+#include "settings/Binding.h"
+#include "settings/PadZone.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace sorrelwick::testing {
+
+/// A defaults store in memory that counts every read, so a test can tell that drawing reads no
+/// setting from the store.
+class CountingStore final : public DefaultsStore {
+public:
+    void registerDefaults(const DefaultsDictionary& defaults) override { inner_.registerDefaults(defaults); }
+    std::optional<DefaultsValue> object(std::string_view key) const override {
+        ++reads;
+        return inner_.object(key);
+    }
+    bool hasValue(std::string_view key) const override {
+        ++reads;
+        return inner_.hasValue(key);
+    }
+    void set(std::string_view key, DefaultsValue value) override { inner_.set(key, std::move(value)); }
+    void remove(std::string_view key) override { inner_.remove(key); }
+
+    mutable int reads = 0;
+
+private:
+    MemoryDefaultsStore inner_;
+};
+
+/// Settings of their own over a counting store, and the selection a settings view would own.
+struct SettingsRig {
+    CountingStore store;
+    NoPreferencesEffects effects;
+    Preferences prefs{store, effects};
+    PadZone selection = PadZone::right();
+
+    Binding<PadZone> selectionBinding() {
+        return {[this] { return selection; }, [this](PadZone zone) { selection = zone; }};
+    }
+    /// Changes the map as an edit in the window would, then lets the views redraw.
+    void editMap(const std::function<void(GestureMap&)>& edit) {
+        GestureMap map = prefs.map();
+        edit(map);
+        prefs.setMap(map);
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+/// The descendant of that name and type. (findChild matches a class without its own meta-object
+/// by its nearest Qt base, so it would take any widget of that name.)
+template <class T>
+T* findNamed(const QWidget& parent, const char* name) {
+    for (QWidget* w : parent.findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (auto* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
+}
+
+inline void hover(QWidget& w, bool inside) {
+    if (inside) {
+        const QPointF middle = QRectF(w.rect()).center();
+        QEnterEvent enter(middle, w.mapTo(w.window(), middle), w.mapToGlobal(middle));
+        QCoreApplication::sendEvent(&w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&w, &leave);
+    }
+}
+
+inline QImage render2x(QWidget& w) {
+    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(w.palette().color(QPalette::Window));
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+inline void saveSnapshot(QWidget& w, const QString& file) {
+    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
+    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + file));
+}
+
+} // namespace sorrelwick::testing

@@ -1,0 +1,305 @@
+#include "ui/settings/ZoneInspector.h"
+
+#include "GesturesRig.h"
+#include "settings/ZoneModel.h"
+#include "ui/menu/MenuStyle.h"
+#include "ui/menu/SwitchButton.h"
+#include "ui/settings/ActionEditor.h"
+#include "ui/settings/SlidePicker.h"
+#include "ui/settings/SymbolChip.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sorrelwick;
+using namespace sorrelwick::testing;
+
+namespace {
+
+struct InspectorRig : SettingsRig {
+    ZoneInspector& inspector(PadZone zone) {
+        view = std::make_unique<ZoneInspector>(prefs, zone);
+        view->resize(270, 600);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    /// The stack's items as shown, top to bottom: "header", "section: <label>" (with the kind of
+    /// editor), the captions' texts and "switch: <label>".
+    QStringList items() const {
+        QStringList out;
+        QLayout* stack = view->layout();
+        for (int i = 0; i < stack->count(); ++i) {
+            QWidget* w = stack->itemAt(i)->widget();
+            if (!w || !w->isVisibleTo(view.get())) continue;
+            const QString name = w->objectName();
+            if (name == QLatin1String("header")) {
+                out << QStringLiteral("header");
+            } else if (name == QLatin1String("section")) {
+                QWidget* editor = w->findChild<QWidget*>(QStringLiteral("editor"));
+                const char* kind = dynamic_cast<SlidePicker*>(editor)    ? "slide"
+                                   : dynamic_cast<ActionEditor*>(editor) ? "action"
+                                                                         : "?";
+                out << QStringLiteral("section: ") + w->findChild<QLabel*>(QStringLiteral("label"))->text() +
+                           QStringLiteral(" [") + QLatin1String(kind) + QStringLiteral("]");
+            } else if (name == QLatin1String("screenshot")) {
+                out << QStringLiteral("switch: ") + w->findChild<QLabel*>(QStringLiteral("label"))->text();
+            } else if (auto* label = qobject_cast<QLabel*>(w)) {
+                out << label->text();
+            } else {
+                out << QStringLiteral("? ") + name;
+            }
+        }
+        return out;
+    }
+
+    SymbolChip& icon() const { return *findNamed<SymbolChip>(*view, "icon"); }
+    QString header(const char* name) const {
+        return view->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    SwitchButton& isOn() const { return *findNamed<SwitchButton>(*view, "isOn"); }
+
+    std::unique_ptr<ZoneInspector> view;
+};
+
+const QString levelTip = QStringLiteral("Tip: hold \u21e7\u2325 while sliding for small steps.");
+const QString works = QStringLiteral(". Works in the app you're using.");
+const QString switchItem = QStringLiteral("switch: Copy screenshots instead of saving");
+
+} // namespace
+
+TEST(ZoneInspector, SlideEdgesCaptionTheirTargetByEdge) {
+    struct Case {
+        PadZone zone;
+        SlideTarget target;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {PadZone::right(), SlideTarget::off, {}},
+        {PadZone::top(), SlideTarget::off, {}},
+        {PadZone::right(),
+         SlideTarget::volume,
+         {QStringLiteral("Slide up to raise, down to lower."), levelTip}},
+        {PadZone::left(),
+         SlideTarget::brightness,
+         {QStringLiteral("Slide up to raise, down to lower."), levelTip}},
+        {PadZone::top(),
+         SlideTarget::volume,
+         {QStringLiteral("Slide right to raise, left to lower."), levelTip}},
+        {PadZone::top(),
+         SlideTarget::keyboardLight,
+         {QStringLiteral("Slide right to raise, left to lower."), levelTip}},
+        {PadZone::top(),
+         SlideTarget::browserTabs,
+         {QStringLiteral("Right: Next tab \u00b7 Left: Previous tab") + works}},
+        {PadZone::left(),
+         SlideTarget::browserTabs,
+         {QStringLiteral("Up: Next tab \u00b7 Down: Previous tab") + works}},
+        {PadZone::right(), SlideTarget::zoom, {QStringLiteral("Up: Zoom in \u00b7 Down: Zoom out") + works}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.name() + " " + std::string(c.target.rawValue()));
+        InspectorRig rig;
+        rig.editMap([&](GestureMap& m) { m.setSlide(c.target, *c.zone.slideEdge()); });
+        rig.inspector(c.zone);
+        EXPECT_EQ(rig.items(),
+                  QStringList({QStringLiteral("header"), QStringLiteral("section: Sliding here [slide]")}) +
+                      c.captions);
+    }
+}
+
+TEST(ZoneInspector, CaptionsFollowTheMapWhileShown) {
+    InspectorRig rig;
+    ZoneInspector& view = rig.inspector(PadZone::top());
+    ASSERT_EQ(rig.items().size(), 4);
+    rig.editMap([](GestureMap& m) { m.top = SlideTarget::undoRedo; });
+    EXPECT_EQ(rig.items().mid(2), QStringList{QStringLiteral("Right: Redo \u00b7 Left: Undo") + works});
+    rig.editMap([](GestureMap& m) { m.top = SlideTarget::off; });
+    EXPECT_EQ(rig.items().size(), 2);
+    EXPECT_EQ(view.zone(), PadZone::top());
+}
+
+TEST(ZoneInspector, EachZoneShowsItsSectionsAndCaptions) {
+    const QString idea = QStringLiteral("Idea: ");
+    struct Case {
+        PadZone zone;
+        QStringList items;
+    };
+    const auto swipeIn = [&](const char* edge, const char* suggestion) {
+        return QStringList{QStringLiteral("header"), QStringLiteral("section: Swipe in [action]"),
+                           QStringLiteral("Put a finger on the ") + QLatin1String(edge) +
+                               QStringLiteral(" edge and flick it quickly toward the middle. Slow moves stay "
+                                              "normal pointing."),
+                           idea + QLatin1String(suggestion) + QStringLiteral(".")};
+    };
+    const Case cases[] = {
+        {PadZone::bottom(),
+         {QStringLiteral("header"), QStringLiteral("section: Swipe left [action]"),
+          QStringLiteral("section: Swipe right [action]"),
+          QStringLiteral("section: Double-tap  (2\u00d7) [action]")}},
+        {PadZone::corner(Corner::topLeft),
+         {QStringLiteral("header"), QStringLiteral("section: Double-tap  (2\u00d7) [action]"),
+          QStringLiteral("section: Triple-tap  (3\u00d7) [action]"),
+          QStringLiteral("Clicking works as well as tapping.")}},
+        {PadZone::corner(Corner::topRight),
+         {QStringLiteral("header"), QStringLiteral("section: Double-tap  (2\u00d7) [action]"),
+          QStringLiteral("section: Triple-tap  (3\u00d7) [action]"),
+          QStringLiteral("Clicking works as well as tapping."), switchItem}},
+        {PadZone::fingers(),
+         {QStringLiteral("header"), QStringLiteral("section: Three-finger tap [action]"),
+          QStringLiteral(
+              "If a three-finger tap also looks up words, turn off \u201cLook up & data detectors\u201d in "
+              "System Settings \u2192 Trackpad.")}},
+        {PadZone::swipeIn(PadEdge::left), swipeIn("left", "window to left half")},
+        {PadZone::swipeIn(PadEdge::right), swipeIn("right", "window to right half")},
+        {PadZone::swipeIn(PadEdge::top), swipeIn("top", "mission control")},
+        {PadZone::swipeIn(PadEdge::bottom), swipeIn("bottom", "show desktop")},
+    };
+    for (const Case& c : cases) {
+        InspectorRig rig;
+        rig.inspector(c.zone);
+        EXPECT_EQ(rig.items(), c.items) << c.zone.name();
+    }
+}
+
+TEST(ZoneInspector, ChoosingASwipeInActionRemovesTheIdeaLine) {
+    for (PadEdge edge : PadEdge::allCases()) {
+        InspectorRig rig;
+        rig.inspector(PadZone::swipeIn(edge));
+        ASSERT_EQ(rig.items().size(), 4) << edge.rawValue();
+        rig.editMap([&](GestureMap& m) { m.setSwipeIn(GestureAction(ActionKind::lockScreen), edge); });
+        EXPECT_EQ(rig.items().size(), 3) << edge.rawValue();
+        EXPECT_FALSE(rig.items().last().startsWith(QStringLiteral("Idea: "))) << edge.rawValue();
+        rig.editMap([&](GestureMap& m) { m.setSwipeIn(GestureAction(), edge); });
+        EXPECT_EQ(rig.items().size(), 4) << edge.rawValue();
+    }
+}
+
+TEST(ZoneInspector, ScreenshotSwitchAppearsOnlyWhileAnActionTakesAScreenshot) {
+    struct Case {
+        const char* name;
+        PadZone zone;
+        std::function<void(GestureMap&)> edit;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"default top-right", PadZone::corner(Corner::topRight), {}, true},
+        {"triple tap changed", PadZone::corner(Corner::topRight),
+         [](GestureMap& m) { m.setCorner(GestureAction(ActionKind::lockScreen), Corner::topRight, true); },
+         false},
+        {"window screenshot on the bottom double tap", PadZone::bottom(),
+         [](GestureMap& m) { m.bottomDoubleTap = GestureAction(ActionKind::screenshotWindow); }, true},
+        {"screen screenshot on three fingers", PadZone::fingers(),
+         [](GestureMap& m) { m.threeFingerTap = GestureAction(ActionKind::screenshotFull); }, true},
+        {"screenshot swipe-in", PadZone::swipeIn(PadEdge::right),
+         [](GestureMap& m) { m.setSwipeIn(GestureAction(ActionKind::screenshotSelection), PadEdge::right); },
+         true},
+        {"slide edges never", PadZone::right(), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InspectorRig rig;
+        rig.inspector(c.zone);
+        const bool before = rig.items().contains(switchItem);
+        if (c.edit) rig.editMap(c.edit);
+        EXPECT_EQ(rig.items().contains(switchItem), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(rig.items().last(), switchItem);
+        }
+        if (c.edit) {
+            // Undo the edit on the same inspector: the switch follows back.
+            rig.prefs.resetGestures();
+            rig.settle();
+            EXPECT_EQ(rig.items().contains(switchItem), before);
+        }
+    }
+}
+
+TEST(ZoneInspector, ScreenshotSwitchWritesTheSetting) {
+    InspectorRig rig;
+    rig.inspector(PadZone::corner(Corner::topRight));
+    auto* toggle = findNamed<SwitchButton>(*rig.view, "screenshotSwitch");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_FALSE(rig.prefs.screenshotToClipboard());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(rig.prefs.screenshotToClipboard());
+    rig.prefs.setScreenshotToClipboard(false);
+    rig.settle();
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST(ZoneInspector, HeaderShowsTheZoneAndAnOffZoneShowsTheHand) {
+    struct Case {
+        PadZone zone;
+        std::function<void(GestureMap&)> edit;
+        const char* symbol;
+        const char* title;
+        const char* gesture;
+        bool on;
+    };
+    const Case cases[] = {
+        {PadZone::right(), {}, "speaker.wave.2.fill", "Right edge", "Slide up or down", true},
+        {PadZone::right(), [](GestureMap& m) { m.right = SlideTarget::off; }, "hand.tap", "Right edge",
+         "Slide up or down", false},
+        {PadZone::top(), {}, "light.max", "Top edge", "Slide left or right", true},
+        {PadZone::fingers(), {}, "hand.tap", "Three-finger tap", "Tap with three fingers", false},
+        {PadZone::swipeIn(PadEdge::top),
+         {},
+         "hand.tap",
+         "Swipe in from top",
+         "Quick flick toward the middle",
+         false},
+        {PadZone::corner(Corner::bottomLeft),
+         {},
+         "hand.tap",
+         "Bottom-left corner",
+         "Double- or triple-tap",
+         false},
+        {PadZone::bottom(), {}, "playpause.fill", "Bottom edge", "Swipe or double-tap", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.name());
+        InspectorRig rig;
+        if (c.edit) rig.editMap(c.edit);
+        rig.inspector(c.zone);
+        EXPECT_EQ(rig.icon().symbol(), c.symbol);
+        EXPECT_EQ(rig.icon().color(), menu::qcolor(info(rig.prefs, c.zone).color));
+        EXPECT_EQ(rig.icon().size(), QSize(40, 40));
+        EXPECT_EQ(rig.header("title"), QString::fromUtf8(c.title));
+        EXPECT_EQ(rig.header("gesture"), QString::fromUtf8(c.gesture));
+        EXPECT_EQ(rig.isOn().isChecked(), c.on);
+    }
+}
+
+TEST(ZoneInspector, HeaderSwitchTurnsTheZoneOnAndOffAndTheSectionsStay) {
+    InspectorRig rig;
+    rig.inspector(PadZone::swipeIn(PadEdge::left));
+    const int sections = static_cast<int>(rig.items().filter(QStringLiteral("section:")).size());
+    QTest::mouseClick(&rig.isOn(), Qt::LeftButton);
+    rig.settle();
+    EXPECT_EQ(rig.prefs.map().swipeInAction(PadEdge::left).kind, ActionKind::snapLeft);
+    EXPECT_TRUE(rig.isOn().isChecked());
+    EXPECT_EQ(rig.icon().symbol(), "rectangle.lefthalf.filled");
+    EXPECT_FALSE(rig.items().last().startsWith(QStringLiteral("Idea: ")));
+    QTest::mouseClick(&rig.isOn(), Qt::LeftButton);
+    rig.settle();
+    EXPECT_FALSE(rig.prefs.map().swipeInAction(PadEdge::left).isSet());
+    EXPECT_EQ(rig.icon().symbol(), "hand.tap");
+    EXPECT_EQ(rig.items().filter(QStringLiteral("section:")).size(), sections);
+}
+
+TEST(ZoneInspector, ZoneActionsReadTheCurrentMap) {
+    InspectorRig rig;
+    ZoneInspector& corner = rig.inspector(PadZone::corner(Corner::topRight));
+    EXPECT_EQ(corner.zoneActions(),
+              (std::vector<GestureAction>{GestureAction(ActionKind::mute),
+                                          GestureAction(ActionKind::screenshotSelection)}));
+    rig.editMap([](GestureMap& m) { m.setCorner(GestureAction(), Corner::topRight, false); });
+    EXPECT_EQ(corner.zoneActions().front(), GestureAction());
+    EXPECT_EQ(rig.inspector(PadZone::bottom()).zoneActions().size(), 3u);
+    EXPECT_TRUE(rig.inspector(PadZone::left()).zoneActions().empty());
+}
