@@ -13,7 +13,8 @@ SlidePicker::SlidePicker(Binding<SlideTarget> target, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picker_, 0, Qt::AlignLeft);
 
-    picker_->addEntry({}, menu::text(SlideTarget(SlideTarget::off).label()), SlideTarget::off);
+    const SlideTarget off = SlideTarget::off;
+    picker_->addEntry(off.symbol(), menu::text(off.label()), off);
     picker_->addSection(QStringLiteral("Levels"));
     for (SlideTarget t : SlideTarget::levels())
         picker_->addEntry(t.symbol(), menu::text(t.label()), t);
