@@ -10,8 +10,11 @@
 #include "ui/settings/SlidePicker.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 
 using namespace sorrelwick;
@@ -350,6 +354,42 @@ TEST(AppChooser, ChoosingStartsInTheApplicationsFolderAndACancelChangesNothing) 
     chooser.choose();
     EXPECT_EQ(path, "/usr/share/applications/org.example.Notes.desktop");
     EXPECT_EQ(folders, std::vector<QString>(2, QStringLiteral("/usr/share/applications")));
+}
+
+TEST(AppChooser, TheFileDialogListsFoldersEntriesAndExecutablesOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const char* name, QFile::Permissions permissions) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(permissions);
+    };
+    const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner;
+    make("Notes.desktop", plain);
+    make("tool", plain | QFile::ExeOwner);
+    make("notes.txt", plain);
+    make("run.sh", plain);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("more")));
+
+    const std::unique_ptr<QFileDialog> dialog(AppChooser::fileDialog(nullptr, dir.path()));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Choose");
+    QAbstractProxyModel* shown = dialog->proxyModel();
+    ASSERT_NE(shown, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+    ASSERT_NE(files, nullptr);
+    std::set<std::string> listed;
+    ASSERT_TRUE(sorrelwick::testing::processUntil([&] {
+        const QModelIndex folder = shown->mapFromSource(files->index(dir.path()));
+        listed.clear();
+        for (int row = 0; row < shown->rowCount(folder); ++row)
+            listed.insert(shown->index(row, 0, folder).data().toString().toStdString());
+        return listed.size() >= 3;
+    }));
+    EXPECT_EQ(listed, (std::set<std::string>{"Notes.desktop", "more", "tool"}));
 }
 
 TEST(AppChooser, TheNameIsTheFileNameWithoutItsExtension) {

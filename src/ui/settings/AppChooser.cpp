@@ -15,6 +15,8 @@
 #include <QSortFilterProxyModel>
 #include <QTextStream>
 
+#include <memory>
+
 namespace sorrelwick {
 namespace {
 
@@ -39,14 +41,9 @@ protected:
 };
 
 std::optional<QString> runFileDialog(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QStringLiteral("Choose App"), folder);
-    // The filter model needs Qt's own dialog; a desktop's native one ignores it.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setProxyModel(new ApplicationFiles(&dialog));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
+    const std::unique_ptr<QFileDialog> dialog(AppChooser::fileDialog(parent, folder));
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.front();
 }
@@ -113,6 +110,16 @@ void AppChooser::refresh() {
     const QString file = QString::fromStdString(*path);
     name_->setText(appName(file));
     icon_->setPixmap(appIcon(file).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+}
+
+QFileDialog* AppChooser::fileDialog(QWidget* parent, const QString& folder) {
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Choose App"), folder);
+    // The filter model needs Qt's own dialog; a desktop's native one ignores it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setProxyModel(new ApplicationFiles(dialog));
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    return dialog;
 }
 
 const AppChooser::Panel& AppChooser::panel() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QFileDialog;
 class QLabel;
 class QPushButton;
 
@@ -33,6 +34,9 @@ public:
     /// Shows the binding's current path again, after someone else changed it.
     void refresh();
 
+    /// The file dialog the panel runs, set up but not yet run: it lists folders, `.desktop` entries
+    /// and executables, and accepts with "Choose".
+    static QFileDialog* fileDialog(QWidget* parent, const QString& folder);
     /// The panel every chooser runs; the file dialog unless a scope replaced it.
     static const Panel& panel();
     /// Replaces the panel for its lifetime (tests never open a real modal dialog).
