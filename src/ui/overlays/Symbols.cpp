@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace sorrelwick {
 
 namespace {
 
-constexpr std::array<Symbols::Entry, 51> entries{{
+constexpr std::array<Symbols::Entry, 55> entries{{
     {"app.badge", u'\uF614', "\u25A1"},                     // application
     {"arrow.down", u'\uF045', "\u2193"},                    // arrow-down
     {"arrow.left", u'\uF04D', "\u2190"},                    // arrow-left
@@ -36,10 +38,12 @@ constexpr std::array<Symbols::Entry, 51> entries{{
     {"globe", u'\uF59F', "\u25CB"},                         // web
     {"goforward.10", u'\uF467', "\u21BB"},                  // rotate-right
     {"hand.raised.fill", u'\uF029', "\u270B"},              // alert-octagon
+    {"hand.tap", u'\uF1B7', "\u261D"},                      // cursor-pointer
     {"light.beacon.max.fill", u'\uF4C9', "\u2600"},         // spotlight-beam
     {"light.beacon.min", u'\uF4C8', "\u263C"},              // spotlight
     {"light.max", u'\uF335', "\u2605"},                     // lightbulb
     {"light.min", u'\uF336', "\u2606"},                     // lightbulb-outline
+    {"list.bullet", u'\uF279', "\u2261"},                   // format-list-bulleted
     {"lock.fill", u'\uF33E', "\u25A3"},                     // lock
     {"macwindow", u'\uF614', "\u25A1"},                     // application
     {"magnifyingglass", u'\uF349', "\u2315"},               // magnify
@@ -64,6 +68,8 @@ constexpr std::array<Symbols::Entry, 51> entries{{
     {"square.stack.3d.up.fill", u'\uF328', "\u25A4"},       // layers
     {"sun.max.fill", u'\uF0E0', "\u2600"},                  // brightness-7
     {"sun.min.fill", u'\uF0DE', "\u263C"},                  // brightness-5
+    {"wand.and.stars", u'\uF068', "\u2726"},                // auto-fix
+    {"xmark.circle.fill", u'\uF159', "\u00D7"},             // close-circle
 }};
 
 QString loadedFamily;
@@ -121,6 +127,23 @@ QFont Symbols::font(int pixelSize, QFont::Weight weight) {
     // The icon font has one weight; asking for another would make the engine fake a bold.
     if (!hasFont()) font.setWeight(weight);
     return font;
+}
+
+QIcon Symbols::icon(std::string_view name, int pixelSize, const QColor& color) {
+    constexpr qreal scale = 2;
+    QPixmap pixmap(QSize(pixelSize, pixelSize) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // The icon font's glyphs are drawn at the square's size; `font` would enlarge them to match text.
+    QFont f = font(pixelSize, QFont::Normal);
+    if (hasFont()) f.setPixelSize(pixelSize);
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text(name));
+    p.end();
+    return QIcon(pixmap);
 }
 
 } // namespace sorrelwick

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include <span>
@@ -34,6 +36,9 @@ public:
     static QString text(std::string_view name);
     /// The font for symbols at `pixelSize`: the icon font when loaded, else the application's.
     static QFont font(int pixelSize, QFont::Weight weight);
+    /// `name` drawn in `color` on a transparent square of `pixelSize`, sharp at twice that scale: for
+    /// the places that take an icon, such as the entries of a pop-up.
+    static QIcon icon(std::string_view name, int pixelSize, const QColor& color);
 };
 
 } // namespace sorrelwick

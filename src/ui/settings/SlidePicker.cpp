@@ -1,16 +1,38 @@
 #include "ui/settings/SlidePicker.h"
 
-#include <QComboBox>
+#include "ui/menu/MenuStyle.h"
+#include "ui/settings/SectionedPicker.h"
+
 #include <QVBoxLayout>
 
 namespace sorrelwick {
 
 SlidePicker::SlidePicker(Binding<SlideTarget> target, QWidget* parent)
-    : QWidget(parent), target_(std::move(target)) {
+    : QWidget(parent), target_(std::move(target)), picker_(new SectionedPicker(this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QComboBox);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picker_, 0, Qt::AlignLeft);
+
+    const SlideTarget off = SlideTarget::off;
+    picker_->addEntry(off.symbol(), menu::text(off.label()), off);
+    picker_->addSection(QStringLiteral("Levels"));
+    for (SlideTarget t : SlideTarget::levels())
+        picker_->addEntry(t.symbol(), menu::text(t.label()), t);
+    picker_->addSection(QStringLiteral("Step through (press keys)"));
+    for (SlideTarget t : SlideTarget::steppers())
+        picker_->addEntry(t.symbol(), menu::text(t.label()), t);
+
+    picker_->onChoose = [this](int value) {
+        target_.set(SlideTarget(static_cast<SlideTarget::Value>(value)));
+        refresh();
+    };
+    refresh();
 }
 
 SlidePicker::~SlidePicker() = default;
+
+void SlidePicker::refresh() {
+    picker_->showValue(target_.get());
+}
 
 } // namespace sorrelwick

@@ -1,0 +1,159 @@
+#include "ui/settings/AppChooser.h"
+
+#include "ui/overlays/Symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTextStream>
+
+#include <memory>
+
+namespace sorrelwick {
+namespace {
+
+constexpr int iconSize = 22;
+
+bool isDesktopEntry(const QFileInfo& file) {
+    return file.suffix() == QLatin1String("desktop");
+}
+
+/// Keeps folders, `.desktop` entries and executables in the panel's list.
+class ApplicationFiles final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QFileInfo file = files->fileInfo(files->index(row, 0, parent));
+        return file.isDir() || isDesktopEntry(file) || file.isExecutable();
+    }
+};
+
+std::optional<QString> runFileDialog(QWidget* parent, const QString& folder) {
+    const std::unique_ptr<QFileDialog> dialog(AppChooser::fileDialog(parent, folder));
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.front();
+}
+
+AppChooser::Panel& currentPanel() {
+    static AppChooser::Panel panel = runFileDialog;
+    return panel;
+}
+
+/// The Icon key of the entry's "[Desktop Entry]" group; empty when there is none.
+QString iconKey(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QTextStream in(&file);
+    bool inEntry = false;
+    QString icon;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && QStringView(line).left(eq).trimmed() == QLatin1String("Icon"))
+            icon = line.mid(eq + 1).trimmed();
+    }
+    return icon;
+}
+
+} // namespace
+
+AppChooser::AppChooser(Binding<std::optional<std::string>> path, QWidget* parent)
+    : QWidget(parent), path_(std::move(path)), icon_(new QLabel(this)), name_(new QLabel(this)),
+      button_(new QPushButton(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(icon_, 0, Qt::AlignVCenter);
+    layout->addWidget(name_, 0, Qt::AlignVCenter);
+    layout->addWidget(button_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    icon_->setFixedSize(iconSize, iconSize);
+    name_->setTextFormat(Qt::PlainText);
+    connect(button_, &QPushButton::clicked, this, &AppChooser::choose);
+    refresh();
+}
+
+AppChooser::~AppChooser() = default;
+
+void AppChooser::choose() {
+    const std::optional<QString> chosen = panel()(this, QString::fromLatin1(applicationsFolder));
+    if (!chosen || chosen->isEmpty()) return;
+    path_.set(chosen->toStdString());
+    refresh();
+}
+
+void AppChooser::refresh() {
+    const std::optional<std::string> path = path_.get();
+    icon_->setVisible(path.has_value());
+    name_->setVisible(path.has_value());
+    button_->setText(path ? QStringLiteral("Change…") : QStringLiteral("Choose App…"));
+    if (!path) return;
+    const QString file = QString::fromStdString(*path);
+    name_->setText(appName(file));
+    icon_->setPixmap(appIcon(file).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+}
+
+QFileDialog* AppChooser::fileDialog(QWidget* parent, const QString& folder) {
+    auto* dialog = new QFileDialog(parent, QStringLiteral("Choose App"), folder);
+    // The filter model needs Qt's own dialog; a desktop's native one ignores it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setProxyModel(new ApplicationFiles(dialog));
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    return dialog;
+}
+
+const AppChooser::Panel& AppChooser::panel() {
+    return currentPanel();
+}
+
+AppChooser::PanelScope::PanelScope(Panel panel)
+    : previous_(std::exchange(currentPanel(), std::move(panel))) {}
+
+AppChooser::PanelScope::~PanelScope() {
+    currentPanel() = std::move(previous_);
+}
+
+QString AppChooser::appName(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
+
+QIcon AppChooser::appIcon(const QString& path) {
+    const QFileInfo file(path);
+    if (isDesktopEntry(file)) {
+        const QString name = iconKey(path);
+        if (QDir::isAbsolutePath(name)) {
+            QIcon icon(name);
+            if (!icon.pixmap(iconSize).isNull()) return icon;
+        } else if (!name.isEmpty()) {
+            QIcon icon = QIcon::fromTheme(name);
+            if (!icon.isNull()) return icon;
+        }
+    }
+    QIcon icon = QFileIconProvider().icon(file);
+    // Without an icon theme a file may have no icon at all; the action's own symbol stands in.
+    if (icon.pixmap(iconSize).isNull())
+        icon = Symbols::icon("app.badge", iconSize, QGuiApplication::palette().color(QPalette::WindowText));
+    return icon;
+}
+
+} // namespace sorrelwick

@@ -1,0 +1,64 @@
+#include "ui/settings/SectionedPicker.h"
+
+#include "ui/overlays/Symbols.h"
+
+#include <QStandardItemModel>
+
+namespace sorrelwick {
+namespace {
+
+constexpr int valueRole = Qt::UserRole + 1;
+constexpr int titleRole = Qt::UserRole + 2;
+
+} // namespace
+
+SectionedPicker::SectionedPicker(QWidget* parent) : QComboBox(parent), model_(new QStandardItemModel(this)) {
+    setModel(model_);
+    setIconSize(QSize(symbolSize, symbolSize));
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMaxVisibleItems(40);
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        const QVariant value = itemData(row, valueRole);
+        if (value.isValid() && onChoose) onChoose(value.toInt());
+    });
+}
+
+void SectionedPicker::addEntry(std::string_view symbol, const QString& label, int value) {
+    QColor color = palette().color(QPalette::Text);
+    if (symbol.empty()) color = Qt::transparent;
+    auto* item = new QStandardItem(Symbols::icon(symbol.empty() ? "plus" : symbol, symbolSize, color), label);
+    item->setData(value, valueRole);
+    model_->appendRow(item);
+}
+
+void SectionedPicker::addSection(const QString& title) {
+    if (model_->rowCount() > 0) insertSeparator(model_->rowCount());
+    auto* item = new QStandardItem(title);
+    item->setFlags(Qt::NoItemFlags);
+    item->setData(true, titleRole);
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    f.setPixelSize(11);
+    item->setFont(f);
+    model_->appendRow(item);
+}
+
+void SectionedPicker::showValue(int value) {
+    const int row = rowOf(value);
+    if (row != currentIndex()) setCurrentIndex(row);
+}
+
+int SectionedPicker::rowOf(int value) const {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const QVariant v = model_->item(row)->data(valueRole);
+        if (v.isValid() && v.toInt() == value) return row;
+    }
+    return -1;
+}
+
+bool SectionedPicker::isSectionTitle(int row) const {
+    const QStandardItem* item = model_->item(row);
+    return item && item->data(titleRole).toBool();
+}
+
+} // namespace sorrelwick

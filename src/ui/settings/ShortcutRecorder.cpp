@@ -1,0 +1,121 @@
+#include "ui/settings/ShortcutRecorder.h"
+
+#include "ui/menu/MenuStyle.h"
+#include "ui/menu/SymbolButton.h"
+#include "ui/settings/KeyMapping.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace sorrelwick {
+
+/// An application-wide filter that takes every key press while it is installed. It takes the
+/// shortcut check before each press as well, so no shortcut or menu accelerator acts on the key.
+class ShortcutRecorder::Monitor final : public QObject {
+public:
+    explicit Monitor(ShortcutRecorder& recorder) : recorder_(recorder) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~Monitor() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        recorder_.keyPressed(key->key(), key->modifiers());
+        return true;
+    }
+
+private:
+    ShortcutRecorder& recorder_;
+};
+
+ShortcutRecorder::ShortcutRecorder(Binding<std::optional<KeyCombo>> combo, QWidget* parent)
+    : QWidget(parent), combo_(std::move(combo)), record_(new QPushButton(this)),
+      clear_(new SymbolButton(14, 20, this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(record_, 0, Qt::AlignVCenter);
+    layout->addWidget(clear_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+
+    record_->setFont(menu::font(13, QFont::Medium));
+    record_->setMinimumWidth(140);
+    record_->setFocusPolicy(Qt::NoFocus);
+    connect(record_, &QPushButton::clicked, this, [this] { recording_ ? stop() : start(); });
+
+    clear_->setSymbol("xmark.circle.fill");
+    clear_->setToolTip(QStringLiteral("Clear"));
+    menu::makeSecondary(*clear_);
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        combo_.set(std::nullopt);
+        refresh();
+    });
+    refresh();
+}
+
+ShortcutRecorder::~ShortcutRecorder() {
+    // What the binding reaches may already be gone: only the monitor is taken down.
+    if (monitor_) QCoreApplication::instance()->removeEventFilter(monitor_.get());
+}
+
+void ShortcutRecorder::start() {
+    recording_ = true;
+    monitor_ = std::make_unique<Monitor>(*this);
+    refresh();
+}
+
+void ShortcutRecorder::stop() {
+    if (!recording_ && !monitor_) return;
+    recording_ = false;
+    if (monitor_) {
+        // Off at once; deleted later, as this may run inside the monitor's own filter.
+        QCoreApplication::instance()->removeEventFilter(monitor_.get());
+        monitor_.release()->deleteLater();
+    }
+    refresh();
+}
+
+void ShortcutRecorder::keyPressed(int key, Qt::KeyboardModifiers modifiers) {
+    if (KeyMapping::isEscapeAlone(key, modifiers)) {
+        stop();
+        return;
+    }
+    // Modifiers alone, and keys that have no code to press later, leave the recorder waiting.
+    const auto event = KeyMapping::keyEvent(key, modifiers);
+    if (!event) return;
+    combo_.set(KeyCombo::fromEvent(*event));
+    stop();
+}
+
+void ShortcutRecorder::refresh() {
+    const std::optional<KeyCombo> combo = combo_.get();
+    if (recording_)
+        record_->setText(QStringLiteral("Press the keys…"));
+    else if (combo)
+        record_->setText(menu::text(combo->display));
+    else
+        record_->setText(QStringLiteral("Click to record"));
+
+    QPalette tint = palette();
+    if (recording_) {
+        tint.setColor(QPalette::Button, palette().color(QPalette::Highlight));
+        tint.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    }
+    record_->setPalette(tint);
+    clear_->setVisible(combo.has_value() && !recording_);
+}
+
+void ShortcutRecorder::hideEvent(QHideEvent* event) {
+    // Hidden with its window or a parent: a monitor must not outlive what shows it.
+    stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace sorrelwick
