@@ -66,6 +66,11 @@ std::string Probe::framesLine(std::int64_t frames) {
     return "Frames received in 1.5s: " + std::to_string(frames) + " (0 is normal if nobody touched the pad)";
 }
 
+std::string Probe::palmsLine(std::int64_t palms) {
+    return "Palm contacts left out in 1.5s: " + std::to_string(palms) +
+           " (palms, resting thumbs, touches while typing)";
+}
+
 void Probe::run(const Ports& ports, std::ostream& out) {
     // Shared with the handler, which stays set on the source after the probe returns.
     auto counter = std::make_shared<FrameCounter>();
@@ -101,6 +106,8 @@ void Probe::run(const Ports& ports, std::ostream& out) {
         out.flush();
     }
     ports.touch.stop();
+    out << palmsLine(ports.touch.palmContacts()) << '\n';
+    out.flush();
 }
 
 } // namespace sorrelwick

@@ -30,7 +30,8 @@ public:
         std::function<void(double seconds)> runMainLoop;
     };
 
-    /// Writes the six report lines and the frame line; leaves the touch source stopped with its
+    /// Writes the six report lines, the frame line and the count of contacts left out as palms,
+    /// thumbs or touches made while typing; leaves the touch source stopped with its
     /// frame handler still counting.
     static void run(const Ports& ports, std::ostream& out);
 
@@ -42,6 +43,7 @@ public:
     static std::string accessibilityLine(bool granted);
     static std::string microphoneLine(std::optional<bool> before, bool canMute, std::optional<bool> after);
     static std::string framesLine(std::int64_t frames);
+    static std::string palmsLine(std::int64_t palms);
 };
 
 } // namespace sorrelwick

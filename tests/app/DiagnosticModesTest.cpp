@@ -271,6 +271,8 @@ const std::regex
     microphoneForm("Microphone: muted=(true|false|n/a)  can mute=(true|false)  restored=(true|false)");
 const std::regex
     framesForm("Frames received in 1\\.5s: ([0-9]+) \\(0 is normal if nobody touched the pad\\)");
+const std::regex
+    palmsForm("Palm contacts left out in 1\\.5s: ([0-9]+) \\(palms, resting thumbs, touches while typing\\)");
 
 ProgramRun probe(const PrivateHome& home, std::vector<std::string> more, const std::string& name) {
     return runProgram({SORRELWICK_APP, "--probe"}, home.env(std::move(more)), home.errors(name), 60);
@@ -278,13 +280,14 @@ ProgramRun probe(const PrivateHome& home, std::vector<std::string> more, const s
 
 void expectForm(const ProgramRun& run) {
     const auto lines = run.texts();
-    ASSERT_EQ(lines.size(), 7u) << run.describe();
+    ASSERT_EQ(lines.size(), 8u) << run.describe();
     EXPECT_EQ(lines[0], "MultitouchSupport loaded: true");
     EXPECT_TRUE(std::regex_match(lines[2], volumeForm)) << lines[2];
     EXPECT_TRUE(std::regex_match(lines[3], displayForm)) << lines[3];
     EXPECT_TRUE(std::regex_match(lines[4], accessibilityForm)) << lines[4];
     EXPECT_TRUE(std::regex_match(lines[5], microphoneForm)) << lines[5];
     EXPECT_TRUE(std::regex_match(lines[6], framesForm)) << lines[6];
+    EXPECT_TRUE(std::regex_match(lines[7], palmsForm)) << lines[7];
 }
 
 } // namespace
@@ -295,7 +298,7 @@ TEST(ProbeMode, WithoutTouchpadOrSoundServerReportsThemMissing) {
     ASSERT_TRUE(run.exitedWithZero()) << run.describe();
     expectForm(run);
     const auto lines = run.texts();
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[1], "Trackpad: not found \u2014 devices=0 builtIn=false id=0");
     EXPECT_EQ(lines[2], "Volume: n/a  muted=false");
     EXPECT_EQ(lines[5], "Microphone: muted=n/a  can mute=false  restored=true");
@@ -318,7 +321,7 @@ TEST(ProbeMode, ReadsTheSoundServerAndPutsTheMicrophoneBack) {
     ASSERT_TRUE(run.exitedWithZero()) << run.describe();
     expectForm(run);
     const auto lines = run.texts();
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Volume: 0.25  muted=false");
     EXPECT_EQ(lines[5], std::string("Microphone: muted=") + (before->muted ? "true" : "false") +
                             "  can mute=true  restored=true");
@@ -327,23 +330,32 @@ TEST(ProbeMode, ReadsTheSoundServerAndPutsTheMicrophoneBack) {
     EXPECT_EQ(after->muted, before->muted);
 }
 
-TEST(ProbeMode, TheReplayedTouchpadIsFoundAndItsFramesCounted) {
-    PrivateHome home;
-    const ProgramRun run =
-        probe(home,
-              {"PULSE_SERVER=unix:" + (home.run() / "no-server").string(),
-               "SORRELWICK_REPLAY=" MT_TEST_DATA "/right-edge-slide.txt", "SORRELWICK_REPLAY_PACE=fast"},
-              "replay");
-    ASSERT_TRUE(run.exitedWithZero()) << run.describe();
-    expectForm(run);
-    const auto lines = run.texts();
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_TRUE(std::regex_match(
-        lines[1], std::regex("Trackpad: found \u2014 devices=1 builtIn=(true|false) id=[1-9][0-9]*")))
-        << lines[1];
-    std::smatch frames;
-    ASSERT_TRUE(std::regex_match(lines[6], frames, framesForm));
-    EXPECT_GT(std::stol(frames[1]), 0);
+TEST(ProbeMode, TheReplayedTouchpadIsFoundAndItsFramesAndPalmsCounted) {
+    struct Case {
+        const char* recording;
+        bool palms;
+    };
+    for (const Case c : {Case{"right-edge-slide.txt", false}, Case{"pressure-palm-side.txt", true}}) {
+        SCOPED_TRACE(c.recording);
+        PrivateHome home;
+        const ProgramRun run = probe(home,
+                                     {"PULSE_SERVER=unix:" + (home.run() / "no-server").string(),
+                                      std::string("SORRELWICK_REPLAY=" MT_TEST_DATA "/") + c.recording,
+                                      "SORRELWICK_REPLAY_PACE=fast"},
+                                     "replay");
+        ASSERT_TRUE(run.exitedWithZero()) << run.describe();
+        expectForm(run);
+        const auto lines = run.texts();
+        ASSERT_EQ(lines.size(), 8u);
+        EXPECT_TRUE(std::regex_match(
+            lines[1], std::regex("Trackpad: found \u2014 devices=1 builtIn=(true|false) id=[1-9][0-9]*")))
+            << lines[1];
+        std::smatch frames, palms;
+        ASSERT_TRUE(std::regex_match(lines[6], frames, framesForm));
+        EXPECT_GT(std::stol(frames[1]), 0);
+        ASSERT_TRUE(std::regex_match(lines[7], palms, palmsForm));
+        EXPECT_EQ(std::stol(palms[1]) > 0, c.palms) << lines[7];
+    }
 }
 
 namespace {

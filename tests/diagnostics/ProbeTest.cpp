@@ -85,22 +85,24 @@ MTTouch touchAt(float x, float y) {
 
 TEST(Probe, AMachineWithNothingReportsEveryPieceMissing) {
     ProbeRig rig;
-    EXPECT_EQ(rig.run(), (std::vector<std::string>{
-                             "MultitouchSupport loaded: true",
-                             "Trackpad: not found \u2014 devices=0 builtIn=false id=0",
-                             "Volume: n/a  muted=false",
-                             "Built-in display: none  brightness=n/a",
-                             "Accessibility: false",
-                             "Microphone: muted=n/a  can mute=false  restored=true",
-                             "Frames received in 1.5s: 0 (0 is normal if nobody touched the pad)",
-                         }));
+    EXPECT_EQ(rig.run(),
+              (std::vector<std::string>{
+                  "MultitouchSupport loaded: true",
+                  "Trackpad: not found \u2014 devices=0 builtIn=false id=0",
+                  "Volume: n/a  muted=false",
+                  "Built-in display: none  brightness=n/a",
+                  "Accessibility: false",
+                  "Microphone: muted=n/a  can mute=false  restored=true",
+                  "Frames received in 1.5s: 0 (0 is normal if nobody touched the pad)",
+                  "Palm contacts left out in 1.5s: 0 (palms, resting thumbs, touches while typing)",
+              }));
     EXPECT_EQ(rig.waits, std::vector<double>{1.5});
 }
 
 TEST(Probe, AModuleThatCannotBeOpenedIsReportedAsNotLoaded) {
     ProbeRig rig;
     const auto out = rig.run("/nonexistent/libsorrelwick-multitouch.so");
-    ASSERT_EQ(out.size(), 7u);
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[0], "MultitouchSupport loaded: false");
     EXPECT_EQ(out[1], "Trackpad: not found \u2014 devices=0 builtIn=false id=0");
     EXPECT_EQ(out[6], "Frames received in 1.5s: 0 (0 is normal if nobody touched the pad)");
@@ -117,7 +119,7 @@ TEST(Probe, CountsTheFramesThatArriveWhileTheMainLoopRunsThenStopsTheSource) {
         rig.module.push(1, nullptr, 0, 0.06); // an empty frame counts too
     };
     const auto out = rig.run();
-    ASSERT_EQ(out.size(), 7u);
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[1], "Trackpad: found \u2014 devices=2 builtIn=true id=4242");
     EXPECT_EQ(out[6], "Frames received in 1.5s: 6 (0 is normal if nobody touched the pad)");
     EXPECT_FALSE(rig.module.isStarted(1)) << "the source is stopped after the count";
@@ -137,7 +139,7 @@ TEST_P(ProbeDevices, ReportLinesThreeToSix) {
     ProbeRig rig;
     GetParam().setUp(rig);
     const auto out = rig.run();
-    ASSERT_EQ(out.size(), 7u);
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.begin() + 6), GetParam().expected);
 }
 
@@ -183,7 +185,7 @@ TEST(Probe, AMutableMicrophoneIsToggledTwiceAndLeftAsItWas) {
         rig.audio.input = mic;
         rig.audio.set(mic, AudioProperty::inputMute, {start});
         const auto out = rig.run();
-        ASSERT_EQ(out.size(), 7u);
+        ASSERT_EQ(out.size(), 8u);
         EXPECT_EQ(out[5], std::string("Microphone: muted=") + (start != 0 ? "true" : "false") +
                               "  can mute=true  restored=true");
         EXPECT_EQ(rig.audio.value(mic, AudioProperty::inputMute), start);
@@ -200,6 +202,6 @@ TEST(Probe, AMicrophoneThatDoesNotComeBackIsReportedNotRestored) {
     SecondFlagWriteFails failing(rig.audio);
     Microphone microphone(failing);
     const auto out = rig.run({}, &microphone);
-    ASSERT_EQ(out.size(), 7u);
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[5], "Microphone: muted=false  can mute=true  restored=false");
 }
