@@ -146,7 +146,8 @@ public:
     void startUsageCount() override { runtime_.usage().start(); }
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
     void writeSnapshots(const std::string& directory) override {
-        snapshots_ = std::make_unique<Snapshots>(directory, Scheduler::main(), [this] { endDiagnostic(); });
+        snapshots_ = std::make_unique<Snapshots>(
+            directory, Scheduler::main(), [this] { endDiagnostic(); }, AppViews::settingsPorts());
     }
     void showSettings() override { windows_.showSettings(); }
     void showOnboarding() override { windows_.showOnboarding(); }

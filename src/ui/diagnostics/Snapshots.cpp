@@ -85,8 +85,10 @@ QWidget* editorColumn() {
 
 } // namespace
 
-Snapshots::Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess)
-    : directory_(std::move(directory)), scheduler_(scheduler), endProcess_(std::move(endProcess)) {
+Snapshots::Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess,
+                     SettingsPorts settings)
+    : directory_(std::move(directory)), scheduler_(scheduler), endProcess_(std::move(endProcess)),
+      settings_(std::move(settings)) {
     Windows::shared().showSettings();
     Windows::shared().showOnboarding();
     build();
@@ -104,7 +106,7 @@ void Snapshots::build() {
         QWidget* view = nullptr;
         switch (picture.content) {
         case Table::Content::settings:
-            view = new SettingsView(Preferences::shared(), picture.tab, picture.selection);
+            view = new SettingsView(settings_, Preferences::shared(), picture.tab, picture.selection);
             break;
         case Table::Content::editorCustom:
             view = editorColumn();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/SettingsPorts.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +24,9 @@ class Scheduler;
 class Snapshots {
 public:
     /// Builds everything now and schedules the rendering; `endProcess` runs after the last line.
-    Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess);
+    /// The settings pictures read login and trackpad state through `settings`, as the window does.
+    Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess,
+              SettingsPorts settings = {});
     ~Snapshots();
     Snapshots(const Snapshots&) = delete;
     Snapshots& operator=(const Snapshots&) = delete;
@@ -45,6 +49,7 @@ private:
     std::string directory_;
     Scheduler& scheduler_;
     std::function<void()> endProcess_;
+    SettingsPorts settings_;
     std::vector<std::unique_ptr<HUDModel>> models_;
     std::vector<Built> built_;
 };
