@@ -23,7 +23,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,15 @@ struct Session {
     FakeHelpPageOpener opener;
     Permissions permissions{trust, opener};
 };
+
+/// The pop-ups' texts of the inspector's action editors, top to bottom.
+std::vector<std::string> shownKinds(const ZoneInspector& inspector) {
+    std::vector<std::string> kinds;
+    for (QWidget* w : inspector.findChildren<QWidget*>(QStringLiteral("editor")))
+        if (auto* editor = dynamic_cast<ActionEditor*>(w))
+            kinds.push_back(editor->kindPicker().currentText().toStdString());
+    return kinds;
+}
 
 /// The action editor of the inspector's section with that label.
 ActionEditor* sectionEditor(const ZoneInspector& inspector, const QString& label) {
@@ -140,4 +153,46 @@ TEST(SettingsWindow, AShortcutNameGivenToACornerInTheWindowIsReadBackFromTheFile
     EXPECT_EQ(stored.kind, ActionKind::runShortcut);
     EXPECT_EQ(stored.shortcutName, name.toStdString());
     EXPECT_EQ(reread.map().corner(Corner::bottomLeft, false), doubleTap) << "the double tap is untouched";
+}
+
+TEST(SettingsWindow, APresetShowsInTheOpenInspectorAndIsReadBackFromTheFile) {
+    TempDir folder;
+    const std::filesystem::path file = folder.path() / "Sorrelwick" / "settings.json";
+    const GestureMap windows = GestureMap::Preset(GestureMap::Preset::windows).map();
+    const PadZone corner = PadZone::corner(Corner::topLeft);
+    {
+        Session session(file);
+        SettingsView view(session.ports(), session.prefs);
+        view.show();
+        settle();
+        auto* pane = dynamic_cast<GesturesPane*>(view.pane());
+        ASSERT_NE(pane, nullptr);
+        ZoneTile* tile = pane->padEditor().tile(corner);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        settle();
+        QPointer<ZoneInspector> inspector = &pane->inspector();
+        ASSERT_EQ(inspector->zone(), corner);
+        const auto label = [](ActionKind kind) { return std::string(kind.label()); };
+        ASSERT_EQ(shownKinds(*inspector),
+                  (std::vector{label(ActionKind::keyboardLight), label(ActionKind::none)}));
+
+        for (QAction* item : pane->presetsButton().menu()->actions())
+            if (item->text() == QStringLiteral("Windows and desktops")) item->trigger();
+        QMessageBox* box = pane->presetDialog();
+        ASSERT_NE(box, nullptr);
+        auto* use = box->findChild<QAbstractButton*>(QStringLiteral("useThisSetup"));
+        ASSERT_NE(use, nullptr);
+        QTest::mouseClick(use, Qt::LeftButton);
+        settle();
+
+        ASSERT_FALSE(inspector.isNull());
+        EXPECT_EQ(&pane->inspector(), inspector.data()) << "the zone's inspector stays";
+        EXPECT_EQ(shownKinds(*inspector),
+                  (std::vector{label(ActionKind::missionControl), label(ActionKind::maximize)}));
+    }
+
+    JsonFileDefaultsStore store(file);
+    NoPreferencesEffects effects;
+    Preferences reread(store, effects);
+    EXPECT_EQ(reread.map(), windows);
 }
