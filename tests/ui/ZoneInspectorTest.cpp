@@ -5,11 +5,13 @@
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/ActionEditor.h"
+#include "ui/settings/SectionedPicker.h"
 #include "ui/settings/SlidePicker.h"
 #include "ui/settings/SymbolChip.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -302,4 +304,85 @@ TEST(ZoneInspector, ZoneActionsReadTheCurrentMap) {
     EXPECT_EQ(corner.zoneActions().front(), GestureAction());
     EXPECT_EQ(rig.inspector(PadZone::bottom()).zoneActions().size(), 3u);
     EXPECT_TRUE(rig.inspector(PadZone::left()).zoneActions().empty());
+}
+
+TEST(ZoneInspector, EditorsShowTheMapAfterChangesMadeElsewhere) {
+    auto kind = [](ActionKind k) { return menu::text(k.label()); };
+    auto target = [](SlideTarget t) { return menu::text(t.label()); };
+    const QString nothing = kind(ActionKind::none);
+    const QString sep = QStringLiteral(" | ");
+    struct Case {
+        const char* name;
+        PadZone zone;
+        std::function<void(GestureMap&)> before; // the map when the inspector opens
+        std::function<void(InspectorRig&)> change;
+        QString shown; // each editor's pop-up, top to bottom
+    };
+    const Case cases[] = {
+        {"the header switch turns the corner off", PadZone::corner(Corner::topRight), [](GestureMap&) {},
+         [](InspectorRig& rig) { QTest::mouseClick(&rig.isOn(), Qt::LeftButton); }, nothing + sep + nothing},
+        {"a preset", PadZone::corner(Corner::bottomLeft), [](GestureMap&) {},
+         [](InspectorRig& rig) { rig.prefs.setMap(GestureMap::Preset(GestureMap::Preset::windows).map()); },
+         kind(ActionKind::snapLeft) + sep + nothing},
+        {"a preset clears the bottom edge", PadZone::bottom(), [](GestureMap&) {},
+         [](InspectorRig& rig) { rig.prefs.setMap(GestureMap::Preset(GestureMap::Preset::sliders).map()); },
+         nothing + sep + nothing + sep + nothing},
+        {"Reset All Gestures", PadZone::corner(Corner::topLeft),
+         [](GestureMap& m) { m.setCorner(GestureAction(ActionKind::openURL), Corner::topLeft, true); },
+         [](InspectorRig& rig) { rig.prefs.resetGestures(); },
+         kind(ActionKind::keyboardLight) + sep + nothing},
+        {"Reset All Gestures on a slide edge", PadZone::right(),
+         [](GestureMap& m) { m.right = SlideTarget::zoom; },
+         [](InspectorRig& rig) { rig.prefs.resetGestures(); }, target(SlideTarget::volume)},
+        {"the slide edge switched off", PadZone::left(), [](GestureMap&) {},
+         [](InspectorRig& rig) { QTest::mouseClick(&rig.isOn(), Qt::LeftButton); }, target(SlideTarget::off)},
+        {"a swipe-in switched on elsewhere", PadZone::swipeIn(PadEdge::left), [](GestureMap&) {},
+         [](InspectorRig& rig) { isOnBinding(rig.prefs, PadZone::swipeIn(PadEdge::left)).set(true); },
+         kind(ActionKind::snapLeft)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InspectorRig rig;
+        rig.editMap(c.before);
+        ZoneInspector& view = rig.inspector(c.zone);
+        auto shown = [&] {
+            QStringList texts;
+            for (QWidget* w : view.findChildren<QWidget*>(QStringLiteral("editor"))) {
+                if (auto* editor = dynamic_cast<ActionEditor*>(w))
+                    texts << editor->kindPicker().currentText();
+                if (auto* picker = dynamic_cast<SlidePicker*>(w)) texts << picker->picker().currentText();
+            }
+            return texts.join(QStringLiteral(" | ")).toStdString();
+        };
+        ASSERT_NE(shown(), c.shown.toStdString()) << "the change must show";
+        c.change(rig);
+        rig.settle();
+        EXPECT_EQ(shown(), c.shown.toStdString());
+    }
+}
+
+TEST(ZoneInspector, AnEditorsOwnControlFollowsAChangeMadeElsewhere) {
+    InspectorRig rig;
+    ZoneInspector& view = rig.inspector(PadZone::corner(Corner::bottomRight));
+    auto* doubleTap =
+        dynamic_cast<ActionEditor*>(view.findChildren<QWidget*>(QStringLiteral("editor")).value(0));
+    ASSERT_NE(doubleTap, nullptr);
+    ASSERT_EQ(doubleTap->kindEditor(), nullptr);
+
+    GestureAction website(ActionKind::openURL);
+    website.url = "one.example";
+    rig.editMap([&](GestureMap& m) { m.setCorner(website, Corner::bottomRight, false); });
+    auto* field = dynamic_cast<QLineEdit*>(doubleTap->kindEditor());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "one.example");
+
+    website.url = "two.example";
+    rig.editMap([&](GestureMap& m) { m.setCorner(website, Corner::bottomRight, false); });
+    EXPECT_EQ(doubleTap->kindEditor(), field);
+    EXPECT_EQ(field->text(), "two.example");
+
+    rig.prefs.resetGestures();
+    rig.settle();
+    EXPECT_EQ(doubleTap->kindEditor(), nullptr);
+    EXPECT_EQ(doubleTap->kindPicker().currentText(), menu::text(ActionKind(ActionKind::none).label()));
 }

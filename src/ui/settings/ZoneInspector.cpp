@@ -114,7 +114,17 @@ ZoneInspector::ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent)
 
 ZoneInspector::~ZoneInspector() = default;
 
-void ZoneInspector::addSection(const QString& label, QWidget* editor) {
+void ZoneInspector::addSection(const QString& label, ActionEditor* editor) {
+    actionEditors_.push_back(editor);
+    addSectionWidget(label, editor);
+}
+
+void ZoneInspector::addSection(const QString& label, SlidePicker* picker) {
+    slidePicker_ = picker;
+    addSectionWidget(label, picker);
+}
+
+void ZoneInspector::addSectionWidget(const QString& label, QWidget* editor) {
     auto* section = new QWidget(this);
     section->setObjectName(QStringLiteral("section"));
     auto* column = new QVBoxLayout(section);
@@ -155,6 +165,10 @@ void ZoneInspector::redraw() {
     title_->setText(menu::text(zoneInfo.title));
     gesture_->setText(menu::text(zoneInfo.gesture));
     isOn_->setChecked(zoneInfo.isOn);
+    // A preset, a reset, the header switch or the menu may have changed what the editors show.
+    for (ActionEditor* editor : actionEditors_)
+        editor->refresh();
+    if (slidePicker_) slidePicker_->refresh();
 
     if (captionA_) redrawSlideCaptions();
     if (idea_) {

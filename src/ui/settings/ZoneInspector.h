@@ -14,14 +14,16 @@ class QVBoxLayout;
 
 namespace sorrelwick {
 
+class ActionEditor;
 class Preferences;
+class SlidePicker;
 class SwitchButton;
 class SymbolChip;
 
 /// Edits one zone: a header with its icon, title, gesture and on/off switch, then the zone's
 /// settings as labelled sections with short captions, and the screenshot switch when one of its
-/// actions takes a screenshot. Every control writes straight to the settings; the captions follow
-/// every change of the map. The host makes a new inspector when the selection changes.
+/// actions takes a screenshot. Every control writes straight to the settings; the captions and the
+/// editors follow every change of the map. The host makes a new inspector when the selection changes.
 class ZoneInspector final : public QWidget {
 public:
     ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent = nullptr);
@@ -35,7 +37,9 @@ public:
     void redraw();
 
 private:
-    void addSection(const QString& label, QWidget* editor);
+    void addSection(const QString& label, ActionEditor* editor);
+    void addSection(const QString& label, SlidePicker* picker);
+    void addSectionWidget(const QString& label, QWidget* editor);
     QLabel* addCaption(const QString& text, const char* name = "caption");
     void redrawSlideCaptions();
 
@@ -51,6 +55,8 @@ private:
     QLabel* idea_ = nullptr;
     QWidget* screenshot_ = nullptr;
     SwitchButton* screenshotSwitch_ = nullptr;
+    std::vector<ActionEditor*> actionEditors_;
+    SlidePicker* slidePicker_ = nullptr;
     std::optional<RedrawOnChange> redraw_;
 };
 
