@@ -72,15 +72,17 @@ protected:
     // Next key or button event of the window, within a bounded wait.
     std::optional<XEvent> nextInput(Window w) {
         XEvent e;
-        bool got = waitUntil([&] {
-            while (XPending(display)) {
-                XNextEvent(display, &e);
-                if (e.xany.window == w && (e.type == KeyPress || e.type == KeyRelease ||
-                                           e.type == ButtonPress || e.type == ButtonRelease))
-                    return true;
-            }
-            return false;
-        });
+        bool got = waitUntil(
+            [&] {
+                while (XPending(display)) {
+                    XNextEvent(display, &e);
+                    if (e.xany.window == w && (e.type == KeyPress || e.type == KeyRelease ||
+                                               e.type == ButtonPress || e.type == ButtonRelease))
+                        return true;
+                }
+                return false;
+            },
+            20);
         return got ? std::optional(e) : std::nullopt;
     }
 
