@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Snapshot.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
@@ -81,19 +82,6 @@ inline void hover(QWidget& w, bool inside) {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&w, &leave);
     }
-}
-
-inline QImage render2x(QWidget& w) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-inline void saveSnapshot(QWidget& w, const QString& file) {
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + file));
 }
 
 } // namespace sorrelwick::testing

@@ -2,6 +2,7 @@
 
 #include "ui/settings/SettingsView.h"
 
+#include "Snapshot.h"
 #include "actions/KeyboardBacklight.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
@@ -40,6 +41,7 @@
 #include <stdexcept>
 
 using namespace sorrelwick;
+using sorrelwick::testing::saveSnapshot;
 
 namespace {
 
@@ -181,19 +183,6 @@ void becomeActive() {
     settle();
 }
 
-QImage render2x(QWidget& w) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-void save(QWidget& w, const char* file) {
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + QString::fromLatin1(file)));
-}
-
 QStringList items(const QComboBox& box) {
     QStringList list;
     for (int i = 0; i < box.count(); ++i)
@@ -228,7 +217,7 @@ TEST(SettingsView, BannerShowsOnlyWithoutAccessibilityAndTheWindowKeepsItsSize) 
                       "Shortcuts, screenshots, window moves and media keys need Accessibility access.");
         }
         paneHeight[c.granted ? 0 : 1] = rig.child("paneArea").height();
-        if (c.picture) save(view, c.picture);
+        if (c.picture) saveSnapshot(view, c.picture);
     }
     EXPECT_LT(paneHeight[1], paneHeight[0]) << "the pane gives the banner its height";
 }
@@ -394,7 +383,7 @@ TEST(SettingsView, PicturesOfTheFormTabs) {
         SettingsRig rig;
         rig.trust.trusted = true;
         rig.prefs.setEyeBreaks(true);
-        save(rig.open(c.tab), c.file);
+        saveSnapshot(rig.open(c.tab), c.file);
     }
 }
 
