@@ -33,20 +33,10 @@
 
 using namespace sorrelwick;
 using sorrelwick::testing::MenuServices;
+using sorrelwick::testing::NoBreakWindows;
 using sorrelwick::testing::saveSnapshot;
 
 namespace {
-
-struct NoBreakWindows final : BreakWindowFactory {
-    struct Window final : BreakWindowSurface {
-        void show(bool) override {}
-        void fadeTo(double, double) override {}
-        void orderOut() override {}
-    };
-    std::unique_ptr<BreakWindowSurface> make(const Rect&, bool) override {
-        return std::make_unique<Window>();
-    }
-};
 
 /// A menu view over fakes: its own settings and store, an eye-break scheduler on virtual time.
 struct MenuRig {
