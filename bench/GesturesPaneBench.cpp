@@ -1,18 +1,17 @@
 // Selecting a zone on the Gestures tab, offscreen: the click on a tile, the pane's new inspector and
 // the repaint of the whole tab.
+#include "OffscreenBenchmarks.h"
+
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
-#include "ui/overlays/Symbols.h"
 #include "ui/settings/GesturesPane.h"
 #include "ui/settings/PadEditor.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 using namespace sorrelwick;
 
@@ -49,11 +48,5 @@ BENCHMARK(BM_SelectZone)
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    Symbols::loadFont();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -1,17 +1,16 @@
 // Main-thread cost of one HUD request during a slide: the controller's show and the panel's
 // redraw, offscreen.
+#include "OffscreenBenchmarks.h"
+
 #include "overlays/HUDController.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtScreens.h"
 #include "ui/overlays/HUDPanel.h"
-#include "ui/overlays/Symbols.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 using namespace sorrelwick;
 
@@ -47,11 +46,5 @@ BENCHMARK(BM_HUDShowDuringSlide)
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    Symbols::loadFont();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -1,17 +1,16 @@
 // Main-thread cost of switching the settings window's tab: the old pane goes, the new one is
 // built, laid out and drawn, offscreen.
+#include "OffscreenBenchmarks.h"
+
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
 #include "settings/SettingsTab.h"
-#include "ui/overlays/Symbols.h"
 #include "ui/settings/SettingsView.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 using namespace sorrelwick;
 
@@ -51,11 +50,5 @@ BENCHMARK(BM_SwitchTab)
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    Symbols::loadFont();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreenBenchmarks(argc, argv);
 }

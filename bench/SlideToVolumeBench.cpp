@@ -4,6 +4,7 @@
 // ports are the test rig's fakes.
 #include "ControllerRig.h"
 #include "platform/PulseServer.h"
+#include "platform/fake/RelayAudioHardware.h"
 #include "platform/linux/audio/PulseAudioHardware.h"
 
 #include <benchmark/benchmark.h>
@@ -21,35 +22,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// The PulseAudio adapter, noting when each level write returned (the server has acknowledged it).
-class StampedAudio final : public AudioHardware {
+class StampedAudio final : public RelayAudioHardware {
 public:
-    explicit StampedAudio(AudioHardware& audio) : audio_(audio) {}
+    using RelayAudioHardware::RelayAudioHardware;
 
-    std::optional<AudioDeviceId> defaultOutputDevice() override { return audio_.defaultOutputDevice(); }
-    std::optional<AudioDeviceId> defaultInputDevice() override { return audio_.defaultInputDevice(); }
-    bool hasProperty(AudioDeviceId d, AudioProperty p) override { return audio_.hasProperty(d, p); }
-    bool isSettable(AudioDeviceId d, AudioProperty p) override { return audio_.isSettable(d, p); }
-    std::optional<float> readLevel(AudioDeviceId d, AudioProperty p) override {
-        return audio_.readLevel(d, p);
-    }
     bool writeLevel(AudioDeviceId d, AudioProperty p, float level) override {
-        const bool ok = audio_.writeLevel(d, p, level);
+        const bool ok = RelayAudioHardware::writeLevel(d, p, level);
         written = Clock::now();
         ++writes;
         return ok;
     }
-    std::optional<std::uint32_t> readFlag(AudioDeviceId d, AudioProperty p) override {
-        return audio_.readFlag(d, p);
-    }
-    bool writeFlag(AudioDeviceId d, AudioProperty p, std::uint32_t flag) override {
-        return audio_.writeFlag(d, p, flag);
-    }
 
     Clock::time_point written;
     long writes = 0;
-
-private:
-    AudioHardware& audio_;
 };
 
 struct Server {

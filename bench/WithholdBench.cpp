@@ -70,15 +70,15 @@ BENCHMARK(BM_ForwardPointingFrame);
 
 // The whole touch-thread path of one frame: assembly, decoding, the recogniser and its verdict,
 // then the policy.
-void BM_ForwardPointingFrameWithRecogniser(benchmark::State& state) {
+struct TouchPath {
     CountingSink sink;
-    ForwardingPolicy policy(sink, [](ButtonEvent) { return false; });
-    FrameAssembler assembler(pad);
+    ForwardingPolicy policy{sink, [](ButtonEvent) { return false; }};
+    FrameAssembler assembler{pad};
     EdgeEngine engine;
     std::vector<Contact> contacts;
     std::vector<EdgeOutput> outputs;
-    std::vector<InputEvent> frame;
-    auto feed = [&](const InputEvent& e) {
+
+    void feed(const InputEvent& e) {
         const bool done = policy.event(e);
         if (assembler.feed(e)) {
             const auto f = assembler.frame();
@@ -86,20 +86,25 @@ void BM_ForwardPointingFrameWithRecogniser(benchmark::State& state) {
             engine.process(contacts, EdgeContext(e.time, true, false), outputs);
         }
         if (done) policy.endFrame(verdictOf(engine, e.time, true));
-    };
+    }
+};
+
+void BM_ForwardPointingFrameWithRecogniser(benchmark::State& state) {
+    TouchPath path;
+    std::vector<InputEvent> frame;
     const InputEvent land[] = {{0, EV_ABS, ABS_MT_TRACKING_ID, 7},  {0, EV_ABS, ABS_MT_POSITION_X, 500},
                                {0, EV_ABS, ABS_MT_POSITION_Y, 500}, {0, EV_KEY, BTN_TOUCH, 1},
                                {0, EV_KEY, BTN_TOOL_FINGER, 1},     {0, EV_SYN, SYN_REPORT, 0}};
     for (const InputEvent& e : land)
-        feed(e);
+        path.feed(e);
     int step = 0;
     for (auto _ : state) {
         ++step;
         movingFrame(frame, step * 0.008, 300 + step % 400, 300 + step % 300);
         for (const InputEvent& e : frame)
-            feed(e);
+            path.feed(e);
     }
-    state.counters["forwarded"] = static_cast<double>(sink.frames);
+    state.counters["forwarded"] = static_cast<double>(path.sink.frames);
 }
 BENCHMARK(BM_ForwardPointingFrameWithRecogniser);
 
@@ -111,26 +116,15 @@ void BM_AddedPointingDelay(benchmark::State& state) {
     const double period = 0.008;
     std::size_t late = 0;
     for (auto _ : state) {
-        CountingSink sink;
-        ForwardingPolicy policy(sink, [](ButtonEvent) { return false; });
-        FrameAssembler assembler(pad);
-        EdgeEngine engine;
-        std::vector<Contact> contacts;
-        std::vector<EdgeOutput> outputs;
+        TouchPath path;
         late = 0;
         double t = 1.0;
         auto frameOf = [&](std::initializer_list<InputEvent> events) {
             for (InputEvent e : events) {
                 e.time = t;
-                const bool done = policy.event(e);
-                if (assembler.feed(e)) {
-                    const auto f = assembler.frame();
-                    MultitouchSource::decode(f.data(), static_cast<std::int32_t>(f.size()), contacts);
-                    engine.process(contacts, EdgeContext(t, true, false), outputs);
-                }
-                if (done) policy.endFrame(verdictOf(engine, t, true));
+                path.feed(e);
             }
-            if (sink.frames == 0) ++late;
+            if (path.sink.frames == 0) ++late;
             t += period;
         };
         const int x0 = band ? 970 : 500;
@@ -142,7 +136,7 @@ void BM_AddedPointingDelay(benchmark::State& state) {
                  {0, EV_SYN, SYN_REPORT, 0}});
         for (int i = 1; i <= 20; ++i)
             frameOf({{0, EV_ABS, ABS_MT_POSITION_X, x0 - 10 * i}, {0, EV_SYN, SYN_REPORT, 0}});
-        benchmark::DoNotOptimize(sink.frames);
+        benchmark::DoNotOptimize(path.sink.frames);
     }
     state.counters["frames_late"] = static_cast<double>(late);
     state.counters["ms_late_at_125Hz"] = static_cast<double>(late) * period * 1000;

@@ -1,6 +1,8 @@
 #include "multitouch/EvdevFacts.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
 #include <libevdev/libevdev.h>
 
 namespace sorrelwick::multitouch {
@@ -53,6 +55,25 @@ TouchpadFacts evdevFacts(const libevdev* d) {
     const int slots = libevdev_get_num_slots(d);
     f.slots = slots > 0 ? std::min(slots, FrameAssembler::maxSlots) : 0;
     return f;
+}
+
+std::vector<std::string> eventNodes(const std::string& folder) {
+    std::vector<std::pair<long, std::string>> nodes;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.rfind("event", 0) != 0 || name.size() == 5) continue;
+            char* end = nullptr;
+            const long n = std::strtol(name.c_str() + 5, &end, 10);
+            if (*end == '\0') nodes.emplace_back(n, folder + "/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::vector<std::string> paths;
+    for (auto& node : nodes)
+        paths.push_back(std::move(node.second));
+    return paths;
 }
 
 } // namespace sorrelwick::multitouch

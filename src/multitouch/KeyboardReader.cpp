@@ -1,10 +1,8 @@
 #include "multitouch/KeyboardReader.h"
 
 #include "core/Log.h"
+#include "multitouch/EvdevFacts.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -28,25 +26,13 @@ bool builtIn(const libevdev* d) {
 } // namespace
 
 std::vector<std::string> builtInKeyboardNodes() {
-    std::vector<std::pair<long, std::string>> nodes;
-    if (DIR* dir = opendir("/dev/input")) {
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.rfind("event", 0) != 0 || name.size() == 5) continue;
-            char* end = nullptr;
-            const long n = std::strtol(name.c_str() + 5, &end, 10);
-            if (*end == '\0') nodes.emplace_back(n, "/dev/input/" + name);
-        }
-        closedir(dir);
-    }
-    std::sort(nodes.begin(), nodes.end());
     std::vector<std::string> found;
-    for (const auto& node : nodes) {
-        const int fd = open(node.second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    for (const std::string& node : eventNodes()) {
+        const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         libevdev* dev = nullptr;
         if (libevdev_new_from_fd(fd, &dev) == 0) {
-            if (isKeyboard(dev) && builtIn(dev)) found.push_back(node.second);
+            if (isKeyboard(dev) && builtIn(dev)) found.push_back(node);
             libevdev_free(dev);
         }
         close(fd);

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <libevdev/libevdev.h>
@@ -72,28 +71,16 @@ std::string udevRecord(dev_t device) {
 
 /// The touchpads this user may open, ordered by event node number.
 std::vector<Found> scanTouchpads() {
-    std::vector<std::pair<long, std::string>> nodes;
-    if (DIR* dir = opendir("/dev/input")) {
-        while (dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.rfind("event", 0) != 0 || name.size() == 5) continue;
-            char* end = nullptr;
-            const long n = std::strtol(name.c_str() + 5, &end, 10);
-            if (*end == '\0') nodes.emplace_back(n, "/dev/input/" + name);
-        }
-        closedir(dir);
-    }
-    std::sort(nodes.begin(), nodes.end());
     std::vector<Found> found;
-    for (const auto& node : nodes) {
+    for (const std::string& node : eventNodes()) {
         struct stat st {};
-        if (stat(node.second.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
-        const int fd = open(node.second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (stat(node.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+        const int fd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             static std::atomic<bool> told{false};
             if ((errno == EACCES || errno == EPERM) && touchpadFromUdevRecord(udevRecord(st.st_rdev)) &&
                 !told.exchange(true))
-                warn("the touchpad " + node.second +
+                warn("the touchpad " + node +
                      " cannot be read by this user; add the user to the \"input\" group and log in again");
             continue;
         }
@@ -103,7 +90,7 @@ std::vector<Found> scanTouchpads() {
             // Our own clone of a grabbed pad carries what the pad forwards: never read it back.
             if (isTouchpad(facts) && !UinputClone::isCloneName(facts.name)) {
                 facts.integratedByUdev = integrationFromUdevRecord(udevRecord(st.st_rdev));
-                found.push_back({node.second, std::move(facts)});
+                found.push_back({node, std::move(facts)});
             }
             libevdev_free(dev);
         }

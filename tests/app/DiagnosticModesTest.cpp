@@ -2,18 +2,17 @@
 // snapshots offscreen, the probe without a desktop, and the glow script on a private X server
 // and offscreen.
 
+#include "ChildProcess.h"
 #include "PulseServer.h"
 #include "TempDir.h"
 #include "XServerFixture.h"
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <regex>
 #include <set>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,31 +57,10 @@ struct ProgramRun {
 ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                       const fs::path& errorsFile, double limit,
                       const std::function<void(const std::string&)>& onLine = {}) {
-    std::vector<char*> args, envp;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-    const std::string errorsPath = errorsFile.string();
-    const pid_t parent = ::getpid();
     const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int err = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || err < 0) ::_exit(127);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::execve(args[0], args.data(), envp.data());
-        ::_exit(127);
-    }
+    const pid_t pid = startChildWithOutput(argv, env, fds[1], errorsFile.string());
     ::close(fds[1]);
     ProgramRun run;
     if (pid < 0) {

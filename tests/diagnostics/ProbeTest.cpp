@@ -11,6 +11,7 @@
 #include "platform/fake/FakeAudioHardware.h"
 #include "platform/fake/FakeDisplayHardware.h"
 #include "platform/fake/FakeHelpPageOpener.h"
+#include "platform/fake/RelayAudioHardware.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +53,11 @@ struct ProbeRig {
 };
 
 /// Sound devices whose mute flag changes once and then no more.
-struct SecondFlagWriteFails final : AudioHardware {
-    explicit SecondFlagWriteFails(FakeAudioHardware& inner) : inner(inner) {}
-    std::optional<AudioDeviceId> defaultOutputDevice() override { return inner.defaultOutputDevice(); }
-    std::optional<AudioDeviceId> defaultInputDevice() override { return inner.defaultInputDevice(); }
-    bool hasProperty(AudioDeviceId d, AudioProperty p) override { return inner.hasProperty(d, p); }
-    bool isSettable(AudioDeviceId d, AudioProperty p) override { return inner.isSettable(d, p); }
-    std::optional<float> readLevel(AudioDeviceId d, AudioProperty p) override {
-        return inner.readLevel(d, p);
-    }
-    bool writeLevel(AudioDeviceId d, AudioProperty p, float v) override { return inner.writeLevel(d, p, v); }
-    std::optional<std::uint32_t> readFlag(AudioDeviceId d, AudioProperty p) override {
-        return inner.readFlag(d, p);
-    }
+struct SecondFlagWriteFails final : RelayAudioHardware {
+    using RelayAudioHardware::RelayAudioHardware;
     bool writeFlag(AudioDeviceId d, AudioProperty p, std::uint32_t f) override {
-        return ++flagWrites == 1 && inner.writeFlag(d, p, f);
+        return ++flagWrites == 1 && RelayAudioHardware::writeFlag(d, p, f);
     }
-    FakeAudioHardware& inner;
     int flagWrites = 0;
 };
 

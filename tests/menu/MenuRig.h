@@ -5,12 +5,14 @@
 #include "actions/Permissions.h"
 #include "actions/SystemVolume.h"
 #include "menu/MenuModel.h"
+#include "overlays/BreakWindowSurface.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeAudioHardware.h"
 #include "platform/fake/FakeDisplayHardware.h"
 #include "platform/fake/FakeHelpPageOpener.h"
 #include "platform/fake/FakeKeyboardLightClient.h"
 
+#include <memory>
 #include <optional>
 
 namespace sorrelwick::testing {
@@ -56,6 +58,18 @@ struct MenuServices {
     Permissions permissions{trust, opener};
     bool trackpadFound = true;
     int trackpadStarts = 0;
+};
+
+/// Eye breaks whose windows nobody sees.
+struct NoBreakWindows final : BreakWindowFactory {
+    struct Window final : BreakWindowSurface {
+        void show(bool) override {}
+        void fadeTo(double, double) override {}
+        void orderOut() override {}
+    };
+    std::unique_ptr<BreakWindowSurface> make(const Rect&, bool) override {
+        return std::make_unique<Window>();
+    }
 };
 
 } // namespace sorrelwick::testing

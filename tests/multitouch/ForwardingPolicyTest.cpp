@@ -378,13 +378,19 @@ TEST(ForwardingPolicy, StopSendsLiftFramesForActiveContacts) {
     EXPECT_EQ(held.policy().heldFrames(), 0u);
 }
 
-TEST(ForwardingPolicy, ReleasingThePointerMidSlideBringsTheFingerBackWhole) {
-    // The setting turned off, the machine going to sleep or the master switch: the pointer is
-    // associated again while the finger is still on the slide.
+/// A finger that landed in the right band and slides up it: a slide the recogniser holds back.
+Script slideUpTheRightEdge() {
     Script s;
     s.at(0.01).down(0, 0.97, 0.3).syn();
     for (int i = 1; i <= 10; ++i)
         s.at(0.008).to(0, 0.97, 0.3 + 0.02 * i).syn();
+    return s;
+}
+
+TEST(ForwardingPolicy, ReleasingThePointerMidSlideBringsTheFingerBackWhole) {
+    // The setting turned off, the machine going to sleep or the master switch: the pointer is
+    // associated again while the finger is still on the slide.
+    Script s = slideUpTheRightEdge();
     Rig rig;
     rig.play(s.events());
     ASSERT_TRUE(rig.sink.frames.empty());
@@ -402,10 +408,7 @@ TEST(ForwardingPolicy, ReleasingThePointerMidSlideBringsTheFingerBackWhole) {
 }
 
 TEST(ForwardingPolicy, MasterSwitchTurnedOffMidSlideBringsTheFingerBackWhole) {
-    Script s;
-    s.at(0.01).down(0, 0.97, 0.3).syn();
-    for (int i = 1; i <= 10; ++i)
-        s.at(0.008).to(0, 0.97, 0.3 + 0.02 * i).syn();
+    Script s = slideUpTheRightEdge();
     Rig rig;
     rig.play(s.events());
     ASSERT_TRUE(rig.sink.frames.empty());

@@ -89,6 +89,15 @@ protected:
             std::this_thread::yield();
         return !module.isRunning(device);
     }
+    /// Starts the list's first device, collecting its frames, and waits until its recording has
+    /// played out.
+    void playFirstToTheEnd(MTDeviceListRef list, MTDeviceRef& device) {
+        ASSERT_GE(module.count(list), 1);
+        device = module.at(list, 0);
+        module.registerCallback(device, collect);
+        ASSERT_EQ(module.start(device, 0), 0);
+        ASSERT_TRUE(waitUntilEnded(device, 5s));
+    }
 
     Module module;
     Seen frames;
@@ -131,11 +140,8 @@ TEST_F(ModuleTest, ReplayDeviceComesFirstAndPlaysOnItsOwnThreadToTheEnd) {
 TEST_F(ModuleTest, ReplayEndingWithAFingerDownLiftsItBeforeTheDeviceEnds) {
     replay(std::string(MT_TEST_DATA) + "/right-edge-slide-cut.txt", "fast");
     MTDeviceListRef list = module.createList();
-    ASSERT_GE(module.count(list), 1);
-    MTDeviceRef device = module.at(list, 0);
-    module.registerCallback(device, collect);
-    ASSERT_EQ(module.start(device, 0), 0);
-    ASSERT_TRUE(waitUntilEnded(device, 5s));
+    MTDeviceRef device = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playFirstToTheEnd(list, device));
     {
         // Read at once: the lift must already be there when the device reports itself gone.
         std::lock_guard lock(frames.mutex);
@@ -241,11 +247,8 @@ TEST_F(ModuleTest, ReplayedTypingLeavesOutTheTouchAndAnUnreadableOneIsToldOfAndS
         if (c.message) {
             EXPECT_NE(err.find(c.message), std::string::npos) << err;
         }
-        ASSERT_GE(module.count(list), 1);
-        MTDeviceRef device = module.at(list, 0);
-        module.registerCallback(device, collect);
-        ASSERT_EQ(module.start(device, 0), 0);
-        ASSERT_TRUE(waitUntilEnded(device, 5s));
+        MTDeviceRef device = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playFirstToTheEnd(list, device));
         {
             std::lock_guard lock(frames.mutex);
             ASSERT_EQ(frames.frames.size(), 14u);

@@ -1,9 +1,12 @@
 #include "multitouch/TouchpadFacts.h"
 #include "multitouch/EvdevFacts.h"
+#include "platform/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <libevdev/libevdev.h>
 #include <memory>
@@ -139,6 +142,15 @@ TEST(TouchpadFacts, ReadFromLibevdevDescription) {
     EXPECT_TRUE(slotsOnly.touchButton);
     EXPECT_TRUE(slotsOnly.pointerFromSlots);
     EXPECT_EQ(slotsOnly.x.minimum, 1472) << "the slots' range";
+}
+
+TEST(EventNodes, OnlyEventNodesByNumberNotByName) {
+    sorrelwick::testing::TempDir dir;
+    for (const char* name : {"event10", "event2", "mouse0", "event", "event1x", "eventx", "event0", "mice"})
+        dir.write(name, "");
+    const std::string at = dir.path().string();
+    EXPECT_EQ(eventNodes(at), (std::vector<std::string>{at + "/event0", at + "/event2", at + "/event10"}));
+    EXPECT_TRUE(eventNodes(at + "/missing").empty());
 }
 
 } // namespace

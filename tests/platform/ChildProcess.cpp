@@ -8,8 +8,11 @@
 
 namespace sorrelwick::testing {
 
-pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& output, int keepFd) {
+namespace {
+
+/// Standard output into `outFd`, or into the file `output` with standard error when there is none.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
+            const std::string& output, int keepFd) {
     // Everything is prepared before fork: the child only makes async-signal-safe calls.
     std::vector<char*> args, envp;
     for (const auto& a : argv)
@@ -28,11 +31,23 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
     int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (in < 0 || out < 0) ::_exit(127);
     ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
+    ::dup2(outFd >= 0 ? outFd : out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
     if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
+}
+
+} // namespace
+
+pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& output, int keepFd) {
+    return spawn(argv, env, -1, output, keepFd);
+}
+
+pid_t startChildWithOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                           int outFd, const std::string& errors) {
+    return spawn(argv, env, outFd, errors, -1);
 }
 
 void stopChild(pid_t pid) {

@@ -13,6 +13,11 @@ namespace sorrelwick::testing {
 pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                  const std::string& output, int keepFd = -1);
 
+/// As startChild, but standard output goes to `outFd` (a pipe the caller reads, say) and standard
+/// error alone into `errors`.
+pid_t startChildWithOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                           int outFd, const std::string& errors);
+
 /// Kills the child (SIGKILL) and reaps it.
 void stopChild(pid_t pid);
 

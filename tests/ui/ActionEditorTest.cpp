@@ -1,6 +1,7 @@
 #include "ui/settings/ActionEditor.h"
 
 #include "QtWait.h"
+#include "Snapshot.h"
 #include "platform/fake/FakeBackgroundQueue.h"
 #include "ui/menu/SymbolButton.h"
 #include "ui/settings/AppChooser.h"
@@ -35,6 +36,7 @@
 #include <thread>
 
 using namespace sorrelwick;
+using sorrelwick::testing::saveSnapshot;
 
 namespace {
 
@@ -102,15 +104,6 @@ struct Listing {
     FakeBackgroundQueue queue;
     ShortcutNamePicker::ListingScope scope;
 };
-
-void save(QWidget& w, const char* file) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(image.save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + QString::fromLatin1(file)));
-}
 
 std::vector<std::string> menuTexts(const QMenu& menu) {
     std::vector<std::string> out;
@@ -541,18 +534,18 @@ TEST(ActionEditor, ColumnOfFourActionsPicture) {
     column.show();
     listing.finish();
 
-    save(column, "action-editors.png");
+    saveSnapshot(column, "action-editors.png");
 
     // The kind pop-up open, and a recorder waiting for keys.
     auto* first = static_cast<ActionEditor*>(layout->itemAt(0)->widget());
     first->kindPicker().showPopup();
     QWidget* popup = first->kindPicker().view()->window();
     ASSERT_TRUE(popup->isVisible());
-    save(*popup, "action-kinds.png");
+    saveSnapshot(*popup, "action-kinds.png");
     first->kindPicker().hidePopup();
     auto* recorder = dynamic_cast<ShortcutRecorder*>(first->kindEditor());
     ASSERT_NE(recorder, nullptr);
     recorder->start();
-    save(*recorder, "shortcut-recorder-recording.png");
+    saveSnapshot(*recorder, "shortcut-recorder-recording.png");
     recorder->stop();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CountingStore.h"
+#include "Snapshot.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
@@ -17,28 +19,6 @@
 #include <functional>
 
 namespace sorrelwick::testing {
-
-/// A defaults store in memory that counts every read, so a test can tell that drawing reads no
-/// setting from the store.
-class CountingStore final : public DefaultsStore {
-public:
-    void registerDefaults(const DefaultsDictionary& defaults) override { inner_.registerDefaults(defaults); }
-    std::optional<DefaultsValue> object(std::string_view key) const override {
-        ++reads;
-        return inner_.object(key);
-    }
-    bool hasValue(std::string_view key) const override {
-        ++reads;
-        return inner_.hasValue(key);
-    }
-    void set(std::string_view key, DefaultsValue value) override { inner_.set(key, std::move(value)); }
-    void remove(std::string_view key) override { inner_.remove(key); }
-
-    mutable int reads = 0;
-
-private:
-    MemoryDefaultsStore inner_;
-};
 
 /// Settings of their own over a counting store, and the selection a settings view would own.
 struct SettingsRig {
@@ -81,19 +61,6 @@ inline void hover(QWidget& w, bool inside) {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&w, &leave);
     }
-}
-
-inline QImage render2x(QWidget& w) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-inline void saveSnapshot(QWidget& w, const QString& file) {
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + file));
 }
 
 } // namespace sorrelwick::testing

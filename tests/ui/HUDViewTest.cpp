@@ -1,6 +1,7 @@
 #include "ui/overlays/HUDView.h"
 
 #include "QtWait.h"
+#include "Snapshot.h"
 #include "core/VirtualScheduler.h"
 #include "overlays/HUDController.h"
 #include "platform/qt/QtScreens.h"
@@ -52,15 +53,6 @@ struct HUDRig {
 
 HUDKind volume(float level, bool muted = false, bool fine = false) {
     return HUDKind::level(EdgeControl::volume, level, muted, fine, true);
-}
-
-/// The panel rendered at twice its size, as a picture to look at.
-QImage render2x(QWidget& w) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::transparent);
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 } // namespace
@@ -232,7 +224,7 @@ TEST(HUDView, PicturesOfTheThreeLayouts) {
         rig.show(c.kind);
         rig.panel.window().setWindowOpacity(1);
         ASSERT_TRUE(processUntil([&] { return !rig.panel.fading(); }));
-        const QImage image = render2x(rig.panel.window());
+        const QImage image = sorrelwick::testing::render2x(rig.panel.window(), Qt::transparent);
         EXPECT_EQ(image.size(), rig.panel.window().size() * 2);
         // Opaque in the middle (the card), clear in the rounded corners.
         EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 200) << c.file;

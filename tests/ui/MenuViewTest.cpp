@@ -1,5 +1,6 @@
 #include "ui/menu/MenuView.h"
 
+#include "Snapshot.h"
 #include "core/VirtualScheduler.h"
 #include "menu/MenuRig.h"
 #include "model/Preferences.h"
@@ -32,19 +33,10 @@
 
 using namespace sorrelwick;
 using sorrelwick::testing::MenuServices;
+using sorrelwick::testing::NoBreakWindows;
+using sorrelwick::testing::saveSnapshot;
 
 namespace {
-
-struct NoBreakWindows final : BreakWindowFactory {
-    struct Window final : BreakWindowSurface {
-        void show(bool) override {}
-        void fadeTo(double, double) override {}
-        void orderOut() override {}
-    };
-    std::unique_ptr<BreakWindowSurface> make(const Rect&, bool) override {
-        return std::make_unique<Window>();
-    }
-};
 
 /// A menu view over fakes: its own settings and store, an eye-break scheduler on virtual time.
 struct MenuRig {
@@ -92,19 +84,6 @@ struct MenuRig {
     std::unique_ptr<MenuView> view_;
 };
 
-QImage render2x(QWidget& w) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-void save(QWidget& w, const char* file) {
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + QString::fromLatin1(file)));
-}
-
 } // namespace
 
 TEST(MenuView, WarningsShowOnlyForWhatIsMissingTrackpadFirst) {
@@ -133,7 +112,7 @@ TEST(MenuView, WarningsShowOnlyForWhatIsMissingTrackpadFirst) {
             EXPECT_EQ(rig.text("accessibilityWarning", "text"),
                       "Screenshots and media keys need Accessibility");
         }
-        if (c.picture) save(rig.view(), c.picture);
+        if (c.picture) saveSnapshot(rig.view(), c.picture);
     }
 }
 
@@ -199,7 +178,7 @@ TEST(MenuView, PageFollowsTheStoredChoiceUnlessForced) {
         EXPECT_EQ(rig.shown("controls"), !c.showsGestures) << what;
         EXPECT_EQ(rig.child<QPushButton>("controlsSegment").isChecked(), c.controlsSelected) << what;
         EXPECT_EQ(rig.child<QPushButton>("gesturesSegment").isChecked(), !c.controlsSelected) << what;
-        if (c.force == MenuPage::gestures) save(rig.view(), "menu-gestures.png");
+        if (c.force == MenuPage::gestures) saveSnapshot(rig.view(), "menu-gestures.png");
     }
 }
 
@@ -249,7 +228,7 @@ TEST(MenuView, LevelRowsShowTheirLevelsOrWhyNot) {
     EXPECT_EQ(none.text("keyboard", "unavailable"), "No keyboard light");
     EXPECT_TRUE(none.shown("brightness", "slider"));
     EXPECT_EQ(none.text("brightness", "percent"), "70");
-    save(none.view(), "menu-unavailable.png");
+    saveSnapshot(none.view(), "menu-unavailable.png");
 }
 
 TEST(MenuView, VolumeWhileMuted) {

@@ -3,6 +3,7 @@
 #include "GesturesRig.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/TrackpadMap.h"
+#include "ui/settings/SummaryRow.h"
 
 #include <QTest>
 
@@ -310,6 +311,43 @@ TEST(PadEditor, ClickingInsideATileSelectsItsZoneAndMovesTheRing) {
                 EXPECT_EQ(other->borderKind() == Border::ring, other == &tile) << c.zone.name();
         } else {
             EXPECT_EQ(rig.selection, before) << c.zone.name();
+        }
+    }
+}
+
+TEST(PadEditor, TilesAndSummaryRowsTapOnlyWhenPressAndReleaseAreBothOnThem) {
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint press, release; // in the widget's coordinates
+        bool taps;
+    };
+    const Case cases[] = {
+        {"click in the middle", Qt::LeftButton, {50, 20}, {50, 20}, true},
+        {"moved within before letting go", Qt::LeftButton, {20, 20}, {80, 30}, true},
+        {"dragged off before letting go", Qt::LeftButton, {50, 20}, {150, 20}, false},
+        {"right button", Qt::RightButton, {50, 20}, {50, 20}, false},
+    };
+    for (const bool row : {false, true}) {
+        for (const Case& c : cases) {
+            QWidget window;
+            window.resize(300, 100);
+            int taps = 0;
+            QWidget* target = nullptr;
+            if (row) {
+                auto* summary = new SummaryRow(
+                    ZoneInfo{}, false, [&] { ++taps; }, &window);
+                summary->setGeometry(10, 10, 100, 40);
+                target = summary;
+            } else {
+                target = new ZoneTile(
+                    QRectF(10, 10, 100, 40), ZoneTile::Layout::regular, std::nullopt, [&] { ++taps; },
+                    &window);
+            }
+            window.show();
+            QTest::mousePress(target, c.button, {}, c.press);
+            QTest::mouseRelease(target, c.button, {}, c.release);
+            EXPECT_EQ(taps, c.taps ? 1 : 0) << (row ? "summary row: " : "zone tile: ") << c.name;
         }
     }
 }

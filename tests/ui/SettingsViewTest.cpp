@@ -2,9 +2,12 @@
 
 #include "ui/settings/SettingsView.h"
 
+#include "CountingStore.h"
+#include "Snapshot.h"
 #include "actions/KeyboardBacklight.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
+#include "menu/MenuRig.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "overlays/BreakWindowSurface.h"
@@ -40,38 +43,12 @@
 #include <stdexcept>
 
 using namespace sorrelwick;
+using sorrelwick::testing::CountingStore;
+using sorrelwick::testing::MenuServices;
+using sorrelwick::testing::NoBreakWindows;
+using sorrelwick::testing::saveSnapshot;
 
 namespace {
-
-struct NoBreakWindows final : BreakWindowFactory {
-    struct Window final : BreakWindowSurface {
-        void show(bool) override {}
-        void fadeTo(double, double) override {}
-        void orderOut() override {}
-    };
-    std::unique_ptr<BreakWindowSurface> make(const Rect&, bool) override {
-        return std::make_unique<Window>();
-    }
-};
-
-/// A store in memory that counts every read.
-class CountingStore final : public DefaultsStore {
-public:
-    void registerDefaults(const DefaultsDictionary& d) override { inner.registerDefaults(d); }
-    std::optional<DefaultsValue> object(std::string_view key) const override {
-        ++reads;
-        return inner.object(key);
-    }
-    bool hasValue(std::string_view key) const override {
-        ++reads;
-        return inner.hasValue(key);
-    }
-    void set(std::string_view key, DefaultsValue value) override { inner.set(key, std::move(value)); }
-    void remove(std::string_view key) override { inner.remove(key); }
-
-    MemoryDefaultsStore inner;
-    mutable int reads = 0;
-};
 
 /// The settings' side effects, as far as the panes can show them.
 struct RigEffects final : PreferencesEffects {
@@ -101,11 +78,11 @@ struct SettingsRig {
 
     SettingsPorts ports() {
         SettingsPorts p;
-        p.permissions = &permissions;
+        p.permissions = &services.permissions;
         p.eye = &eye;
-        p.keyboard = &keyboard;
-        p.trackpadFound = [this] { return trackpadFound; };
-        p.startTrackpad = [this] { ++trackpadStarts; };
+        p.keyboard = &services.keyboard;
+        p.trackpadFound = [this] { return services.trackpadFound; };
+        p.startTrackpad = [this] { ++services.trackpadStarts; };
         p.loginItemEnabled = [this] { return loginEnabled; };
         p.setLoginItem = [this](bool on) { loginSets.push_back(on); };
         p.showWelcome = [this] { ++welcomes; };
@@ -158,13 +135,7 @@ struct SettingsRig {
     FakeScreens screens = FakeScreens::single(Rect(0, 0, 1440, 900));
     NoBreakWindows windows;
     EyeBreak eye{{prefs, idle, scheduler, screens, windows}};
-    FakeKeyboardLightClient light;
-    KeyboardBacklight keyboard{light};
-    FakeAccessibilityTrust trust;
-    FakeHelpPageOpener opener;
-    Permissions permissions{trust, opener};
-    bool trackpadFound = true;
-    int trackpadStarts = 0;
+    MenuServices services; // the keyboard light, the Accessibility trust and the trackpad flag
     bool loginEnabled = false;
     std::vector<bool> loginSets;
     int welcomes = 0;
@@ -179,19 +150,6 @@ void becomeActive() {
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     settle();
-}
-
-QImage render2x(QWidget& w) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-void save(QWidget& w, const char* file) {
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(render2x(w).save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + QString::fromLatin1(file)));
 }
 
 QStringList items(const QComboBox& box) {
@@ -213,7 +171,7 @@ TEST(SettingsView, BannerShowsOnlyWithoutAccessibilityAndTheWindowKeepsItsSize) 
     int paneHeight[2] = {};
     for (const Case c : {Case{true, nullptr}, Case{false, "settings-banner.png"}}) {
         SettingsRig rig;
-        rig.trust.trusted = c.granted;
+        rig.services.trust.trusted = c.granted;
         SettingsView& view = rig.open();
         EXPECT_EQ(view.size(), QSize(780, 640));
         EXPECT_EQ(rig.shown("accessBanner"), !c.granted) << c.granted;
@@ -228,28 +186,28 @@ TEST(SettingsView, BannerShowsOnlyWithoutAccessibilityAndTheWindowKeepsItsSize) 
                       "Shortcuts, screenshots, window moves and media keys need Accessibility access.");
         }
         paneHeight[c.granted ? 0 : 1] = rig.child("paneArea").height();
-        if (c.picture) save(view, c.picture);
+        if (c.picture) saveSnapshot(view, c.picture);
     }
     EXPECT_LT(paneHeight[1], paneHeight[0]) << "the pane gives the banner its height";
 }
 
 TEST(SettingsView, BannerFollowsThePermissionOnlyWhenTheApplicationBecomesActive) {
     SettingsRig rig;
-    rig.trust.trusted = false;
+    rig.services.trust.trusted = false;
     rig.open();
     ASSERT_TRUE(rig.shown("accessBanner"));
 
     // "Allow…" asks the system and changes nothing here.
     rig.child<QPushButton>("allow").click();
     settle();
-    EXPECT_EQ(rig.opener.opened.size(), 1u);
-    rig.trust.trusted = true;
+    EXPECT_EQ(rig.services.opener.opened.size(), 1u);
+    rig.services.trust.trusted = true;
     EXPECT_TRUE(rig.shown("accessBanner")) << "not re-read before the application becomes active";
 
     becomeActive();
     EXPECT_FALSE(rig.shown("accessBanner"));
 
-    rig.trust.trusted = false; // revoked while the window is open
+    rig.services.trust.trusted = false; // revoked while the window is open
     rig.pickTab(SettingsTab::feel);
     EXPECT_FALSE(rig.shown("accessBanner")) << "shown again only at the next activation";
     becomeActive();
@@ -378,7 +336,7 @@ TEST(SettingsView, TheSettingsWindowTakesTheViewsSizeAndTitle) {
     settle();
     EXPECT_EQ(window->contentsRect().size(), QSize(780, 640));
     EXPECT_EQ(window->windowTitle(), "Sorrelwick Settings");
-    rig.trust.trusted = true;
+    rig.services.trust.trusted = true;
     becomeActive();
     EXPECT_EQ(window->contentsRect().size(), QSize(780, 640)) << "the banner going leaves the size";
 }
@@ -392,9 +350,9 @@ TEST(SettingsView, PicturesOfTheFormTabs) {
          {Case{SettingsTab::feel, "settings-feel.png"}, Case{SettingsTab::eyes, "settings-eyecare.png"},
           Case{SettingsTab::general, "settings-general.png"}}) {
         SettingsRig rig;
-        rig.trust.trusted = true;
+        rig.services.trust.trusted = true;
         rig.prefs.setEyeBreaks(true);
-        save(rig.open(c.tab), c.file);
+        saveSnapshot(rig.open(c.tab), c.file);
     }
 }
 
@@ -627,7 +585,7 @@ TEST(GeneralPane, ResetAsksFirstAndOnlyResetRestoresTheGestures) {
 TEST(GeneralPane, KeyboardLightSectionOnlyWithAKeyboardLight) {
     for (const bool present : {true, false}) {
         SettingsRig rig;
-        rig.light.present = present;
+        rig.services.light.present = present;
         rig.open(SettingsTab::general);
         EXPECT_EQ(rig.inPane("keyboardLight").isVisibleTo(rig.view.get()), present) << present;
         if (present) {
@@ -651,8 +609,8 @@ TEST(GeneralPane, ShowWelcomeAgainOpensTheWelcomeWindow) {
 
 TEST(GeneralPane, StatusRowsOfferTheirFixAndOnlyLookAgainReadsAgain) {
     SettingsRig rig;
-    rig.trackpadFound = false;
-    rig.trust.trusted = false;
+    rig.services.trackpadFound = false;
+    rig.services.trust.trusted = false;
     rig.open(SettingsTab::general);
     auto fix = [&](const char* row) {
         return rig.inPane(row).findChild<QPushButton*>(QStringLiteral("fix"));
@@ -666,19 +624,19 @@ TEST(GeneralPane, StatusRowsOfferTheirFixAndOnlyLookAgainReadsAgain) {
     // Still no trackpad: the row keeps offering to look again.
     fix("trackpadStatus")->click();
     settle();
-    EXPECT_EQ(rig.trackpadStarts, 1);
+    EXPECT_EQ(rig.services.trackpadStarts, 1);
     ASSERT_NE(fix("trackpadStatus"), nullptr);
-    rig.trackpadFound = true;
+    rig.services.trackpadFound = true;
     fix("trackpadStatus")->click();
     settle();
-    EXPECT_EQ(rig.trackpadStarts, 2);
+    EXPECT_EQ(rig.services.trackpadStarts, 2);
     ASSERT_NE(ok("trackpadStatus"), nullptr);
     EXPECT_EQ(ok("trackpadStatus")->findChild<QLabel*>(QStringLiteral("text"))->text(), "Connected");
 
-    rig.trust.trusted = true;
+    rig.services.trust.trusted = true;
     fix("accessibilityStatus")->click();
     settle();
-    EXPECT_EQ(rig.opener.opened.size(), 1u);
+    EXPECT_EQ(rig.services.opener.opened.size(), 1u);
     EXPECT_NE(fix("accessibilityStatus"), nullptr) << "the state is not read again";
     rig.pickTab(SettingsTab::feel);
     rig.pickTab(SettingsTab::general);

@@ -3,6 +3,7 @@
 #include "ui/menu/OnboardingView.h"
 #include "ui/menu/TrackpadMap.h"
 
+#include "Snapshot.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
@@ -29,6 +30,7 @@
 #include <stdexcept>
 
 using namespace sorrelwick;
+using sorrelwick::testing::saveSnapshot;
 
 namespace {
 
@@ -43,15 +45,6 @@ T& child(QWidget& parent, const QString& name) {
     auto* w = parent.findChild<T*>(name);
     if (!w) throw std::runtime_error("no child " + name.toStdString());
     return *w;
-}
-
-void save(QWidget& w, const char* file) {
-    QImage image(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(w.palette().color(QPalette::Window));
-    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
-    EXPECT_TRUE(image.save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/") + QString::fromLatin1(file)));
 }
 
 GestureMap nothingSet() {
@@ -97,7 +90,7 @@ TEST(GestureCheatSheet, DefaultMapShowsNineRowsAndTheHint) {
     auto& scroll = child<QScrollArea>(sheet, QStringLiteral("scroll"));
     EXPECT_LT(scroll.height(), 420);
     EXPECT_EQ(scroll.height(), child(sheet, QStringLiteral("list")).sizeHint().height());
-    save(sheet, "cheat-sheet.png");
+    saveSnapshot(sheet, "cheat-sheet.png");
 }
 
 TEST(GestureCheatSheet, FollowsTheMapAndStopsGrowingAt420) {
@@ -115,7 +108,7 @@ TEST(GestureCheatSheet, FollowsTheMapAndStopsGrowingAt420) {
     EXPECT_FALSE(child(sheet, QStringLiteral("scroll")).isVisibleTo(&sheet));
     EXPECT_FALSE(child(sheet, QStringLiteral("hint")).isVisibleTo(&sheet));
     EXPECT_TRUE(child(sheet, QStringLiteral("changeGestures")).isVisibleTo(&sheet));
-    save(sheet, "cheat-sheet-empty.png");
+    saveSnapshot(sheet, "cheat-sheet-empty.png");
 
     GestureMap all;
     all.threeFingerTap = GestureAction(ActionKind::middleClick);
@@ -191,7 +184,7 @@ TEST(GestureCheatSheet, ALongLineEndsInAnEllipsisWithinTheSheet) {
             for (QLabel* l : child(sheet, id).findChildren<QLabel*>())
                 EXPECT_FALSE(l->text().endsWith(QChar(0x2026))) << c.what << ": " << l->text().toStdString();
         }
-        if (std::string_view(c.row) == "3f") save(sheet, "cheat-sheet-long-line.png");
+        if (std::string_view(c.row) == "3f") saveSnapshot(sheet, "cheat-sheet-long-line.png");
     }
 }
 
@@ -335,7 +328,7 @@ TEST(OnboardingView, TheAccessibilityBoxAndTheButtonFollowThePermission) {
         auto& why = child<QLabel>(*rig.view, QStringLiteral("why"));
         EXPECT_GE(why.height(), why.heightForWidth(why.width()));
         EXPECT_GE(why.height(), 3 * why.fontMetrics().lineSpacing());
-        save(*rig.view, c.picture);
+        saveSnapshot(*rig.view, c.picture);
     }
 }
 

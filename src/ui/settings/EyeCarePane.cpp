@@ -107,9 +107,7 @@ EyeCarePane::EyeCarePane(Preferences& prefs, EyeBreak& eye, std::vector<std::int
     auto* nowContent = new QWidget;
     auto* nowRow = new QHBoxLayout(nowContent);
     nowRow->setContentsMargins(0, 0, 0, 0);
-    auto* take = new QPushButton(QStringLiteral("Take a Break Now"), nowContent);
-    take->setObjectName(QStringLiteral("takeBreak"));
-    take->setAutoDefault(false);
+    auto* take = form::button(QStringLiteral("Take a Break Now"), "takeBreak", nowContent);
     connect(take, &QPushButton::clicked, this, [this] { eye_.begin(std::nullopt); });
     nowRow->addWidget(take, 0, Qt::AlignVCenter);
     nowRow->addStretch(1);

@@ -25,13 +25,6 @@ SwitchButton* toggle(const char* name) {
     return b;
 }
 
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 /// Holds a status row's value, replaced at each redraw.
 QWidget* statusSlot(const char* name) {
     auto* w = new QWidget;
@@ -133,11 +126,11 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     auto* actionsContent = new QWidget;
     auto* actionsRow = new QHBoxLayout(actionsContent);
     actionsRow->setContentsMargins(0, 0, 0, 0);
-    auto* welcome = button(QStringLiteral("Show Welcome Again"), "showWelcome", actionsContent);
+    auto* welcome = form::button(QStringLiteral("Show Welcome Again"), "showWelcome", actionsContent);
     connect(welcome, &QPushButton::clicked, this, [this] { ports_.showOnboarding(); });
     actionsRow->addWidget(welcome);
     actionsRow->addStretch(1);
-    auto* reset = button(QStringLiteral("Reset All Gestures\u2026"), "resetGestures", actionsContent);
+    auto* reset = form::button(QStringLiteral("Reset All Gestures\u2026"), "resetGestures", actionsContent);
     connect(reset, &QPushButton::clicked, this, [this] { askReset(); });
     actionsRow->addWidget(reset);
     actions->addRow(form::freeRow(actionsContent));
@@ -172,10 +165,8 @@ GeneralPane::~GeneralPane() {
 QWidget* GeneralPane::status(const QString& title, bool ok, const QString& okText, const QString& fix,
                              std::function<void()> action) {
     if (!ok) {
-        auto* b = new QPushButton(fix);
-        b->setObjectName(QStringLiteral("fix"));
+        auto* b = form::button(fix, "fix");
         b->setAccessibleName(title);
-        b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
         return b;
     }

@@ -177,6 +177,13 @@ QLabel* secondary(const QString& text, QWidget* parent) {
     return l;
 }
 
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
 QColor green() {
     return {52, 199, 89};
 }

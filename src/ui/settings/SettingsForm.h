@@ -74,6 +74,8 @@ struct Page {
 Page page(QWidget* pane);
 
 QLabel* secondary(const QString& text, QWidget* parent = nullptr);
+/// A push button that Return in the window does not press: the settings window has no default.
+QPushButton* button(const QString& text, const char* name, QWidget* parent = nullptr);
 QColor green();
 QColor orange();
 QColor teal();

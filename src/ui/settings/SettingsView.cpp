@@ -165,9 +165,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     needs->setObjectName(QStringLiteral("text"));
     bannerRow->addWidget(needs, 0, Qt::AlignVCenter);
     bannerRow->addStretch(1);
-    auto* allow = new QPushButton(QStringLiteral("Allow\u2026"), banner_);
-    allow->setObjectName(QStringLiteral("allow"));
-    allow->setAutoDefault(false);
+    auto* allow = form::button(QStringLiteral("Allow\u2026"), "allow", banner_);
     allow->setFont(menu::callout());
     connect(allow, &QPushButton::clicked, this,
             [this] { ports_.permissionsService().requestAccessibility(); });

@@ -21,7 +21,7 @@ constexpr int gap = 10;
 } // namespace
 
 SummaryRow::SummaryRow(ZoneInfo info, bool selected, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), info_(std::move(info)), selected_(selected), action_(std::move(action)) {
+    : ClickableWidget(std::move(action), parent), info_(std::move(info)), selected_(selected) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -34,7 +34,7 @@ void SummaryRow::setState(ZoneInfo info, bool selected) {
 
 double SummaryRow::backgroundOpacity() const {
     if (selected_) return 0.08;
-    return hover_ ? 0.04 : 0.0;
+    return hover() ? 0.04 : 0.0;
 }
 
 int SummaryRow::actionLeft() const {
@@ -79,29 +79,6 @@ void SummaryRow::paintEvent(QPaintEvent*) {
     p.setPen(menu::primary(*this, 0.55));
     p.drawText(QRectF(actionLeft(), line.top(), width() - actionLeft() - padX, line.height()),
                Qt::AlignLeft | Qt::AlignVCenter, shownAction());
-}
-
-void SummaryRow::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    update();
-}
-
-void SummaryRow::leaveEvent(QEvent*) {
-    hover_ = false;
-    update();
-}
-
-void SummaryRow::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void SummaryRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click && action_) action_();
 }
 
 } // namespace sorrelwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ZoneInfo.h"
+#include "ui/settings/ClickableWidget.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,7 +12,7 @@ namespace sorrelwick {
 
 /// One switched-on zone in the Gestures tab's summary: its icon chip, title and what it does.
 /// The whole row is a button that selects the zone.
-class SummaryRow final : public QWidget {
+class SummaryRow final : public ClickableWidget {
 public:
     static constexpr int titleWidth = 130;
 
@@ -22,7 +23,6 @@ public:
 
     const ZoneInfo& info() const { return info_; }
     bool selected() const { return selected_; }
-    bool hover() const { return hover_; }
     /// Of the primary colour behind the row.
     double backgroundOpacity() const;
     /// The action as drawn: one line, cut short with an ellipsis when it does not fit.
@@ -33,19 +33,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     int actionLeft() const;
 
     ZoneInfo info_;
     bool selected_;
-    std::function<void()> action_;
-    bool hover_ = false;
-    bool pressed_ = false;
 };
 
 } // namespace sorrelwick

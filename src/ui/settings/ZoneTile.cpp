@@ -32,7 +32,7 @@ void drawSymbol(QPainter& p, const QRectF& box, const std::string& name, int siz
 
 ZoneTile::ZoneTile(QRectF frame, Layout layout, std::optional<QString> caption, std::function<void()> tap,
                    QWidget* parent)
-    : QWidget(parent), frame_(frame), layout_(layout), caption_(std::move(caption)), tap_(std::move(tap)) {
+    : ClickableWidget(std::move(tap), parent), frame_(frame), layout_(layout), caption_(std::move(caption)) {
     setGeometry(frame.toAlignedRect());
 }
 
@@ -44,8 +44,8 @@ void ZoneTile::setState(ZoneInfo info, bool selected) {
 }
 
 double ZoneTile::fillOpacity() const {
-    if (info_.isOn) return hover_ ? 0.32 : 0.22;
-    return hover_ ? 0.10 : 0.04;
+    if (info_.isOn) return hover() ? 0.32 : 0.22;
+    return hover() ? 0.10 : 0.04;
 }
 
 ZoneTile::Border ZoneTile::borderKind() const {
@@ -100,7 +100,7 @@ QRectF ZoneTile::shape() const {
     return frame_.translated(-QPointF(geometry().topLeft()));
 }
 
-bool ZoneTile::inShape(QPointF point) const {
+bool ZoneTile::hits(QPointF point) const {
     QPainterPath path;
     path.addRoundedRect(shape(), radius, radius);
     return path.contains(point);
@@ -202,28 +202,6 @@ void ZoneTile::paintEvent(QPaintEvent*) {
         break;
     }
     }
-}
-
-void ZoneTile::enterEvent(QEnterEvent*) {
-    hover_ = true;
-    update();
-}
-
-void ZoneTile::leaveEvent(QEvent*) {
-    hover_ = false;
-    update();
-}
-
-void ZoneTile::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton && inShape(event->position());
-    event->accept();
-}
-
-void ZoneTile::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && inShape(event->position());
-    pressed_ = false;
-    event->accept();
-    if (click && tap_) tap_();
 }
 
 } // namespace sorrelwick

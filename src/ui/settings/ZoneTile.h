@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ZoneInfo.h"
+#include "ui/settings/ClickableWidget.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,7 +18,7 @@ namespace sorrelwick {
 
 /// One clickable zone of the pad editor: a rounded tile tinted in its zone's colour when the zone
 /// is on, faint with a dashed outline when it is off, ringed when it is the selection.
-class ZoneTile final : public QWidget {
+class ZoneTile final : public ClickableWidget {
 public:
     /// Wide: icon and text, and a second line. Small: the icon alone. Regular: the corners' marks,
     /// else one larger icon.
@@ -50,7 +51,6 @@ public:
 
     const ZoneInfo& info() const { return info_; }
     bool selected() const { return selected_; }
-    bool hover() const { return hover_; }
     Layout layout() const { return layout_; }
     QRectF frame() const { return frame_; }
 
@@ -64,24 +64,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    bool hits(QPointF point) const override;
 
 private:
     /// The tile's rounded shape in this widget's coordinates.
     QRectF shape() const;
-    bool inShape(QPointF point) const;
 
     QRectF frame_;
     Layout layout_;
     std::optional<QString> caption_;
-    std::function<void()> tap_;
     ZoneInfo info_;
     bool selected_ = false;
-    bool hover_ = false;
-    bool pressed_ = false;
 };
 
 } // namespace sorrelwick
