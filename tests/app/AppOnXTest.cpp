@@ -1,8 +1,9 @@
 // The real program started as a user would on a private X server with a window manager and a
 // panel with a tray: its icon docks, the welcome window opens, a click on the icon opens the menu
-// window under it, and SIGTERM ends it cleanly. And the whole product at work: a slide on the
-// right edge of a replayed touchpad turns a sound server's volume up and shows the level HUD, and a
-// double tap in a corner runs that corner's action.
+// window under it, a second start opens the settings window of the running copy, and SIGTERM ends
+// it cleanly. And the whole product at work: a slide on the right edge of a replayed touchpad turns
+// a sound server's volume up and shows the level HUD, and a double tap in a corner runs that
+// corner's action.
 
 #include "PulseServer.h"
 #include "TempDir.h"
@@ -76,7 +77,7 @@ std::string readAll(const fs::path& p) {
 
 } // namespace
 
-TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
+TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
     if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
     const fs::path run = home.path() / "run", config = home.path() / "xdg";
     fs::create_directories(run);
@@ -130,6 +131,32 @@ TEST_F(AppOnX, DocksInTheTrayWelcomesOpensItsMenuAndEndsCleanly) {
         },
         10))
         << "a click on the icon opens the menu window below it";
+
+    // Started again, the program hands over to the running copy, which opens its settings window.
+    const pid_t again = startChild({SORRELWICK_APP},
+                                   {"DISPLAY=" + displayName, "HOME=" + home.path().string(),
+                                    "XDG_RUNTIME_DIR=" + run.string(), "XDG_CONFIG_HOME=" + config.string(),
+                                    "PATH=/usr/bin:/bin"},
+                                   (home.path() / "again.log").string());
+    ASSERT_GT(again, 0);
+    int againStatus = -1;
+    EXPECT_TRUE(waitUntil([&] { return ::waitpid(again, &againStatus, WNOHANG) == again; }, 20));
+    EXPECT_TRUE(WIFEXITED(againStatus) && WEXITSTATUS(againStatus) == 0)
+        << readAll(home.path() / "again.log");
+    std::optional<ClientWindow> settingsWindow;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            settingsWindow = findClientWindow(
+                pid, [](const ClientWindow&, const std::string& t) { return t == "Sorrelwick Settings"; });
+            return settingsWindow.has_value();
+        },
+        10))
+        << "the running copy shows its settings window\n"
+        << readAll(log);
+    if (settingsWindow) {
+        EXPECT_EQ(settingsWindow->width, 780);
+        EXPECT_EQ(settingsWindow->height, 640);
+    }
 
     ::kill(pid, SIGTERM);
     int status = 0;
