@@ -391,6 +391,10 @@ TEST(AppChooser, TheNameIsTheFileNameWithoutItsExtension) {
         {"/usr/bin/gimp", "gimp"},
         {"/opt/My Tools/run.sh", "run"},
         {"/Applications/Calculator.app", "Calculator"},
+        {"/Applications/Calculator.app/", "Calculator"},
+        {"/opt/tools/archive.tar.gz", "archive.tar"},
+        {"/home/me/.local/bin/.runner", ".runner"},
+        {"/home/me/.local/bin/.runner.sh", ".runner"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(AppChooser::appName(QString::fromUtf8(path)), QString::fromUtf8(name)) << path;

@@ -291,6 +291,11 @@ TEST(SettingsView, TabPickerShowsEachTabsPaneBuiltAfresh) {
         EXPECT_TRUE(c.isPane(rig.view->pane())) << c.title;
         EXPECT_TRUE(before.isNull()) << "the old pane is gone: " << c.title;
         EXPECT_TRUE(rig.view->pane()->isVisibleTo(rig.view.get()));
+        QPointer<QWidget> shown = rig.view->pane();
+        rig.pickTab(c.tab);
+        EXPECT_EQ(rig.view->pane(), shown.data())
+            << "picking the shown tab again keeps its pane: " << c.title;
+        EXPECT_EQ(picker.current(), static_cast<int>(c.tab));
     }
 }
 

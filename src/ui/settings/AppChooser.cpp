@@ -134,7 +134,14 @@ AppChooser::PanelScope::~PanelScope() {
 }
 
 QString AppChooser::appName(const QString& path) {
-    return QFileInfo(path).completeBaseName();
+    // A trailing slash still names the last component; a leading dot is part of the name.
+    QString name = path;
+    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    name.remove(0, name.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) name.truncate(dot);
+    return name;
 }
 
 QIcon AppChooser::appIcon(const QString& path) {

@@ -194,6 +194,8 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
 SettingsView::~SettingsView() = default;
 
 void SettingsView::setTab(SettingsTab tab) {
+    // Picking the shown tab again is no switch: its pane keeps its state.
+    if (tab == tab_) return;
     tab_ = tab;
     buildPane();
     redraw();
