@@ -251,6 +251,45 @@ TEST(PadEditor, AnOffRightEdgeIsFaintInTheStepColour) {
     EXPECT_EQ(tile.toolTip(), QStringLiteral("Right edge: Nothing yet"));
 }
 
+TEST(PadEditor, AnOffTilesDashesAreFourLongAndThreeApart) {
+    // Runs of the outline along the straight part of the tile's top edge, drawn at one pixel a point.
+    struct Case {
+        PadZone zone;
+    };
+    for (const Case& c : {Case{PadZone::top()}, Case{PadZone::fingers()},
+                          Case{PadZone::swipeIn(PadEdge::top)}, Case{PadZone::corner(Corner::bottomRight)}}) {
+        SCOPED_TRACE(c.zone.name());
+        PadRig rig;
+        rig.editMap([](GestureMap& m) { m = allOff(); });
+        ZoneTile& tile = rig.tile(c.zone);
+        ASSERT_EQ(tile.borderKind(), Border::dashed);
+        QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(1);
+        image.fill(Qt::white);
+        tile.render(&image, {}, {}, QWidget::RenderFlags());
+        const int row = static_cast<int>(tile.frame().top() - tile.geometry().top());
+        const auto ink = [&](int x) { return 255 - qGray(image.pixel(x, row)); };
+        const int from = static_cast<int>(ZoneTile::radius) + 2;
+        const int to = tile.width() - from;
+        int lowest = 255, highest = 0;
+        for (int x = from; x < to; ++x) {
+            lowest = std::min(lowest, ink(x));
+            highest = std::max(highest, ink(x));
+        }
+        ASSERT_GT(highest - lowest, 10) << "no dashes on the top edge";
+        std::vector<std::pair<bool, int>> runs;
+        for (int x = from; x < to; ++x) {
+            const bool dash = ink(x) * 2 > lowest + highest;
+            if (runs.empty() || runs.back().first != dash) runs.push_back({dash, 0});
+            ++runs.back().second;
+        }
+        ASSERT_GT(runs.size(), 4u);
+        // The first and last runs are cut by the ends of the straight part.
+        for (std::size_t i = 1; i + 1 < runs.size(); ++i)
+            EXPECT_EQ(runs[i].second, runs[i].first ? 4 : 3) << (runs[i].first ? "dash " : "gap ") << i;
+    }
+}
+
 TEST(PadEditor, HoverRaisesTheFillAndLeavingLowersIt) {
     struct Case {
         PadZone zone;
