@@ -213,7 +213,7 @@ TEST(ZoneInspector, ScreenshotSwitchAppearsOnlyWhileAnActionTakesAScreenshot) {
             EXPECT_EQ(rig.items().last(), switchItem);
         }
         if (c.edit) {
-            // Undo the edit on the same inspector: the switch follows back.
+            // Undo the edit on the same view: the switch follows back.
             rig.prefs.resetGestures();
             rig.settle();
             EXPECT_EQ(rig.items().contains(switchItem), before);
@@ -314,7 +314,7 @@ TEST(ZoneInspector, EditorsShowTheMapAfterChangesMadeElsewhere) {
     struct Case {
         const char* name;
         PadZone zone;
-        std::function<void(GestureMap&)> before; // the map when the inspector opens
+        std::function<void(GestureMap&)> before; // the map when the view opens
         std::function<void(InspectorRig&)> change;
         QString shown; // each editor's pop-up, top to bottom
     };

@@ -23,7 +23,7 @@ class SymbolChip;
 /// Edits one zone: a header with its icon, title, gesture and on/off switch, then the zone's
 /// settings as labelled sections with short captions, and the screenshot switch when one of its
 /// actions takes a screenshot. Every control writes straight to the settings; the captions and the
-/// editors follow every change of the map. The host makes a new inspector when the selection changes.
+/// editors follow every change of the map. The host makes a new one when the selection changes.
 class ZoneInspector final : public QWidget {
 public:
     ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent = nullptr);
