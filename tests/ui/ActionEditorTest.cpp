@@ -322,7 +322,26 @@ TEST(SlidePicker, ListsNothingThenLevelsThenSteppersAndWritesTheChoice) {
     EXPECT_EQ(picker.picker().currentText(), "Page up / down");
 }
 
+/// A file in `dir` holding `content`, executable when asked.
+QString makeFile(const QTemporaryDir& dir, const char* name, const QByteArray& content,
+                 bool executable = false) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable) permissions |= QFile::ExeOwner;
+    f.setPermissions(permissions);
+    return path;
+}
+
+const QByteArray notesEntry = "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n";
+
 TEST(AppChooser, ChoosingStartsInTheApplicationsFolderAndACancelChangesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString entry = makeFile(dir, "org.example.Notes.desktop", notesEntry);
     std::optional<std::string> path;
     AppChooser chooser(Binding<std::optional<std::string>>([&] { return path; },
                                                            [&](std::optional<std::string> p) { path = p; }));
@@ -331,13 +350,13 @@ TEST(AppChooser, ChoosingStartsInTheApplicationsFolderAndACancelChangesNothing) 
     EXPECT_FALSE(chooser.nameLabel().isVisibleTo(&chooser));
 
     std::vector<QString> folders;
-    std::optional<QString> answer = QStringLiteral("/usr/share/applications/org.example.Notes.desktop");
+    std::optional<QString> answer = entry;
     AppChooser::PanelScope panel([&](QWidget*, const QString& folder) {
         folders.push_back(folder);
         return answer;
     });
     QTest::mouseClick(&chooser.button(), Qt::LeftButton);
-    EXPECT_EQ(path, "/usr/share/applications/org.example.Notes.desktop");
+    EXPECT_EQ(path, entry.toStdString());
     EXPECT_EQ(chooser.button().text(), "Change…");
     EXPECT_EQ(chooser.nameLabel().text(), "org.example.Notes");
     EXPECT_TRUE(chooser.iconLabel().isVisibleTo(&chooser));
@@ -345,8 +364,60 @@ TEST(AppChooser, ChoosingStartsInTheApplicationsFolderAndACancelChangesNothing) 
 
     answer.reset();
     chooser.choose();
-    EXPECT_EQ(path, "/usr/share/applications/org.example.Notes.desktop");
+    EXPECT_EQ(path, entry.toStdString());
     EXPECT_EQ(folders, std::vector<QString>(2, QStringLiteral("/usr/share/applications")));
+}
+
+TEST(AppChooser, OnlyAnApplicationsEntryOrAnExecutableIsStoredAnythingElseIsRefusedWithAMessage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tools.desktop")));
+    struct Case {
+        QString path;
+        bool stored;
+        const char* says; // part of the message when refused
+    };
+    const Case cases[] = {
+        {makeFile(dir, "Notes.desktop", notesEntry), true, nullptr},
+        {makeFile(dir, "tool", "#!/bin/sh\n", true), true, nullptr},
+        {makeFile(dir, "notes.txt", "buy milk\n"), false, "\u201Cnotes.txt\u201D isn't an app"},
+        {makeFile(dir, "script.sh", "#!/bin/sh\n"), false, "isn't an app"},
+        {makeFile(dir, "Site.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.com\n"), false,
+         "\u201CSite.desktop\u201D isn't an app"},
+        {makeFile(dir, "Renamed.desktop", "just some text\nType=Application\n"), false, "isn't an app"},
+        {dir.filePath(QStringLiteral("Tools.desktop")), false, "isn't an app"},
+        {dir.filePath(QStringLiteral("gone")), false, "\u201Cgone\u201D can't be found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::optional<std::string> path = "/usr/bin/gimp";
+        int writes = 0;
+        AppChooser chooser(Binding<std::optional<std::string>>([&] { return path; },
+                                                               [&](std::optional<std::string> p) {
+                                                                   path = p;
+                                                                   ++writes;
+                                                               }));
+        AppChooser::PanelScope panel([&](QWidget*, const QString&) { return std::optional(c.path); });
+        chooser.choose();
+        EXPECT_EQ(AppChooser::refusal(c.path).has_value(), !c.stored);
+        if (c.stored) {
+            EXPECT_EQ(path, c.path.toStdString());
+            EXPECT_FALSE(chooser.message().isVisibleTo(&chooser));
+            continue;
+        }
+        EXPECT_EQ(path, "/usr/bin/gimp") << "the refused file is not stored";
+        EXPECT_EQ(writes, 0);
+        EXPECT_EQ(chooser.nameLabel().text(), "gimp");
+        ASSERT_TRUE(chooser.message().isVisibleTo(&chooser));
+        EXPECT_TRUE(chooser.message().text().contains(QString::fromUtf8(c.says)))
+            << chooser.message().text().toStdString();
+
+        // Choosing an application next takes the message away.
+        AppChooser::PanelScope again([&](QWidget*, const QString&) { return std::optional(cases[0].path); });
+        chooser.choose();
+        EXPECT_EQ(path, cases[0].path.toStdString());
+        EXPECT_FALSE(chooser.message().isVisibleTo(&chooser));
+    }
 }
 
 TEST(AppChooser, TheFileDialogListsFoldersEntriesAndExecutablesOnly) {

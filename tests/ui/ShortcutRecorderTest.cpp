@@ -4,6 +4,7 @@
 #include "ui/settings/KeyMapping.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -216,7 +217,8 @@ TEST(ShortcutRecorder, TheRecordedPressReachesNoShortcutMenuOrControl) {
     EXPECT_EQ(w.text->text(), "x");
     EXPECT_EQ(*w.combo, KeyCombo(16, 0, "Y"));
 
-    // Recording over, keys act as before.
+    // Recording over, keys act as before (in the field again: the clicks gave the button focus).
+    w.text->setFocus();
     w.press(Qt::Key_W, Qt::ControlModifier);
     w.press(Qt::Key_Z);
     EXPECT_EQ(w.shortcutFired, 2);
@@ -265,9 +267,67 @@ TEST(ShortcutRecorder, LeavingTheScreenOrGoingEndsRecordingAndTheMonitor) {
 
     w.clickRecord();
     delete w.recorder;
+    w.text->setFocus(); // the click gave the record button focus
     w.press(Qt::Key_W, Qt::ControlModifier);
     w.press(Qt::Key_R);
     EXPECT_EQ(w.shortcutFired, 1);
     EXPECT_EQ(w.text->text(), "qr");
     EXPECT_EQ(w.writes, 0);
+}
+
+TEST(ShortcutRecorder, AKeyThatCannotBeUsedIsNamedAndRecordingGoesOn) {
+    Window w;
+    w.combo = KeyCombo(0, command, "⌘A");
+    w.recorder->refresh();
+    w.clickRecord();
+    QLabel& message = w.recorder->message();
+    EXPECT_FALSE(message.isVisibleTo(w.recorder));
+    w.press(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(message.isVisibleTo(w.recorder)) << "a modifier alone is the start of a combination";
+    for (int key : {int(Qt::Key_Eacute), int(Qt::Key_VolumeUp), int(Qt::Key_Print)}) {
+        SCOPED_TRACE(key);
+        w.press(key);
+        EXPECT_TRUE(w.recorder->recording());
+        EXPECT_TRUE(w.recorder->monitoring());
+        ASSERT_TRUE(message.isVisibleTo(w.recorder));
+        EXPECT_EQ(message.text(), "This key can't be used in a shortcut");
+        EXPECT_EQ(w.recorder->recordButton().text(), "Press the keys…");
+        EXPECT_EQ(w.writes, 0);
+        EXPECT_EQ(w.text->text(), "") << "the key reached the text field";
+    }
+    w.press(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(w.recorder->recording());
+    EXPECT_EQ(*w.combo, KeyCombo(17, control, "⌃T"));
+    EXPECT_FALSE(message.isVisibleTo(w.recorder));
+
+    // Cancelling after an unusable key, and the next recording, start without the message.
+    w.clickRecord();
+    w.press(Qt::Key_Eacute);
+    ASSERT_TRUE(message.isVisibleTo(w.recorder));
+    w.press(Qt::Key_Escape);
+    EXPECT_FALSE(message.isVisibleTo(w.recorder));
+    w.clickRecord();
+    EXPECT_FALSE(message.isVisibleTo(w.recorder));
+}
+
+TEST(ShortcutRecorder, TheRecordAndClearButtonsWorkFromTheKeyboard) {
+    Window w;
+    w.combo = KeyCombo(0, command, "⌘A");
+    w.recorder->refresh();
+    QPushButton& record = w.recorder->recordButton();
+    SymbolButton& clear = w.recorder->clearButton();
+    EXPECT_TRUE(record.focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(clear.focusPolicy() & Qt::TabFocus);
+    // Tab from the text field goes to the record button, then to the clear button.
+    QTest::keyClick(w.text, Qt::Key_Tab);
+    ASSERT_TRUE(record.hasFocus());
+    QTest::keyClick(&record, Qt::Key_Space);
+    EXPECT_TRUE(w.recorder->recording());
+    w.press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(*w.combo, KeyCombo(5, control, "⌃G"));
+    ASSERT_TRUE(record.hasFocus());
+    QTest::keyClick(&record, Qt::Key_Tab);
+    ASSERT_TRUE(clear.hasFocus());
+    QTest::keyClick(&clear, Qt::Key_Space);
+    EXPECT_EQ(w.combo, std::nullopt);
 }

@@ -1,6 +1,9 @@
 #include "ui/menu/SymbolButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/overlays/Symbols.h"
+
+#include <QPainter>
 
 namespace sorrelwick {
 
@@ -18,6 +21,12 @@ void SymbolButton::setSymbol(std::string_view name) {
     symbol_ = std::string(name);
     setFont(Symbols::font(pixelSize_, QFont::Normal));
     setText(Symbols::text(name));
+}
+
+void SymbolButton::paintEvent(QPaintEvent* event) {
+    QToolButton::paintEvent(event);
+    QPainter p(this);
+    focusRing::paint(p, *this, QRectF(rect()), 5);
 }
 
 } // namespace sorrelwick

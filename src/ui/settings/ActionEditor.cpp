@@ -5,6 +5,7 @@
 #include "ui/settings/SectionedPicker.h"
 #include "ui/settings/ShortcutNamePicker.h"
 #include "ui/settings/ShortcutRecorder.h"
+#include "ui/settings/TabOrder.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -101,6 +102,8 @@ void ActionEditor::buildKindEditor(ActionKind kind) {
         return;
     }
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, kindEditor_);
+    // Made after the pop-up's neighbours further down: Tab would reach it last.
+    sortTabOrder(*this);
 }
 
 } // namespace sorrelwick

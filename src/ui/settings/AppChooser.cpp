@@ -1,5 +1,6 @@
 #include "ui/settings/AppChooser.h"
 
+#include "ui/menu/MenuStyle.h"
 #include "ui/overlays/Symbols.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTextStream>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -53,13 +55,13 @@ AppChooser::Panel& currentPanel() {
     return panel;
 }
 
-/// The Icon key of the entry's "[Desktop Entry]" group; empty when there is none.
-QString iconKey(const QString& path) {
+/// A key of the entry's "[Desktop Entry]" group; none when the file has no such key.
+std::optional<QString> entryKey(const QString& path, QLatin1String key) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
     QTextStream in(&file);
     bool inEntry = false;
-    QString icon;
+    std::optional<QString> value;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.startsWith('[')) {
@@ -68,26 +70,40 @@ QString iconKey(const QString& path) {
         }
         if (!inEntry) continue;
         const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && QStringView(line).left(eq).trimmed() == QLatin1String("Icon"))
-            icon = line.mid(eq + 1).trimmed();
+        if (eq > 0 && QStringView(line).left(eq).trimmed() == key) value = line.mid(eq + 1).trimmed();
     }
-    return icon;
+    return value;
+}
+
+/// The Icon key of the entry's "[Desktop Entry]" group; empty when there is none.
+QString iconKey(const QString& path) {
+    return entryKey(path, QLatin1String("Icon")).value_or(QString());
 }
 
 } // namespace
 
 AppChooser::AppChooser(Binding<std::optional<std::string>> path, QWidget* parent)
     : QWidget(parent), path_(std::move(path)), icon_(new QLabel(this)), name_(new QLabel(this)),
-      button_(new QPushButton(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+      button_(new QPushButton(this)), message_(new QLabel(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(8);
     layout->addWidget(icon_, 0, Qt::AlignVCenter);
     layout->addWidget(name_, 0, Qt::AlignVCenter);
     layout->addWidget(button_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    column->addLayout(layout);
+    column->addWidget(message_);
     icon_->setFixedSize(iconSize, iconSize);
     name_->setTextFormat(Qt::PlainText);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    message_->setFont(menu::caption());
+    menu::makeSecondary(*message_);
+    message_->hide();
     connect(button_, &QPushButton::clicked, this, &AppChooser::choose);
     refresh();
 }
@@ -97,8 +113,27 @@ AppChooser::~AppChooser() = default;
 void AppChooser::choose() {
     const std::optional<QString> chosen = panel()(this, QString::fromLatin1(applicationsFolder));
     if (!chosen || chosen->isEmpty()) return;
+    // The panel lets a path be typed: anything may come back.
+    if (const std::optional<QString> why = refusal(*chosen)) {
+        message_->setText(*why);
+        message_->show();
+        return;
+    }
+    message_->hide();
     path_.set(chosen->toStdString());
     refresh();
+}
+
+std::optional<QString> AppChooser::refusal(const QString& path) {
+    const QFileInfo file(path);
+    const QString name = file.fileName().isEmpty() ? path : file.fileName();
+    if (!file.exists()) return QStringLiteral("\u201C") + name + QStringLiteral("\u201D can't be found.");
+    const bool app = file.isFile() && (isDesktopEntry(file) ? entryKey(path, QLatin1String("Type")) ==
+                                                                  QLatin1String("Application")
+                                                            : file.isExecutable());
+    if (app) return std::nullopt;
+    return QStringLiteral("\u201C") + name +
+           QStringLiteral("\u201D isn't an app. Choose a program, or an app's .desktop file.");
 }
 
 void AppChooser::refresh() {

@@ -17,7 +17,7 @@ class QPushButton;
 namespace sorrelwick {
 
 /// Chooses the application an action opens: a `.desktop` entry or an executable, shown with its
-/// icon and name.
+/// icon and name. Any other file is refused with a message under the button.
 class AppChooser final : public QWidget {
 public:
     /// Asks the user for a file, starting in `folder`; none when the user cancels.
@@ -28,7 +28,8 @@ public:
     explicit AppChooser(Binding<std::optional<std::string>> path, QWidget* parent = nullptr);
     ~AppChooser() override;
 
-    /// Runs the panel; a chosen file becomes the path, a cancel leaves it as it was.
+    /// Runs the panel; a chosen application becomes the path; a cancel, or a file that is no
+    /// application, leaves it as it was.
     void choose();
 
     /// Shows the binding's current path again, after someone else changed it.
@@ -51,6 +52,10 @@ public:
         Panel previous_;
     };
 
+    /// What to tell the user when the file at `path` cannot be the application an action opens;
+    /// none when it can: a `.desktop` entry of an application, or an executable file.
+    static std::optional<QString> refusal(const QString& path);
+
     /// The file name without its extension.
     static QString appName(const QString& path);
     /// A `.desktop` entry's own icon where it names one, else the file's icon.
@@ -59,12 +64,15 @@ public:
     QLabel& iconLabel() const { return *icon_; }
     QLabel& nameLabel() const { return *name_; }
     QPushButton& button() const { return *button_; }
+    /// Why the last file chosen was refused; hidden when it was not.
+    QLabel& message() const { return *message_; }
 
 private:
     Binding<std::optional<std::string>> path_;
     QLabel* icon_;
     QLabel* name_;
     QPushButton* button_;
+    QLabel* message_;
 };
 
 } // namespace sorrelwick

@@ -6,6 +6,7 @@
 #include "ui/menu/WrappingLabel.h"
 #include "ui/overlays/SymbolLabel.h"
 #include "ui/settings/SettingsForm.h"
+#include "ui/settings/WheelGuard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ QComboBox* picker(const char* name) {
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
     box->setMinimumWidth(140);
+    guardWheel(*box);
     return box;
 }
 
@@ -80,6 +82,7 @@ EyeCarePane::EyeCarePane(Preferences& prefs, EyeBreak& eye, std::vector<std::int
     aboutRow->addLayout(texts, 1);
     on_ = new SwitchButton(about);
     on_->setObjectName(QStringLiteral("eyeBreaks"));
+    on_->setAccessibleName(QStringLiteral("Eye breaks"));
     connect(on_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setEyeBreaks(on); });
     aboutRow->addWidget(on_, 0, Qt::AlignTop);
     intro->addRow(form::freeRow(about));

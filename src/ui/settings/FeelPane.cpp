@@ -4,9 +4,12 @@
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/SettingsForm.h"
+#include "ui/settings/WheelGuard.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -24,19 +27,31 @@ QSlider* slider(const char* name, int min, int max) {
     s->setSingleStep(1);
     s->setPageStep(std::max(1, (max - min) / 10));
     s->setFixedWidth(220);
+    guardWheel(*s);
     return s;
 }
 
-/// "Slow" ── slider ── "Fast", the texts small and secondary.
+/// "Slow" ── slider ── "Fast", the texts small and secondary. The texts of both sliders take the
+/// same width, so the sliders line up under each other whatever their words.
 QWidget* between(const char* low, QSlider* s, const char* high) {
     auto* w = new QWidget;
     auto* layout = new QHBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(form::secondary(QString::fromUtf8(low), w));
+    auto* lowText = form::secondary(QString::fromUtf8(low), w);
+    auto* highText = form::secondary(QString::fromUtf8(high), w);
+    const QFontMetrics metrics(lowText->font());
+    int width = 0;
+    for (const char* word : {"Slow", "Fast", "Thin", "Wide"})
+        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(word)));
+    for (QLabel* text : {lowText, highText})
+        text->setFixedWidth(width + 1);
+    lowText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    highText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(lowText, 0, Qt::AlignVCenter);
     s->setParent(w);
-    layout->addWidget(s);
-    layout->addWidget(form::secondary(QString::fromUtf8(high), w));
+    layout->addWidget(s, 0, Qt::AlignVCenter);
+    layout->addWidget(highText, 0, Qt::AlignVCenter);
     return w;
 }
 
@@ -52,6 +67,7 @@ QComboBox* picker(const char* name) {
     box->setObjectName(QString::fromLatin1(name));
     for (E e : E::allCases())
         box->addItem(menu::text(e.label()));
+    guardWheel(*box);
     return box;
 }
 
@@ -78,6 +94,7 @@ FeelPane::FeelPane(Preferences& prefs, QWidget* parent)
                     step(speedMax, speedScale, speedMin, speedMax));
     connect(speed_, &QSlider::valueChanged, this,
             [this](int v) { prefs_.setSensitivity(static_cast<double>(v) / speedScale); });
+    speed_->setAccessibleName(QStringLiteral("Speed"));
     sliding->addRow(form::row(QStringLiteral("Speed"), between("Slow", speed_, "Fast")));
     precise_ = toggle("preciseSliding");
     connect(precise_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setPreciseSliding(on); });
@@ -97,6 +114,7 @@ FeelPane::FeelPane(Preferences& prefs, QWidget* parent)
                         step(edgeWidthMax, edgeWidthScale, edgeWidthMin, edgeWidthMax));
     connect(edgeWidth_, &QSlider::valueChanged, this,
             [this](int v) { prefs_.setEdgeWidth(static_cast<double>(v) / edgeWidthScale); });
+    edgeWidth_->setAccessibleName(QStringLiteral("Edge width"));
     edges->addRow(form::row(QStringLiteral("Edge width"), between("Thin", edgeWidth_, "Wide")));
     area_ = picker<ActiveArea>("activeArea");
     connect(area_, &QComboBox::activated, this,

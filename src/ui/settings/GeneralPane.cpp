@@ -8,7 +8,9 @@
 #include "ui/overlays/SymbolLabel.h"
 #include "ui/settings/MakerSite.h"
 #include "ui/settings/SettingsForm.h"
+#include "ui/settings/TabOrder.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -48,6 +50,21 @@ void fillSlot(QWidget& slot, QWidget* value) {
     value->setParent(&slot);
     layout->addWidget(value);
 }
+
+/// A label of one link whose link takes the focus with the label, so that the focus shows at
+/// once; a plain label would take a second Tab to reach its link.
+class LinkLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLabel::focusInEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            QLabel::focusNextPrevChild(reason == Qt::TabFocusReason);
+    }
+};
 
 QString withoutScheme(std::string_view address) {
     QString text = menu::text(address);
@@ -144,9 +161,9 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     about->addRow(form::row(QStringLiteral("Version"), versionText));
     const std::string address = SORRELWICK_WEBSITE;
     auto* link =
-        menu::label(QStringLiteral("<a href=\"%1\">%2</a>")
-                        .arg(menu::text(address).toHtmlEscaped(), withoutScheme(address).toHtmlEscaped()),
-                    menu::body());
+        new LinkLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                          .arg(menu::text(address).toHtmlEscaped(), withoutScheme(address).toHtmlEscaped()));
+    link->setFont(menu::body());
     link->setObjectName(QStringLiteral("website"));
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -252,6 +269,8 @@ void GeneralPane::redraw() {
     fillSlot(*accessibilityStatus_, status(QStringLiteral("Accessibility"), accessibility_,
                                            QStringLiteral("Allowed"), QStringLiteral("Allow\u2026"),
                                            [this] { ports_.permissionsService().requestAccessibility(); }));
+    // The status buttons are made afresh at each redraw, after everything else.
+    sortTabOrder(*this);
 }
 
 void GeneralPane::showEvent(QShowEvent* event) {

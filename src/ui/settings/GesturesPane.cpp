@@ -2,6 +2,7 @@
 
 #include "model/Preferences.h"
 #include "settings/ZoneModel.h"
+#include "ui/FocusRing.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/overlays/Symbols.h"
 #include "ui/settings/PadEditor.h"
@@ -19,9 +20,15 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sorrelwick {
 
@@ -55,12 +62,78 @@ QIcon presetsIcon(const QWidget& button) {
     return symbolIcon("wand.and.stars", 10, button.palette().color(QPalette::ButtonText));
 }
 
-QScrollArea* verticalScroll(QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
+/// A borderless menu button whose arrow follows its label, level with the text; a style puts the
+/// arrow of such a button low in its corner.
+class MenuButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override { return QToolButton::sizeHint() + QSize(arrowRoom, 0); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        // A borderless button shows its panel only under the pointer or while pressed.
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On))
+            p.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+        option.rect.setRight(option.rect.right() - arrowRoom);
+        p.drawControl(QStyle::CE_ToolButtonLabel, option);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(
+            QPen(palette().color(QPalette::ButtonText), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF middle(width() - arrowRoom / 2.0 - 1, height() / 2.0);
+        const QPointF arrow[] = {middle + QPointF(-3, -1.5), middle + QPointF(0, 1.5),
+                                 middle + QPointF(3, -1.5)};
+        p.drawPolyline(arrow, 3);
+        focusRing::paint(p, *this, QRectF(rect()), 4);
+    }
+
+private:
+    static constexpr int arrowRoom = 10;
+};
+
+/// The summary's list, which shows whole rows only: the last row in view is never cut in half.
+class RowList final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    /// A row's height and the space under it.
+    void setPitch(int pitch, int spacing) {
+        pitch_ = pitch;
+        spacing_ = spacing;
+        verticalScrollBar()->setSingleStep(pitch);
+        fitRows();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        fitRows();
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    void fitRows() {
+        if (pitch_ <= 0) return;
+        const int room = height();
+        const int whole = std::max(1, (room + spacing_) / pitch_) * pitch_ - spacing_;
+        setViewportMargins(0, 0, 0, std::max(0, room - whole));
+    }
+
+    int pitch_ = 0;
+    int spacing_ = 0;
+};
+
+QScrollArea* verticalScroll(QWidget* parent, QScrollArea* scroll = nullptr) {
+    if (!scroll) scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab and the arrows go through what it holds, and it follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 
@@ -111,7 +184,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     menu::makeSecondary(*setUp);
     headerRow->addWidget(setUp, 0, Qt::AlignVCenter);
     headerRow->addStretch(1);
-    presets_ = new QToolButton(header);
+    presets_ = new MenuButton(header);
     presets_->setObjectName(QStringLiteral("presets"));
     presets_->setText(QStringLiteral("Presets"));
     presets_->setFont(menu::caption());
@@ -141,7 +214,8 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     menu::makeSecondary(*nothingSetUp_);
     list->addWidget(nothingSetUp_);
 
-    auto* rowsScroll = verticalScroll(summary);
+    auto* rowsScroll = new RowList(summary);
+    verticalScroll(summary, rowsScroll);
     rowsScroll->setObjectName(QStringLiteral("rowsScroll"));
     auto* rowsWidget = new QWidget;
     rowsWidget->setObjectName(QStringLiteral("rows"));
@@ -157,6 +231,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
         rows->addWidget(rows_[i]);
     }
     rows->addStretch(1);
+    rowsScroll->setPitch(rows_[0]->sizeHint().height() + rows->spacing(), rows->spacing());
     rowsScroll->setWidget(rowsWidget);
     rowsWidget->setAutoFillBackground(false);
     rowsScroll->viewport()->setAutoFillBackground(false);

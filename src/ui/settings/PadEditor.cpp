@@ -4,7 +4,11 @@
 #include "settings/ZoneModel.h"
 #include "ui/menu/MenuStyle.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sorrelwick {
 
@@ -45,6 +49,15 @@ PadEditor::PadEditor(Preferences& prefs, Binding<PadZone> selection, QWidget* pa
         tile->setObjectName(QString::fromStdString(zone.name()));
         tiles_.push_back(tile);
     }
+    // Tab reads the pad as a page: row by row of the tiles' middles, left to right, so the side
+    // edges come in the middle row.
+    std::vector<ZoneTile*> reading = tiles_;
+    std::stable_sort(reading.begin(), reading.end(), [](const ZoneTile* a, const ZoneTile* b) {
+        const QPointF p = a->frame().center(), q = b->frame().center();
+        return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
+    });
+    for (std::size_t i = 1; i < reading.size(); ++i)
+        setTabOrder(reading[i - 1], reading[i]);
     redraw();
     redraw_.emplace(this, prefs_.willChange, [this] { redraw(); });
 }
@@ -61,6 +74,63 @@ ZoneTile* PadEditor::tile(PadZone zone) const {
     for (std::size_t i = 0; i < tiles_.size(); ++i)
         if (places()[i].zone == zone) return tiles_[i];
     return nullptr;
+}
+
+std::optional<PadZone> PadEditor::neighbour(PadZone from, Qt::Key arrow) {
+    const auto frameOf = [](const Place& p) { return QRectF(p.x, p.y, p.width, p.height); };
+    const auto at =
+        std::find_if(places().begin(), places().end(), [&](const Place& p) { return p.zone == from; });
+    if (at == places().end()) return std::nullopt;
+    const QRectF a = frameOf(*at);
+    // How far apart two spans are on the other axis; 0 when they overlap.
+    const auto apart = [](double lowA, double highA, double lowB, double highB) {
+        return std::max({0.0, lowB - highA, lowA - highB});
+    };
+    std::optional<PadZone> best;
+    double bestScore = 0;
+    for (const Place& place : places()) {
+        if (place.zone == from) continue;
+        const QRectF b = frameOf(place);
+        double gap = 0, across = 0, offset = 0;
+        switch (arrow) {
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            gap = arrow == Qt::Key_Right ? b.left() - a.right() : a.left() - b.right();
+            across = apart(a.top(), a.bottom(), b.top(), b.bottom());
+            offset = std::abs(b.center().y() - a.center().y());
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            gap = arrow == Qt::Key_Down ? b.top() - a.bottom() : a.top() - b.bottom();
+            across = apart(a.left(), a.right(), b.left(), b.right());
+            offset = std::abs(b.center().x() - a.center().x());
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (gap < 0) continue; // not wholly that way
+        // A tile level with this one wins over a nearer one off to the side.
+        const double score = gap + 2 * across + 0.1 * offset;
+        if (!best || score < bestScore) {
+            best = place.zone;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void PadEditor::keyPressEvent(QKeyEvent* event) {
+    const auto focused =
+        std::find_if(tiles_.begin(), tiles_.end(), [](ZoneTile* t) { return t->hasFocus(); });
+    const auto arrow = static_cast<Qt::Key>(event->key());
+    if (focused == tiles_.end() ||
+        (arrow != Qt::Key_Left && arrow != Qt::Key_Right && arrow != Qt::Key_Up && arrow != Qt::Key_Down)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const PadZone from = places()[static_cast<std::size_t>(focused - tiles_.begin())].zone;
+    if (std::optional<PadZone> to = neighbour(from, arrow)) tile(*to)->setFocus(Qt::OtherFocusReason);
 }
 
 void PadEditor::redraw() {

@@ -17,7 +17,8 @@ namespace sorrelwick {
 class Preferences;
 
 /// The drawn trackpad of the Gestures tab: a rounded pad with one clickable tile per zone, placed
-/// where that gesture is made on the real trackpad. Clicking a tile selects its zone.
+/// where that gesture is made on the real trackpad. Clicking a tile selects its zone. Tab visits
+/// the tiles row by row, left to right; the arrow keys move the focus to the next tile that way.
 class PadEditor final : public QWidget {
 public:
     static constexpr int padWidth = 430;
@@ -42,12 +43,16 @@ public:
     /// In drawing order.
     const std::vector<ZoneTile*>& tiles() const { return tiles_; }
     ZoneTile* tile(PadZone zone) const;
+    /// The zone of the tile an arrow key moves to from `from`'s: the nearest one wholly that way,
+    /// preferring tiles level with it; none at the pad's edge.
+    static std::optional<PadZone> neighbour(PadZone from, Qt::Key arrow);
 
     /// Shows the current map and selection; runs after every change of the settings.
     void redraw();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Preferences& prefs_;

@@ -1,6 +1,7 @@
 #include "ui/settings/SectionedPicker.h"
 
 #include "ui/overlays/Symbols.h"
+#include "ui/settings/WheelGuard.h"
 
 #include <QStandardItemModel>
 
@@ -17,6 +18,7 @@ SectionedPicker::SectionedPicker(QWidget* parent) : QComboBox(parent), model_(ne
     setIconSize(QSize(symbolSize, symbolSize));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMaxVisibleItems(40);
+    guardWheel(*this);
     connect(this, &QComboBox::activated, this, [this](int row) {
         const QVariant value = itemData(row, valueRole);
         if (value.isValid() && onChoose) onChoose(value.toInt());

@@ -72,8 +72,16 @@ Segmented::Segmented(const QStringList& titles, QWidget* parent) : QWidget(paren
 }
 
 void Segmented::setCurrent(int index) {
-    for (int i = 0; i < count(); ++i)
+    bool focused = false;
+    for (int i = 0; i < count(); ++i) {
         segment(i)->setChecked(i == index);
+        focused = focused || segment(i)->hasFocus();
+    }
+    // Tab stops on one segment of the run, the arrows go to the others; Qt keeps the stop on the
+    // segment that last had focus, which after a change made elsewhere is the chosen one.
+    if (focused) return;
+    for (int i = 0; i < count(); ++i)
+        segment(i)->setFocusPolicy(i == index ? Qt::TabFocus : Qt::NoFocus);
 }
 
 int Segmented::current() const {
@@ -137,6 +145,8 @@ QWidget* row(const QString& title, QWidget* control, const QString& caption) {
     }
     layout->addLayout(labels, 1);
     if (control) {
+        // A switch or a pop-up shows no title of its own: the row's is its name.
+        if (control->accessibleName().isEmpty()) control->setAccessibleName(title);
         control->setParent(w);
         layout->addWidget(control, 0, Qt::AlignVCenter | Qt::AlignRight);
     }
@@ -161,6 +171,9 @@ Page page(QWidget* pane) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes through the controls, and the page follows the focus; the frameless page itself
+    // could show no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("form"));
     auto* column = new QVBoxLayout(content);

@@ -61,7 +61,7 @@ private:
 };
 
 /// A row: the title (with an optional secondary caption under it) on the left, `control` on the
-/// right.
+/// right. The title names the control for assistive tools unless it has a name.
 QWidget* row(const QString& title, QWidget* control, const QString& caption = {});
 /// A row of free content, laid out by the caller.
 QWidget* freeRow(QWidget* content);

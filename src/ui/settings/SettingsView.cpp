@@ -142,6 +142,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     switchRow->setContentsMargins(0, 0, 0, 0);
     master_ = new SwitchButton(switchFrame);
     master_->setObjectName(QStringLiteral("master"));
+    master_->setAccessibleName(QStringLiteral("Sorrelwick"));
     connect(master_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setEnabled(on); });
     switchRow->addWidget(master_, 0, Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(switchFrame, 0, Qt::AlignVCenter);

@@ -62,6 +62,8 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
     });
 
     menuButton_->setSymbol("list.bullet");
+    menuButton_->setFocusPolicy(Qt::StrongFocus);
+    menuButton_->setAccessibleName(QStringLiteral("Shortcuts"));
     menuButton_->setMenu(menu_);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(menuButton_->styleSheet() +

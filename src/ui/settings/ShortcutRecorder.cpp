@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace sorrelwick {
@@ -38,21 +39,29 @@ private:
 
 ShortcutRecorder::ShortcutRecorder(Binding<std::optional<KeyCombo>> combo, QWidget* parent)
     : QWidget(parent), combo_(std::move(combo)), record_(new QPushButton(this)),
-      clear_(new SymbolButton(14, 20, this)) {
+      clear_(new SymbolButton(14, 20, this)), message_(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(record_, 0, Qt::AlignVCenter);
     layout->addWidget(clear_, 0, Qt::AlignVCenter);
+    layout->addWidget(message_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 
     record_->setFont(menu::font(13, QFont::Medium));
     record_->setMinimumWidth(140);
-    record_->setFocusPolicy(Qt::NoFocus);
+    record_->setFocusPolicy(Qt::StrongFocus);
     connect(record_, &QPushButton::clicked, this, [this] { recording_ ? stop() : start(); });
 
     clear_->setSymbol("xmark.circle.fill");
     clear_->setToolTip(QStringLiteral("Clear"));
+    clear_->setAccessibleName(QStringLiteral("Clear"));
+    clear_->setFocusPolicy(Qt::StrongFocus);
     menu::makeSecondary(*clear_);
+
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setFont(menu::caption());
+    message_->setWordWrap(true);
+    menu::makeSecondary(*message_);
     connect(clear_, &QToolButton::clicked, this, [this] {
         combo_.set(std::nullopt);
         refresh();
@@ -67,6 +76,7 @@ ShortcutRecorder::~ShortcutRecorder() {
 
 void ShortcutRecorder::start() {
     recording_ = true;
+    unusableKey_ = false;
     monitor_ = std::make_unique<Monitor>(*this);
     refresh();
 }
@@ -74,6 +84,7 @@ void ShortcutRecorder::start() {
 void ShortcutRecorder::stop() {
     if (!recording_ && !monitor_) return;
     recording_ = false;
+    unusableKey_ = false;
     if (monitor_) {
         // Off at once; deleted later, as this may run inside the monitor's own filter.
         QCoreApplication::instance()->removeEventFilter(monitor_.get());
@@ -87,9 +98,15 @@ void ShortcutRecorder::keyPressed(int key, Qt::KeyboardModifiers modifiers) {
         stop();
         return;
     }
-    // Modifiers alone, and keys that have no code to press later, leave the recorder waiting.
+    // Modifiers alone, and keys that have no code to press later, leave the recorder waiting;
+    // only the second kind is worth a word.
+    if (KeyMapping::isModifierKey(key)) return;
     const auto event = KeyMapping::keyEvent(key, modifiers);
-    if (!event) return;
+    if (!event) {
+        unusableKey_ = true;
+        refresh();
+        return;
+    }
     combo_.set(KeyCombo::fromEvent(*event));
     stop();
 }
@@ -110,6 +127,8 @@ void ShortcutRecorder::refresh() {
     }
     record_->setPalette(tint);
     clear_->setVisible(combo.has_value() && !recording_);
+    message_->setText(QStringLiteral("This key can't be used in a shortcut"));
+    message_->setVisible(recording_ && unusableKey_);
 }
 
 void ShortcutRecorder::hideEvent(QHideEvent* event) {

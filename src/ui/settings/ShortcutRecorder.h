@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace sorrelwick {
@@ -15,7 +16,8 @@ namespace sorrelwick {
 class SymbolButton;
 
 /// Records a key combination: a click starts recording, the next key press becomes the combination
-/// (Escape alone cancels), and that press reaches nothing else in the application.
+/// (Escape alone cancels), and that press reaches nothing else in the application. A key that
+/// cannot be pressed later is not taken: the recorder says so and keeps waiting.
 class ShortcutRecorder final : public QWidget {
 public:
     explicit ShortcutRecorder(Binding<std::optional<KeyCombo>> combo, QWidget* parent = nullptr);
@@ -32,6 +34,8 @@ public:
 
     QPushButton& recordButton() const { return *record_; }
     SymbolButton& clearButton() const { return *clear_; }
+    /// Says that the last key pressed while recording cannot be used; hidden otherwise.
+    QLabel& message() const { return *message_; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -42,9 +46,11 @@ private:
 
     Binding<std::optional<KeyCombo>> combo_;
     bool recording_ = false;
+    bool unusableKey_ = false;
     std::unique_ptr<Monitor> monitor_;
     QPushButton* record_;
     SymbolButton* clear_;
+    QLabel* message_;
 };
 
 } // namespace sorrelwick

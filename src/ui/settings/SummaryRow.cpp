@@ -1,11 +1,14 @@
 #include "ui/settings/SummaryRow.h"
 
+#include "ui/FocusRing.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/settings/SymbolChip.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -23,13 +26,50 @@ constexpr int gap = 10;
 SummaryRow::SummaryRow(ZoneInfo info, bool selected, std::function<void()> action, QWidget* parent)
     : ClickableWidget(std::move(action), parent), info_(std::move(info)), selected_(selected) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(menu::text(info_.title));
+    setAccessibleDescription(menu::text(info_.action));
 }
 
 void SummaryRow::setState(ZoneInfo info, bool selected) {
     if (info == info_ && selected == selected_) return;
     info_ = std::move(info);
     selected_ = selected;
+    setAccessibleName(menu::text(info_.title));
+    setAccessibleDescription(menu::text(info_.action));
     update();
+}
+
+void SummaryRow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || !parentWidget()) {
+        ClickableWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // The rows are the list's children in the summary's order; hidden ones are zones that are off.
+    SummaryRow* next = nullptr;
+    bool passed = false;
+    for (QObject* child : parentWidget()->children()) {
+        auto* row = dynamic_cast<SummaryRow*>(child);
+        if (row == this) {
+            passed = true;
+            if (key == Qt::Key_Down) continue;
+            break;
+        }
+        if (!row || row->isHidden()) continue;
+        if (key == Qt::Key_Up) next = row;
+        if (key == Qt::Key_Down && passed) {
+            next = row;
+            break;
+        }
+    }
+    if (!next) return;
+    next->setFocus(Qt::OtherFocusReason);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(next, 0, 0);
+            break;
+        }
 }
 
 double SummaryRow::backgroundOpacity() const {
@@ -79,6 +119,7 @@ void SummaryRow::paintEvent(QPaintEvent*) {
     p.setPen(menu::primary(*this, 0.55));
     p.drawText(QRectF(actionLeft(), line.top(), width() - actionLeft() - padX, line.height()),
                Qt::AlignLeft | Qt::AlignVCenter, shownAction());
+    focusRing::paint(p, *this, whole, 7);
 }
 
 } // namespace sorrelwick

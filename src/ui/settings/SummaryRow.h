@@ -11,7 +11,8 @@
 namespace sorrelwick {
 
 /// One switched-on zone in the Gestures tab's summary: its icon chip, title and what it does.
-/// The whole row is a button that selects the zone.
+/// The whole row is a button that selects the zone; Up and Down move the focus to the rows shown
+/// above and below it.
 class SummaryRow final : public ClickableWidget {
 public:
     static constexpr int titleWidth = 130;
@@ -23,6 +24,7 @@ public:
 
     const ZoneInfo& info() const { return info_; }
     bool selected() const { return selected_; }
+    bool isCurrent() const override { return selected_; }
     /// Of the primary colour behind the row.
     double backgroundOpacity() const;
     /// The action as drawn: one line, cut short with an ellipsis when it does not fit.
@@ -33,6 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int actionLeft() const;

@@ -101,6 +101,7 @@ ZoneInspector::ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent)
         line->addWidget(text, 1, Qt::AlignVCenter);
         screenshotSwitch_ = new SwitchButton(screenshot_);
         screenshotSwitch_->setObjectName(QStringLiteral("screenshotSwitch"));
+        screenshotSwitch_->setAccessibleName(text->text());
         connect(screenshotSwitch_, &QAbstractButton::clicked, this,
                 [this](bool on) { prefs_.setScreenshotToClipboard(on); });
         line->addWidget(screenshotSwitch_, 0, Qt::AlignVCenter);
@@ -165,6 +166,7 @@ void ZoneInspector::redraw() {
     title_->setText(menu::text(zoneInfo.title));
     gesture_->setText(menu::text(zoneInfo.gesture));
     isOn_->setChecked(zoneInfo.isOn);
+    isOn_->setAccessibleName(menu::text(zoneInfo.title));
     // A preset, a reset, the header switch or the menu may have changed what the editors show.
     for (ActionEditor* editor : actionEditors_)
         editor->refresh();

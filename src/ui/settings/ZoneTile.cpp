@@ -1,5 +1,6 @@
 #include "ui/settings/ZoneTile.h"
 
+#include "ui/FocusRing.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/overlays/Symbols.h"
 
@@ -40,6 +41,8 @@ void ZoneTile::setState(ZoneInfo info, bool selected) {
     info_ = std::move(info);
     selected_ = selected;
     setToolTip(menu::text(info_.title) + QStringLiteral(": ") + menu::text(info_.action));
+    setAccessibleName(menu::text(info_.title));
+    setAccessibleDescription(menu::text(info_.action));
     update();
 }
 
@@ -130,6 +133,10 @@ void ZoneTile::paintEvent(QPaintEvent*) {
     case Border::none:
         break;
     }
+    // Inside the selection's ring, so both show on the selected tile.
+    constexpr double focusInset = 3;
+    focusRing::paint(p, *this, s.adjusted(focusInset, focusInset, -focusInset, -focusInset),
+                     radius - focusInset);
 
     p.setPen(foreground());
     const std::vector<Line> content = lines();

@@ -17,7 +17,8 @@
 namespace sorrelwick {
 
 /// One clickable zone of the pad editor: a rounded tile tinted in its zone's colour when the zone
-/// is on, faint with a dashed outline when it is off, ringed when it is the selection.
+/// is on, faint with a dashed outline when it is off, ringed when it is the selection, with the
+/// focus ring inside that while it has keyboard focus.
 class ZoneTile final : public ClickableWidget {
 public:
     /// Wide: icon and text, and a second line. Small: the icon alone. Regular: the corners' marks,
@@ -51,6 +52,7 @@ public:
 
     const ZoneInfo& info() const { return info_; }
     bool selected() const { return selected_; }
+    bool isCurrent() const override { return selected_; }
     Layout layout() const { return layout_; }
     QRectF frame() const { return frame_; }
 
