@@ -411,6 +411,10 @@ TEST(AppChooser, OnlyAnApplicationsEntryOrAnExecutableIsStoredAnythingElseIsRefu
         ASSERT_TRUE(chooser.message().isVisibleTo(&chooser));
         EXPECT_TRUE(chooser.message().text().contains(QString::fromUtf8(c.says)))
             << chooser.message().text().toStdString();
+        if (&c == &cases[2]) {
+            chooser.resize(320, chooser.sizeHint().height());
+            saveSnapshot(chooser, "app-chooser-refused.png");
+        }
 
         // Choosing an application next takes the message away.
         AppChooser::PanelScope again([&](QWidget*, const QString&) { return std::optional(cases[0].path); });

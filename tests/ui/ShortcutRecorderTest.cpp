@@ -1,5 +1,7 @@
 #include "ui/settings/ShortcutRecorder.h"
 
+#include "Snapshot.h"
+
 #include "ui/menu/SymbolButton.h"
 #include "ui/settings/KeyMapping.h"
 
@@ -295,6 +297,7 @@ TEST(ShortcutRecorder, AKeyThatCannotBeUsedIsNamedAndRecordingGoesOn) {
         EXPECT_EQ(w.writes, 0);
         EXPECT_EQ(w.text->text(), "") << "the key reached the text field";
     }
+    sorrelwick::testing::saveSnapshot(*w.recorder, "shortcut-recorder-unusable-key.png");
     w.press(Qt::Key_T, Qt::ControlModifier);
     EXPECT_FALSE(w.recorder->recording());
     EXPECT_EQ(*w.combo, KeyCombo(17, control, "⌃T"));

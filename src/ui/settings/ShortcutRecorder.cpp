@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace sorrelwick {
 
@@ -40,12 +41,15 @@ private:
 ShortcutRecorder::ShortcutRecorder(Binding<std::optional<KeyCombo>> combo, QWidget* parent)
     : QWidget(parent), combo_(std::move(combo)), record_(new QPushButton(this)),
       clear_(new SymbolButton(14, 20, this)), message_(new QLabel(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* layout = new QHBoxLayout;
     layout->addWidget(record_, 0, Qt::AlignVCenter);
     layout->addWidget(clear_, 0, Qt::AlignVCenter);
-    layout->addWidget(message_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    column->addLayout(layout);
+    column->addWidget(message_);
 
     record_->setFont(menu::font(13, QFont::Medium));
     record_->setMinimumWidth(140);
