@@ -139,6 +139,19 @@ T& first(const QWidget& parent) {
     throw std::runtime_error("no such child");
 }
 
+/// A two-finger scroll on a touchpad, down, over the middle of `w`: a sequence of phases that Qt
+/// keeps on the widget that took its first event.
+void touchpadScrollDown(QWidget& w) {
+    const QPointF at = QRectF(w.rect()).center();
+    for (Qt::ScrollPhase phase : {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollEnd}) {
+        const QPoint delta = phase == Qt::ScrollUpdate ? QPoint(0, -40) : QPoint();
+        QWheelEvent event(at, w.mapToGlobal(at), delta, delta, Qt::NoButton, Qt::NoModifier, phase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(&w, &event);
+    }
+    settle();
+}
+
 QString describe(const QWidget* w) {
     if (!w) return QStringLiteral("(none)");
     QString name = w->objectName();
@@ -277,6 +290,11 @@ TEST(SettingsWheel, OverAControlWithoutFocusTheWheelScrollsThePaneAndWithFocusIt
         wheelDown(control);
         EXPECT_EQ(c.value(rig.prefs), before) << "the setting is untouched";
         EXPECT_GT(bar.value(), 0) << "the pane scrolled";
+
+        const int notched = bar.value();
+        touchpadScrollDown(control);
+        EXPECT_EQ(c.value(rig.prefs), before) << "a touchpad scroll leaves it too";
+        EXPECT_GT(bar.value(), notched) << "and scrolls the pane";
 
         const int scrolled = bar.value();
         control.setFocus(Qt::TabFocusReason);
