@@ -71,18 +71,22 @@ install(CODE "set(SORRELWICK_DESKTOP_SOURCE \"${_packaging}/sorrelwick.desktop\"
 set(SORRELWICK_DESKTOP_WORK \"${_generated}\")
 set(SORRELWICK_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")")
-install(FILES ${_packaging}/sorrelwick.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${_generated}/${_metainfo_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_generated}/sorrelwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_generated}/copyright ${_generated}/changelog.Debian.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorrelwick)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Access to /dev/uinput and the touchpads for the logged-in user, and uinput loaded at boot. udev
 # and systemd read these under /usr/lib (the package's prefix) and /etc, not under /usr/local.
 set(SORRELWICK_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING "Where the udev rule is installed")
 set(SORRELWICK_MODULES_LOAD_DIR "lib/modules-load.d" CACHE STRING "Where the uinput load file is installed")
-install(FILES ${_packaging}/70-sorrelwick.rules DESTINATION ${SORRELWICK_UDEV_RULES_DIR})
-install(FILES ${_packaging}/sorrelwick-uinput.conf DESTINATION ${SORRELWICK_MODULES_LOAD_DIR} RENAME sorrelwick.conf)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-sorrelwick.rules DESTINATION ${SORRELWICK_UDEV_RULES_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick-uinput.conf
+        DESTINATION ${SORRELWICK_MODULES_LOAD_DIR} RENAME sorrelwick.conf)
+
+# The software-centre entry, the manual page, and the licence and history as Debian keeps them.
+install(FILES ${_generated}/${_metainfo_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_generated}/sorrelwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_generated}/copyright ${_generated}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorrelwick)
 
 set(CPACK_PACKAGE_NAME sorrelwick)
 set(CPACK_PACKAGE_VENDOR "Sorrelwick")

@@ -23,22 +23,27 @@ function(long_options text out)
     set(${out} "${_options}" PARENT_SCOPE)
 endfunction()
 
-# The README: the leading code span of each item of the "Command line" section.
+# The README: the commands (code spans that start with the program's name) of its "Command line"
+# section.
 file(READ ${README} _readme)
 if(NOT _readme MATCHES "\n## Command line\n(.*)$")
     message(FATAL_ERROR "${README} has no \"## Command line\" section")
 endif()
 string(REGEX REPLACE "\n## .*$" "" _section "${CMAKE_MATCH_1}")
-string(REGEX MATCHALL "\n- `[^`]+`" _leads "${_section}")
-long_options("${_leads}" _readme_options)
+string(REGEX MATCHALL "`sorrelwick[^`]*`" _commands "${_section}")
+long_options("${_commands}" _readme_options)
 if(NOT _readme_options)
     message(FATAL_ERROR "no options in the README's command list")
 endif()
 
-# The manual page: the tag line after each .TP.
+# The manual page: the commands in bold in its OPTIONS section.
 file(READ ${PAGE} _page)
-string(REGEX MATCHALL "\n\\.TP\n[^\n]+" _tags "${_page}")
-long_options("${_tags}" _page_options)
+if(NOT _page MATCHES "\n\\.SH OPTIONS\n(.*)$")
+    message(FATAL_ERROR "${PAGE} has no OPTIONS section")
+endif()
+string(REGEX REPLACE "\n\\.SH .*$" "" _options_section "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "\\\\fBsorrelwick([^\\\\]|\\\\-|\\\\f[IB])*\\\\fR" _commands "${_options_section}")
+long_options("${_commands}" _page_options)
 if(NOT _page_options STREQUAL _readme_options)
     string(APPEND _failures "the manual page lists ${_page_options}, the README ${_readme_options}\n")
 endif()
