@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace sorrelwick;
 using namespace sorrelwick::testing;
@@ -51,6 +52,7 @@ TEST(XdgAutostartTest, RegisteringWritesTheEntryAndUnregisteringRemovesIt) {
     EXPECT_EQ(readFile(a.entry), "[Desktop Entry]\n"
                                  "Type=Application\n"
                                  "Name=Sorrelwick\n"
+                                 "TryExec=/opt/sorrelwick/bin/sorrelwick\n"
                                  "Exec=/opt/sorrelwick/bin/sorrelwick\n"
                                  "X-GNOME-Autostart-enabled=true\n");
     EXPECT_EQ(a.service.status(), Status::enabled);
@@ -150,7 +152,7 @@ TEST(XdgAutostartTest, PathsWithBlanksAndReservedCharactersSurviveTheRoundTrip) 
         EXPECT_EQ(DesktopEntry::execArguments(*exec), std::vector<std::string>{path}) << *exec;
         EXPECT_EQ(a.service.status(), Status::enabled) << path;
         // One key per line: a line break in the path is escaped.
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
     }
 }
 
@@ -174,6 +176,51 @@ TEST(XdgAutostartTest, TheDesktopsOwnLauncherRunsTheProgramAtAnOddPath) {
     stopChild(pid);
     ASSERT_TRUE(ran) << readFile(dir.path() / "gio.log");
     EXPECT_EQ(readFile(marker), "0\n") << "started with no arguments";
+}
+
+TEST(XdgAutostartTest, TheSessionSkipsTheEntryOnceTheProgramIsGone) {
+    // systemd's generator turns autostart entries into the session's services, as GNOME and KDE
+    // sessions start them; it honours TryExec as every session does. (Its Exec parser takes no
+    // backslash or "%" in a path, so those are checked against the format only.)
+    const fs::path generator = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
+    if (!fs::exists(generator)) GTEST_SKIP() << "systemd's autostart generator is not installed";
+    TempDir dir;
+    for (const char* folder : {"plain", "it's a \"tricky\" $path \u00fc\tx"}) {
+        fs::path program = dir.path() / folder / "sorrelwick";
+        fs::create_directories(program.parent_path());
+        writeFile(program, "#!/bin/sh\n", true);
+        Autostart a(program);
+        ASSERT_EQ(a.service.registerApp(), std::nullopt);
+
+        auto generate = [&] {
+            fs::path units = dir.path() / "units";
+            fs::remove_all(units);
+            fs::remove(dir.path() / "generator.log");
+            for (const char* sub : {"normal", "early", "late"})
+                fs::create_directories(units / sub);
+            pid_t pid = startChild({generator.string(), (units / "normal").string(),
+                                    (units / "early").string(), (units / "late").string()},
+                                   {"SYSTEMD_LOG_LEVEL=debug", "XDG_CONFIG_HOME=" + a.config.path().string(),
+                                    "XDG_CONFIG_DIRS=" + (dir.path() / "none").string()},
+                                   (dir.path() / "generator.log").string());
+            int status = -1;
+            bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20.0);
+            if (!ended) stopChild(pid);
+            EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << readFile(dir.path() / "generator.log");
+            std::vector<std::string> names;
+            // The unit itself, not the link that adds it to the autostart target.
+            for (const auto& e : fs::recursive_directory_iterator(units))
+                if (e.is_regular_file() && !e.is_symlink() && e.path().extension() == ".service")
+                    names.push_back(e.path().filename().string());
+            return names;
+        };
+        EXPECT_EQ(generate(), std::vector<std::string>{"app-sorrelwick@autostart.service"})
+            << folder << ": " << readFile(dir.path() / "generator.log");
+        fs::remove(program);
+        EXPECT_EQ(generate(), std::vector<std::string>{}) << folder;
+        EXPECT_NE(readFile(dir.path() / "generator.log").find("TryExec"), std::string::npos) << folder;
+    }
 }
 
 TEST(XdgAutostartTest, APathThatAnEntryCannotHoldIsRefused) {
@@ -282,4 +329,25 @@ TEST(DesktopEntryTest, ExecArgumentsFollowTheQuotingRules) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DesktopEntry::execArguments(c.value), c.args) << c.value;
+}
+
+TEST(DesktopEntryTest, StringValuesEscapeWhatAReaderWouldChange) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"/usr/bin/app", "/usr/bin/app"},
+        {"/a b/it's \"q\" $x %f", "/a b/it's \"q\" $x %f"},
+        {"/a\\b", "/a\\\\b"},
+        {"/tab\there/new\nline\r", "/tab\\there/new\\nline\\r"},
+        {" /lead and trail ", "\\s/lead and trail\\s"},
+        {" ", "\\s"},
+        {"", ""},
+        {"/\u00fcn\u00efc\u00f6d\u00e9", "/\u00fcn\u00efc\u00f6d\u00e9"},
+        {"/bad\xff", std::nullopt},
+        {"/bell\a", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopEntry::stringValue(c.text), c.value) << c.text;
 }

@@ -62,39 +62,57 @@ std::string unescaped(std::string_view value) {
     return out;
 }
 
+/// Whether an entry can carry `text`: UTF-8 without control characters other than tab, line feed
+/// and carriage return.
+bool writable(std::string_view text) {
+    if (!isUtf8(text)) return false;
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return false;
+    return true;
+}
+
+std::string escapedChar(char c) {
+    switch (c) {
+    case '\\':
+        return "\\\\";
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    case '\r':
+        return "\\r";
+    default:
+        return std::string(1, c);
+    }
+}
+
 } // namespace
 
 std::optional<std::string> execValue(const std::vector<std::string>& argv) {
     std::string line;
     for (const auto& arg : argv) {
-        if (!isUtf8(arg)) return std::nullopt;
-        for (unsigned char c : arg)
-            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return std::nullopt;
+        if (!writable(arg)) return std::nullopt;
         if (!line.empty()) line += ' ';
         line += quoted(arg);
     }
     std::string value;
     for (char c : line) {
-        switch (c) {
-        case '%':
+        if (c == '%')
             value += "%%";
-            break;
-        case '\\':
-            value += "\\\\";
-            break;
-        case '\n':
-            value += "\\n";
-            break;
-        case '\t':
-            value += "\\t";
-            break;
-        case '\r':
-            value += "\\r";
-            break;
-        default:
-            value += c;
-        }
+        else
+            value += escapedChar(c);
     }
+    return value;
+}
+
+std::optional<std::string> stringValue(std::string_view text) {
+    if (!writable(text)) return std::nullopt;
+    std::string value;
+    for (char c : text)
+        value += escapedChar(c);
+    // Readers drop blanks around a value, so one at either end is written as "\s".
+    if (!value.empty() && value.back() == ' ') value.replace(value.size() - 1, 1, "\\s");
+    if (!value.empty() && value.front() == ' ') value.replace(0, 1, "\\s");
     return value;
 }
 

@@ -15,6 +15,11 @@ namespace sorrelwick::DesktopEntry {
 /// and carriage return, which an entry cannot carry.
 std::optional<std::string> execValue(const std::vector<std::string>& argv);
 
+/// `text` escaped as a string value ("\\", "\n", "\t", "\r", and "\s" for a blank at either end), for
+/// keys such as "TryExec" that hold a path rather than a command line. No value for what `execValue`
+/// refuses.
+std::optional<std::string> stringValue(std::string_view text);
+
 /// The arguments of an "Exec" value as written in the file: string escapes undone, "%%" made "%"
 /// (other field codes dropped), then split at unquoted blanks. No value when a quote is left open.
 std::optional<std::vector<std::string>> execArguments(std::string_view value);

@@ -117,10 +117,16 @@ std::optional<std::string> XdgAutostartLoginItemService::registerApp() {
     if (entry_.empty()) return "no configuration folder (neither XDG_CONFIG_HOME nor HOME is set)";
     if (program_.empty()) return "cannot tell where this program is";
     auto exec = DesktopEntry::execValue({program_.string()});
-    if (!exec) return "the program's path " + program_.string() + " cannot be written into a desktop entry";
+    auto tryExec = DesktopEntry::stringValue(program_.string());
+    if (!exec || !tryExec)
+        return "the program's path " + program_.string() + " cannot be written into a desktop entry";
+    // TryExec: once the program is removed, the session skips the entry instead of failing to start it.
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Sorrelwick\n"
+                       "TryExec=" +
+                       *tryExec +
+                       "\n"
                        "Exec=" +
                        *exec +
                        "\n"

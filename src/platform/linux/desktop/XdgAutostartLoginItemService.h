@@ -9,7 +9,8 @@ namespace sorrelwick {
 /// Open at login through the desktop's autostart folder: the entry "sorrelwick.desktop" in
 /// $XDG_CONFIG_HOME/autostart (else ~/.config/autostart) runs this program at login. It is
 /// written to register and removed to unregister; only an entry that runs this very program and
-/// is not hidden counts as registered.
+/// is not hidden counts as registered. The entry names the program in TryExec too, so a session
+/// skips it once the program is gone.
 class XdgAutostartLoginItemService final : public LoginItemService {
 public:
     /// `entry`: the file to keep; `program`: the absolute path the entry must run.
