@@ -53,8 +53,8 @@ ContactClassifier::Report ContactClassifier::rest(Track& t, double time, std::in
 }
 
 ContactClassifier::Report ContactClassifier::judge(int slot, double time, float x, float y, std::int32_t rawX,
-                                                   std::int32_t rawY, std::int32_t tool, std::int32_t pressure,
-                                                   std::int32_t size, bool measured) {
+                                                   std::int32_t rawY, std::int32_t tool,
+                                                   std::int32_t pressure, std::int32_t size, bool measured) {
     Track& t = tracks_[static_cast<std::size_t>(slot)];
     t.clicked = t.clicked || button_;
     Report report = Report::touching;

@@ -258,7 +258,8 @@ void ForwardingPolicy::dropHeld() {
 
 void ForwardingPolicy::forwardCurrent(double time) {
     // A touch that reached the clone late and lifts before the desktop's tap time would click there.
-    if (letOut_ && !liftAt_ && !device_.touching() && clone_.touching() && time < cloneTouchSince_ + cloneTapTime)
+    if (letOut_ && !liftAt_ && !device_.touching() && clone_.touching() &&
+        time < cloneTouchSince_ + cloneTapTime)
         liftAt_ = cloneTouchSince_ + cloneTapTime;
     if (keepStill(time)) return;
     if (diverged_) {

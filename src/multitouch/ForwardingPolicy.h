@@ -129,9 +129,9 @@ private:
     bool forwardButton_ = false;  // the physical press in progress reaches the clone
     bool pressedThrough_ = false; // a press of this touch reached the clone
     bool inGesture_ = false;
-    bool letOut_ = false;           // this touch was held past the bound and then forwarded
-    double cloneTouchSince_ = 0;    // when a touch let out late reached the clone
-    std::optional<double> liftAt_;  // the clone keeps such a touch down and still until then
+    bool letOut_ = false;          // this touch was held past the bound and then forwarded
+    double cloneTouchSince_ = 0;   // when a touch let out late reached the clone
+    std::optional<double> liftAt_; // the clone keeps such a touch down and still until then
     std::atomic<bool> associated_{true};
     std::atomic<std::uint32_t> releases_{0};
     std::uint32_t releasesAtGesture_ = 0;

@@ -214,8 +214,8 @@ void FrameAssembler::emitSlots(double time) {
             push(i, s.trackingID, MTTouchStateTouching, heldX, heldY);
         } else {
             push(i, s.trackingID,
-                 report == ContactClassifier::Report::resting ? MTTouchStateResting : MTTouchStateTouching, s.x,
-                 s.y);
+                 report == ContactClassifier::Report::resting ? MTTouchStateResting : MTTouchStateTouching,
+                 s.x, s.y);
         }
         s.shownID = s.trackingID;
     }
@@ -251,7 +251,8 @@ void FrameAssembler::emitPointer(double time) {
     const auto [heldX, heldY] = classifier_.heldAt(0);
     for (int k = 0; k < fingers; ++k)
         push(0, pointerID_ + k,
-             pointerReport_ == ContactClassifier::Report::resting ? MTTouchStateResting : MTTouchStateTouching,
+             pointerReport_ == ContactClassifier::Report::resting ? MTTouchStateResting
+                                                                  : MTTouchStateTouching,
              held ? heldX : s.x, held ? heldY : s.y);
     shownFingers_ = fingers;
     if (fingers == 0) {

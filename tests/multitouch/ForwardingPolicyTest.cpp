@@ -3,6 +3,7 @@
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/EvemuRecording.h"
+#include "multitouch/KeyboardActivity.h"
 #include "multitouch/TouchpadFacts.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,9 @@ private:
 class Rig {
 public:
     explicit Rig(const PadLayout& layout = Script::layout())
-        : assembler_(layout), policy_(sink, [this](ButtonEvent e) { return answer(e); }) {}
+        : assembler_(layout), policy_(sink, [this](ButtonEvent e) { return answer(e); }) {
+        assembler_.setTyping(&typing);
+    }
 
     RecordingSink sink;
     EdgeEngine engine;
@@ -169,15 +172,25 @@ public:
     std::vector<std::size_t> writtenAfterFrame;
     /// For each frame read, its time and whether the clone showed what the pad did once it was decided.
     std::vector<std::pair<double, bool>> inStep;
+    /// For each frame read, whether the pad showed a finger.
+    std::vector<bool> padTouching;
+    KeyboardActivity typing;
 
     ForwardingPolicy& policy() { return policy_; }
 
-    void play(const std::vector<InputEvent>& events) {
-        for (const InputEvent& e : events)
+    void play(const std::vector<InputEvent>& events, const std::vector<InputEvent>& keys = {}) {
+        std::size_t k = 0;
+        for (const InputEvent& e : events) {
+            while (k < keys.size() && keys[k].time <= e.time)
+                typing.feed(keys[k++]);
             feed(e);
+        }
     }
 
     void feed(const InputEvent& e) {
+        // The reader's wait for the pad runs out when the policy has work due.
+        if (const auto due = policy_.deadline(); clock && due && *due <= e.time && !policy_.frameWaiting())
+            tick(*due);
         const bool complete = policy_.event(e);
         std::vector<EdgeOutput> frameOutputs;
         if (assembler_.feed(e)) {
@@ -190,6 +203,7 @@ public:
         policy_.endFrame(verdictOf(engine, now_, freezeSetting));
         writtenAfterFrame.push_back(sink.frames.size());
         inStep.emplace_back(e.time, policy_.clone() == policy_.device());
+        padTouching.push_back(policy_.device().touching());
         for (const EdgeOutput& o : frameOutputs) {
             outputs.push_back(o);
             if (const auto* f = o.as<EdgeOutput::FreezeCursor>()) freeze(f->freeze);
@@ -197,7 +211,13 @@ public:
     }
 
     /// The reader's wait for the pad ran out at `time`.
-    void tick(double time) { policy_.tick(time); }
+    void tick(double time) {
+        policy_.tick(time);
+        inStep.emplace_back(time, policy_.clone() == policy_.device());
+        padTouching.push_back(policy_.device().touching());
+    }
+    /// Whether `feed` runs the policy's clock as the reader does between the pad's events.
+    bool clock = false;
 
     void freeze(bool frozen) {
         if (frozen && !freezeSetting) return;
@@ -600,7 +620,8 @@ TEST(ForwardingPolicy, ATouchLetOutThatBecomesASlideLeavesTheCloneAndThePointerF
         const char* name;
         double rest;
     };
-    for (const Case& c : {Case{"slide soon after the bound", 0.25}, Case{"slide once lifting can no longer be a tap", 0.38}}) {
+    for (const Case& c : {Case{"slide soon after the bound", 0.25},
+                          Case{"slide once lifting can no longer be a tap", 0.38}}) {
         SCOPED_TRACE(c.name);
         Script s;
         s.at(0.01).down(0, 0.97, 0.3).syn();
@@ -622,7 +643,8 @@ TEST(ForwardingPolicy, ATouchLetOutThatBecomesASlideLeavesTheCloneAndThePointerF
                     last.end());
         const double letOut = landed + ForwardingPolicy::holdBound;
         EXPECT_GE(last.front().time + 0.009, letOut + ForwardingPolicy::cloneTapTime);
-        EXPECT_LE(last.front().time, std::max(slideFrom + 0.05, letOut + ForwardingPolicy::cloneTapTime + 0.02));
+        EXPECT_LE(last.front().time,
+                  std::max(slideFrom + 0.05, letOut + ForwardingPolicy::cloneTapTime + 0.02));
         // Between being let out and the lift the clone never moved past the slide's start.
         for (const Frame& f : rig.sink.frames)
             for (const InputEvent& e : f)
@@ -685,6 +707,137 @@ TEST(ForwardingPolicy, TwoFingerScrollStartingAtTheRightEdgeGoesOutUnchangedWhen
         EXPECT_TRUE(rig.outputs.empty());
         EXPECT_EQ(rig.written(), s.events());
         expectInStepFrom(rig, std::min(second, landed + ForwardingPolicy::holdBound));
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct HandCase {
+    const char* name;
+    const char* pad;
+    const char* keys;
+    std::vector<EdgeOutput> wanted; // outputs that must come, in order; none at all when empty
+    void (*configure)(EdgeConfig&) = nullptr;
+    friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+bool contains(const std::vector<EdgeOutput>& all, const std::vector<EdgeOutput>& wanted) {
+    std::size_t w = 0;
+    for (const EdgeOutput& o : all)
+        if (w < wanted.size() && o == wanted[w]) ++w;
+    return w == wanted.size();
+}
+
+class RecordedHands : public testing::TestWithParam<HandCase> {};
+
+// Recordings in the shape of real pads, through the module's assembler and classifier, the
+// recogniser and the forwarding policy. Ordinary use starts no gesture and every frame in which the
+// pad shows a finger reaches the clone within the hold bound, none lost; deliberate gestures still
+// come, and no click of theirs reaches the desktop.
+TEST_P(RecordedHands, GiveOnlyTheirGesturesAndForwardTheRest) {
+    const HandCase& c = GetParam();
+    const EvemuRecording rec = load(c.pad);
+    const std::vector<InputEvent> keys = c.keys ? load(c.keys).events : std::vector<InputEvent>{};
+    Rig rig(padLayout(rec.facts));
+    rig.clock = true;
+    if (c.configure) c.configure(rig.engine.config());
+    rig.play(rec.events, keys);
+    rig.tick(rec.events.back().time + 1.0);
+    EXPECT_FALSE(rig.policy().clone().touching());
+    EXPECT_EQ(rig.associations.empty() ? true : rig.associations.back(), true)
+        << "the pointer is left frozen";
+
+    if (!c.wanted.empty()) {
+        EXPECT_TRUE(contains(rig.outputs, c.wanted)) << describe(rig.outputs);
+        for (const auto& [event, withheld] : rig.asked)
+            EXPECT_TRUE(event != ButtonEvent::press || withheld) << "a gesture's click reached the desktop";
+        return;
+    }
+    EXPECT_TRUE(rig.outputs.empty()) << describe(rig.outputs);
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+    // Every frame showing a finger is on the clone no later than the hold bound after it was read.
+    const auto& steps = rig.inStep;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!rig.padTouching[i]) continue;
+        bool reached = false;
+        for (std::size_t j = i;
+             j < steps.size() && steps[j].first <= steps[i].first + ForwardingPolicy::holdBound + 1e-6; ++j)
+            reached = reached || steps[j].second;
+        EXPECT_TRUE(reached) << "the frame at " << steps[i].first << " was held longer than the bound";
+    }
+    // Every frame the pad sent went out as it was, in order, unless a late lift was kept back.
+    const std::vector<InputEvent> out = rig.written();
+    std::size_t matched = 0;
+    for (const Frame& f : framesOf(rec.events)) {
+        const auto at =
+            std::search(out.begin() + static_cast<std::ptrdiff_t>(matched), out.end(), f.begin(), f.end());
+        if (at != out.end()) matched = static_cast<std::size_t>(at - out.begin()) + f.size();
+    }
+    EXPECT_GE(matched, out.size() * 9 / 10) << "frames the clone was told that the pad never sent";
+    // A physical click of ordinary use reaches the desktop.
+    for (const auto& [event, withheld] : rig.asked)
+        EXPECT_TRUE(event != ButtonEvent::press || !withheld) << "an ordinary click was withheld";
+    EXPECT_EQ(mentions(out, EV_KEY, BTN_LEFT), mentions(rec.events, EV_KEY, BTN_LEFT));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RecordedHands,
+    testing::Values(
+        // Ordinary use.
+        HandCase{"PalmRestingAtTheSideThenCreeping", "palm-side-rest-creep.txt", nullptr, {}},
+        HandCase{"PalmLandingAtTheBorderAndSpreading", "palm-border-spread.txt", nullptr, {}},
+        HandCase{"PalmTouchingTwiceNearTheSameEdge", "palm-two-contacts-side.txt", nullptr, {}},
+        HandCase{"ThumbJitteringOnTheBottomEdgeWithAClick", "thumb-bottom-jitter-click.txt", nullptr, {}},
+        HandCase{"PalmLandingJustBeforeTyping", "palm-before-typing.txt", "typing-after-palm.txt", {}},
+        HandCase{"FingerRestingOnTheBottomBandThenClicking", "finger-bottom-rest-click.txt", nullptr, {}},
+        HandCase{"TapsOnTheSide", "side-taps.txt", nullptr, {}},
+        HandCase{"TwoFingerScrollFromTheRightEdge", "scroll-from-right-edge.txt", nullptr, {}},
+        // Deliberate gestures.
+        HandCase{"TheSameCreepWithoutTypingSlides",
+                 "palm-before-typing.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::freezeCursor(true)}},
+        HandCase{"SlideStartedAQuarterSecondAfterLanding",
+                 "slide-after-a-pause.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::right), EdgeOutput::freezeCursor(true),
+                  EdgeOutput::slideEnded(SlideEdge::right), EdgeOutput::freezeCursor(false)}},
+        HandCase{"SlowSlide",
+                 "slow-slide.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::slideEnded(SlideEdge::left)}},
+        HandCase{"BottomSwipe",
+                 "bottom-swipe.txt",
+                 nullptr,
+                 {EdgeOutput::freezeCursor(true), EdgeOutput::swipe(true), EdgeOutput::freezeCursor(false)}},
+        HandCase{
+            "CornerDoubleTaps",
+            "corner-taps.txt",
+            nullptr,
+            {EdgeOutput::cornerDoubleTap(Corner::topRight), EdgeOutput::cornerDoubleTap(Corner::topRight)}},
+        HandCase{"CornerTripleTap",
+                 "corner-taps.txt",
+                 nullptr,
+                 {EdgeOutput::cornerDoubleTapPending(Corner::topRight),
+                  EdgeOutput::cornerTripleTap(Corner::topRight)},
+                 [](EdgeConfig& c) { c.tripleCorners.insert(Corner::topRight); }},
+        HandCase{"SwipeIn",
+                 "swipe-in-right.txt",
+                 nullptr,
+                 {EdgeOutput::edgeSwipeIn(PadEdge::right)},
+                 [](EdgeConfig& c) { c.swipeIn.insert(PadEdge::right); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordedHandsAlone, CornerTapsAndBottomSwipesNeverReachTheClone) {
+    for (const char* pad : {"corner-taps.txt", "bottom-swipe.txt"}) {
+        SCOPED_TRACE(pad);
+        const EvemuRecording rec = load(pad);
+        Rig rig(padLayout(rec.facts));
+        rig.play(rec.events);
+        rig.tick(rec.events.back().time + 1.0);
+        EXPECT_TRUE(rig.sink.frames.empty()) << rig.sink.frames.size() << " frames reached the clone";
     }
 }
 

@@ -35,8 +35,7 @@ std::optional<unsigned> X11PointerMask::mask() {
 LinuxModifierFlags::LinuxModifierFlags(std::string displayName, X11RawKeys::TypingKey typingKey)
     : x11_(displayName),
       keyboards_(
-          &KeyboardModifiers::scanDevInput,
-          [this] { return raw_.running() ? std::nullopt : x11_.mask(); },
+          &KeyboardModifiers::scanDevInput, [this] { return raw_.running() ? std::nullopt : x11_.mask(); },
           [] {
               using namespace std::chrono;
               return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -156,7 +156,8 @@ void X11RawKeys::read() {
                 continue;
             }
             XGenericEventCookie* cookie = &ev.xcookie;
-            if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(display_, cookie))
+            if (cookie->type != GenericEvent || cookie->extension != opcode_ ||
+                !XGetEventData(display_, cookie))
                 continue;
             if (cookie->evtype == XI_HierarchyChanged) {
                 readDevices();
