@@ -505,3 +505,20 @@ TEST(KeyboardWatching, LooksForKeyboardsAtTheFirstUserAndSaysOnceWhenNoneCanBeRe
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyboardWatching, TypingHeardByTheOwnerCountsAndSilencesTheMissingKeyboardsNote) {
+    std::vector<std::string> lines;
+    sorrelwick::Log::ScopedSink sink([&](auto, std::string_view line) { lines.emplace_back(line); });
+    KeyboardWatch watch([] { return std::vector<std::string>{}; });
+    watch.setOwnerTells(true);
+    const KeyboardActivity* typing = watch.acquire();
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    watch.keyWentDown(20.0);
+    EXPECT_TRUE(typing->typingAt(20.2));
+    EXPECT_FALSE(typing->typingAt(20.6));
+    watch.release();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "platform/ModifierFlags.h"
 #include "platform/linux/input/KeyboardModifiers.h"
 #include "platform/linux/input/LinuxModifierFlags.h"
+#include "platform/linux/input/X11RawKeys.h"
 
 #include "XServerFixture.h"
 
@@ -10,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <initializer_list>
 #include <linux/input-event-codes.h>
 #include <memory>
+#include <thread>
 
 namespace sorrelwick {
 namespace {
@@ -183,6 +188,79 @@ TEST_F(X11PointerMaskTest, HeldKeysShowInTheMask) {
     ASSERT_TRUE(held);
     EXPECT_EQ(modifierFlagsFromX11Mask(*held), 0x20000u | 0x80000u);
     EXPECT_EQ(modifierFlagsFromX11Mask(mask.mask().value_or(~0u)), 0u);
+}
+
+} // namespace
+} // namespace sorrelwick
+
+namespace sorrelwick {
+namespace {
+
+using X11RawKeysTest = testing::XServerTest;
+
+/// Waits (generously: the machine may be loaded) until `done` holds.
+template <class F>
+bool eventually(F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(X11RawKeysTest, KeepsTheHeldModifiersAndTellsOfTypingKeysButNotOfModifiers) {
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+    std::atomic<int> typed{0};
+    // XTest is how this test types; the running program passes over it.
+    X11RawKeys keys(
+        displayName, [&](double) { ++typed; }, nullptr);
+    ASSERT_TRUE(keys.start());
+    EXPECT_EQ(keys.flags(), 0u);
+
+    auto press = [&](KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, 0);
+        XSync(display, False);
+    };
+    press(XK_Shift_L, true);
+    press(XK_Alt_L, true);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == (EventFlags::shift | EventFlags::option); }))
+        << keys.flags();
+    EXPECT_EQ(typed.load(), 0) << "modifiers alone are not typing";
+    press(XK_Alt_L, false);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == EventFlags::shift; }));
+    press(XK_a, true);
+    press(XK_a, false);
+    press(XK_Shift_L, false);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == 0; }));
+    EXPECT_GE(typed.load(), 1);
+    const double typedAt = keys.lastTypingKey();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    EXPECT_LE(typedAt, static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
+    EXPECT_GT(typedAt, static_cast<double>(now.tv_sec) - 30.0) << "on the touchpad's clock";
+
+    press(XK_Control_R, true);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == EventFlags::control; }));
+    keys.stop();
+    EXPECT_FALSE(keys.running());
+    EXPECT_EQ(keys.flags(), 0u) << "nothing is held once nothing is heard";
+    press(XK_Control_R, false);
+}
+
+TEST(X11RawKeys, KeysPostedByProgramsArePassedOver) {
+    EXPECT_TRUE(X11RawKeys::postedByPrograms("Virtual core XTEST keyboard"));
+    EXPECT_TRUE(X11RawKeys::postedByPrograms("Sorrelwick keys"));
+    EXPECT_FALSE(X11RawKeys::postedByPrograms("AT Translated Set 2 keyboard"));
+    EXPECT_FALSE(X11RawKeys::postedByPrograms("Virtual core keyboard"));
+}
+
+TEST(X11RawKeys, WithoutAnXServerNothingStarts) {
+    X11RawKeys keys(":97531");
+    EXPECT_FALSE(keys.start());
+    EXPECT_FALSE(keys.running());
+    EXPECT_EQ(keys.flags(), 0u);
 }
 
 } // namespace
