@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <initializer_list>
 #include <linux/input-event-codes.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace sorrelwick {
 namespace {
@@ -261,6 +263,85 @@ TEST(X11RawKeys, WithoutAnXServerNothingStarts) {
     EXPECT_FALSE(keys.start());
     EXPECT_FALSE(keys.running());
     EXPECT_EQ(keys.flags(), 0u);
+}
+
+} // namespace
+} // namespace sorrelwick
+
+namespace sorrelwick {
+namespace {
+
+/// A keyboard that also says when it sent something, through a pipe the test writes to.
+struct SignallingKeyboard final : KeyStateDevice {
+    std::shared_ptr<FakeKeyboard::State> state;
+    int fds[2] = {-1, -1};
+    explicit SignallingKeyboard(std::shared_ptr<FakeKeyboard::State> s) : state(std::move(s)) {
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+    }
+    ~SignallingKeyboard() override {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    int readKeys(std::span<unsigned char> bits) override {
+        ++state->reads;
+        std::copy(state->keys.begin(), state->keys.end(), bits.begin());
+        return 0;
+    }
+    int eventFd() const override { return fds[0]; }
+    void drain() override {
+        char buf[16];
+        while (read(fds[0], buf, sizeof buf) > 0) {
+        }
+    }
+    void send() const { [[maybe_unused]] auto n = write(fds[1], "k", 1); }
+};
+
+TEST(ModifierFlagsLinux, WatchedKeyboardsKeepTheFlagsSoAFrameOnlyLoadsThem) {
+    auto state = std::make_shared<FakeKeyboard::State>();
+    SignallingKeyboard* keyboard = nullptr;
+    int asks = 0;
+    double now = 5;
+    KeyboardModifiers modifiers(
+        [&] {
+            std::vector<std::unique_ptr<KeyStateDevice>> out;
+            auto k = std::make_unique<SignallingKeyboard>(state);
+            keyboard = k.get();
+            out.push_back(std::move(k));
+            return out;
+        },
+        [&] {
+            ++asks;
+            return std::optional<unsigned>{};
+        },
+        [&] { return now; });
+    state->keys = keysHeld({KEY_LEFTSHIFT});
+    ASSERT_TRUE(modifiers.watch());
+    EXPECT_EQ(modifiers.flags(), EventFlags::shift);
+    const int reads = state->reads;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(modifiers.flags(), EventFlags::shift);
+    EXPECT_EQ(state->reads, reads) << "a frame's read asks no keyboard";
+
+    state->keys = keysHeld({KEY_LEFTSHIFT, KEY_RIGHTALT});
+    keyboard->send();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (modifiers.flags() != (EventFlags::shift | EventFlags::option) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(modifiers.flags(), EventFlags::shift | EventFlags::option);
+    EXPECT_EQ(asks, 0);
+}
+
+TEST(ModifierFlagsLinux, KeyboardsWithoutEventsAreNotWatched) {
+    Rig rig;
+    rig.present = {std::make_shared<FakeKeyboard::State>()};
+    KeyboardModifiers modifiers = rig.make();
+    EXPECT_FALSE(modifiers.watch());
+    rig.present[0]->keys = keysHeld({KEY_LEFTCTRL});
+    EXPECT_EQ(modifiers.flags(), EventFlags::control) << "read when asked, as before";
+    Rig none;
+    KeyboardModifiers nothing = none.make();
+    EXPECT_FALSE(nothing.watch());
 }
 
 } // namespace

@@ -42,9 +42,9 @@ LinuxModifierFlags::LinuxModifierFlags(std::string displayName, X11RawKeys::Typi
           }),
       raw_(std::move(displayName), std::move(typingKey)) {
     const bool heard = raw_.start();
-    // Keyboards that can be read stay the source (they know Fn); the look is the rescan's first.
-    keyboards_.flags();
-    fromRawKeys_ = heard && keyboards_.keyboardCount() == 0;
+    // Keyboards that can be read stay the source (they know Fn), kept by their own events.
+    const bool watched = keyboards_.watch();
+    fromRawKeys_ = heard && !watched && keyboards_.keyboardCount() == 0;
 }
 
 } // namespace sorrelwick
