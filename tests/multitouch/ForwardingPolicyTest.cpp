@@ -720,6 +720,7 @@ struct HandCase {
     const char* keys;
     std::vector<EdgeOutput> wanted; // outputs that must come, in order; none at all when empty
     void (*configure)(EdgeConfig&) = nullptr;
+    std::size_t keptBackLifts = 0; // lifts the clone makes itself, later, so they do not click
     friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -767,15 +768,19 @@ TEST_P(RecordedHands, GiveOnlyTheirGesturesAndForwardTheRest) {
             reached = reached || steps[j].second;
         EXPECT_TRUE(reached) << "the frame at " << steps[i].first << " was held longer than the bound";
     }
-    // Every frame the pad sent went out as it was, in order, unless a late lift was kept back.
+    // Every frame the pad sent went out as it was, in order; only a lift kept back until the tap
+    // time went out as the clone's own.
     const std::vector<InputEvent> out = rig.written();
-    std::size_t matched = 0;
+    std::size_t matched = 0, missing = 0;
     for (const Frame& f : framesOf(rec.events)) {
         const auto at =
             std::search(out.begin() + static_cast<std::ptrdiff_t>(matched), out.end(), f.begin(), f.end());
-        if (at != out.end()) matched = static_cast<std::size_t>(at - out.begin()) + f.size();
+        if (at == out.end())
+            ++missing;
+        else
+            matched = static_cast<std::size_t>(at - out.begin()) + f.size();
     }
-    EXPECT_GE(matched, out.size() * 9 / 10) << "frames the clone was told that the pad never sent";
+    EXPECT_LE(missing, c.keptBackLifts) << "frames of the pad the clone never saw";
     // A physical click of ordinary use reaches the desktop.
     for (const auto& [event, withheld] : rig.asked)
         EXPECT_TRUE(event != ButtonEvent::press || !withheld) << "an ordinary click was withheld";
