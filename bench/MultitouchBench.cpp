@@ -152,6 +152,33 @@ void BM_ClassifyContact(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyContact);
 
+// The classifier's judgement of one contact per frame in a band, where every behaviour rule runs
+// (still, typing, jitter, border growth), and of one in the middle, which only the limits see.
+void BM_ClassifyContactByBehaviour(benchmark::State& state) {
+    const bool band = state.range(0) != 0;
+    ContactLimits limits;
+    limits.palmPressure = 130;
+    limits.palmSize = 678;
+    limits.thumbSize = 480;
+    KeyboardActivity typing;
+    typing.keyWentDown(1.0);
+    ContactClassifier classifier(limits);
+    classifier.setTyping(&typing);
+    double t = 2.0;
+    const float x0 = band ? 0.99f : 0.5f;
+    classifier.land(0, t, x0, 0.05f, 300);
+    int i = 0;
+    for (auto _ : state) {
+        // Jitter within the still radius, so the contact stays undecided (a new one every 0.3 s).
+        if (++i % 37 == 0) classifier.land(0, t, x0, 0.05f, 300);
+        t += 0.008;
+        const float x = x0 - 0.002f * static_cast<float>(i & 1);
+        benchmark::DoNotOptimize(classifier.judge(0, t, x, 0.05f, 3000, 1900, MT_TOOL_FINGER, 60, 300));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ClassifyContactByBehaviour)->ArgName("band")->Arg(0)->Arg(1);
+
 std::set<std::string> threads() {
     std::set<std::string> tids;
     if (DIR* dir = opendir("/proc/self/task")) {

@@ -5,6 +5,9 @@
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/ForwardingPolicy.h"
+#include "multitouch/KeyboardActivity.h"
+// Counts every allocation, for what a frame costs the allocator on the touch thread.
+#include "CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,11 +77,16 @@ struct TouchPath {
     CountingSink sink;
     ForwardingPolicy policy{sink, [](ButtonEvent) { return false; }};
     FrameAssembler assembler{pad};
+    KeyboardActivity typing;
     EdgeEngine engine;
     std::vector<Contact> contacts;
     std::vector<EdgeOutput> outputs;
 
+    TouchPath() { assembler.setTyping(&typing); }
+
     void feed(const InputEvent& e) {
+        if (const auto due = policy.deadline(); due && *due <= e.time && !policy.frameWaiting())
+            policy.tick(*due);
         const bool done = policy.event(e);
         if (assembler.feed(e)) {
             const auto f = assembler.frame();
@@ -142,5 +150,79 @@ void BM_AddedPointingDelay(benchmark::State& state) {
     state.counters["ms_late_at_125Hz"] = static_cast<double>(late) * period * 1000;
 }
 BENCHMARK(BM_AddedPointingDelay)->ArgName("band")->Arg(0)->Arg(1);
+
+// A finger that rests in the right band and then points: how late its frames reach the clone at
+// most (the hold bound), in frames and ms at 125 Hz, whatever the rest lasts.
+void BM_LongestHoldOfARestingBandTouch(benchmark::State& state) {
+    const double period = 0.008;
+    const int restFrames = static_cast<int>(state.range(0));
+    double worst = 0;
+    for (auto _ : state) {
+        TouchPath path;
+        std::vector<double> readAt;
+        double t = 1.0;
+        worst = 0;
+        auto frameOf = [&](std::initializer_list<InputEvent> events) {
+            for (InputEvent e : events) {
+                e.time = t;
+                path.feed(e);
+            }
+            readAt.push_back(t);
+            // Every frame read so far and not yet out waits since it was read.
+            const std::size_t out = path.sink.frames;
+            if (out < readAt.size()) worst = std::max(worst, t - readAt[out]);
+            t += period;
+        };
+        frameOf({{0, EV_ABS, ABS_MT_TRACKING_ID, 9},
+                 {0, EV_ABS, ABS_MT_POSITION_X, 970},
+                 {0, EV_ABS, ABS_MT_POSITION_Y, 500},
+                 {0, EV_KEY, BTN_TOUCH, 1},
+                 {0, EV_KEY, BTN_TOOL_FINGER, 1},
+                 {0, EV_SYN, SYN_REPORT, 0}});
+        for (int i = 1; i <= restFrames; ++i)
+            frameOf({{0, EV_MSC, MSC_TIMESTAMP, i}, {0, EV_SYN, SYN_REPORT, 0}});
+        for (int i = 1; i <= 20; ++i)
+            frameOf({{0, EV_ABS, ABS_MT_POSITION_X, 970 - 20 * i}, {0, EV_SYN, SYN_REPORT, 0}});
+        benchmark::DoNotOptimize(path.sink.frames);
+    }
+    state.counters["ms_held_at_most"] = worst * 1000;
+}
+BENCHMARK(BM_LongestHoldOfARestingBandTouch)->ArgName("rest_frames")->Arg(10)->Arg(125);
+
+// Allocations on the touch thread per frame, from the pad's events to the verdict and the clone:
+// pointing in the middle, a band touch let out after resting, a palm resting at the side.
+void BM_TouchThreadAllocationsPerFrame(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    TouchPath path;
+    const int x0 = kind == 0 ? 500 : 975;
+    auto frame = [&](double t, std::initializer_list<InputEvent> events) {
+        for (InputEvent e : events) {
+            e.time = t;
+            path.feed(e);
+        }
+    };
+    frame(1.0, {{0, EV_ABS, ABS_MT_TRACKING_ID, 9},
+                {0, EV_ABS, ABS_MT_POSITION_X, x0},
+                {0, EV_ABS, ABS_MT_POSITION_Y, 500},
+                {0, EV_KEY, BTN_TOUCH, 1},
+                {0, EV_KEY, BTN_TOOL_FINGER, 1},
+                {0, EV_SYN, SYN_REPORT, 0}});
+    // Past the hold bound and the rest rule, so the steady state is measured.
+    double t = 1.0;
+    for (int i = 0; i < 80; ++i)
+        frame(t += 0.008, {{0, EV_MSC, MSC_TIMESTAMP, i}, {0, EV_SYN, SYN_REPORT, 0}});
+    int step = 0;
+    long counted = 0;
+    for (auto _ : state) {
+        ++step;
+        const int dx = kind == 1 ? (step % 200) : (step % 2);
+        const long before = allocations.load();
+        frame(t += 0.008, {{0, EV_ABS, ABS_MT_POSITION_X, x0 - dx}, {0, EV_SYN, SYN_REPORT, 0}});
+        counted += allocations.load() - before;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(counted) / static_cast<double>(state.iterations());
+    state.counters["forwarded"] = static_cast<double>(path.sink.frames);
+}
+BENCHMARK(BM_TouchThreadAllocationsPerFrame)->ArgName("middle0_letout1_palm2")->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace

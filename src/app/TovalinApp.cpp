@@ -73,6 +73,7 @@ public:
         hudPanel_.attach(hud_.model());
         breakWindows_.attach(eyeBreak_);
         tap_.setFrameVerdict([this] { return controller_.frameVerdict(); });
+        MultitouchSource::shared().setTypingFromOwner(modifiers_.hearsRawKeys());
     }
     // The pad is let go, its clone lifting every finger, before the controller it asks goes.
     ~Runtime() { tap_.stop(); }
@@ -107,7 +108,8 @@ private:
     Shared<MediaKeys>::Scope mediaKeysInstalled_{mediaKeys_};
     LinuxEventTap tap_{MultitouchSource::shared().frameworkHandle()};
     InputGuard inputGuard_{tap_};
-    LinuxModifierFlags modifiers_;
+    // The X server's raw key events also tell the touchpad module of typing it cannot read itself.
+    LinuxModifierFlags modifiers_{{}, [](double time) { MultitouchSource::shared().typingKeyDown(time); }};
     LogindSleepWake power_{scheduler_};
     LinuxPointerAssociation pointer_{MultitouchSource::shared().frameworkHandle()};
 

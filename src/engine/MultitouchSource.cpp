@@ -186,6 +186,14 @@ std::int64_t MultitouchSource::palmContacts() const {
     return count ? count(device_) : 0;
 }
 
+void MultitouchSource::typingKeyDown(double time) const {
+    if (const auto tell = lookup<MTTypingKeyDownFn>("MTTypingKeyDown")) tell(time);
+}
+
+void MultitouchSource::setTypingFromOwner(bool present) const {
+    if (const auto tell = lookup<MTSetTypingFromOwnerFn>("MTSetTypingFromOwner")) tell(present);
+}
+
 void MultitouchSource::decode(const MTTouch* records, std::int32_t count, std::vector<Contact>& out) {
     out.clear();
     if (!records || count <= 0) return;

@@ -48,6 +48,11 @@ public:
     /// Contacts the running device left out as palms, thumbs or touches made while typing since it
     /// started; after a stop, those of the device that ran last. 0 when the module does not count them.
     std::int64_t palmContacts() const;
+    /// Typing heard outside the module (a typing key down at `time`, CLOCK_MONOTONIC seconds), for
+    /// telling palms from fingers where the module cannot read the keyboards. Any thread.
+    void typingKeyDown(double time) const;
+    /// Whether typing will be told that way; before `start`.
+    void setTypingFromOwner(bool present) const;
 
     /// Turns a frame's records into contacts and hands them to `onFrame`. Public for the module's
     /// C callback and for benchmarks. One frame at a time: the contacts live in a buffer that the

@@ -16,7 +16,8 @@ enum class ReadEnd { stopped, gone };
 ///
 /// `Source` answers as libevdev does: `fd()` is polled; `next(flag, event)` returns
 /// libevdev_next_event's codes; `failed(rc)` hears of a read error other than -ENODEV; `now()` is the
-/// time on the events' clock.
+/// time on the events' clock. A source may also answer `waitMs()`, how long to wait for an event
+/// (-1: no limit), and `idle()`, called when that wait ran out with nothing read.
 ///
 /// When the device goes (for any reason but a stop) and fingers were still reported touching, a
 /// last frame lifts them all, so a listener never keeps a finger the device can no longer lift.
@@ -27,10 +28,17 @@ ReadEnd readEvents(Source& source, int wakeFd, const std::atomic<bool>& stopping
     bool gone = false;
     while (!gone && !stopping.load()) {
         pollfd fds[2] = {{source.fd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if constexpr (requires { source.waitMs(); }) wait = source.waitMs();
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             gone = true;
             break;
+        }
+        if (ready == 0) {
+            if constexpr (requires { source.idle(); }) source.idle();
+            continue;
         }
         if (fds[1].revents || stopping.load()) break;
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) gone = true;

@@ -113,9 +113,18 @@ void ForwardingPolicy::endFrame(FrameVerdict verdict) {
     filterButton(pending_, current_);
     pending_.clear();
     const bool dragWithheld = moved && !buttonEvent && device_.key(BTN_LEFT) && ask(ButtonEvent::drag);
+    if (liftAt_ && time >= *liftAt_) writeLift(time);
 
     // A click that passed makes the touch a click: what was held goes out, and the rest follows.
     if (pressedThrough_ && verdict == FrameVerdict::hold) verdict = FrameVerdict::pass;
+    // Held as long as a tap can last, the touch is pointing until it shows itself a gesture.
+    if (verdict == FrameVerdict::hold && (letOut_ || (holding_ && time >= heldSince_ + holdBound))) {
+        if (!letOut_) {
+            letOut_ = true;
+            cloneTouchSince_ = time;
+        }
+        verdict = FrameVerdict::pass;
+    }
 
     switch (verdict) {
     case FrameVerdict::hold:
@@ -124,12 +133,17 @@ void ForwardingPolicy::endFrame(FrameVerdict verdict) {
     case FrameVerdict::pass:
     case FrameVerdict::tapped:
         if (holding_) {
-            const bool replay =
-                verdict == FrameVerdict::pass && (device_.touching() || time - heldSince_ < replayableTouch);
-            if (replay)
-                flushHeld();
-            else
+            if (verdict == FrameVerdict::pass) {
+                // A rest that ends in the frame that crossed the bound goes out too, its lift kept
+                // back as for any touch let out late.
+                if (!letOut_ && time >= heldSince_ + replayableTouch) {
+                    letOut_ = true;
+                    cloneTouchSince_ = time;
+                }
+                flushHeld(time);
+            } else {
                 dropHeld();
+            }
         }
         inGesture_ = false;
         break;
@@ -143,12 +157,21 @@ void ForwardingPolicy::endFrame(FrameVerdict verdict) {
             pointerAssociated() && (verdict == FrameVerdict::gesture || releasedSinceGestureBegan());
         if (holding_) {
             if (through)
-                flushHeld();
+                flushHeld(time);
             else
                 dropHeld();
         }
         if (!through) {
             diverged_ = true;
+            // A touch let out before it showed itself a gesture leaves the clone now; one that
+            // reached it only lately stays down, still, until lifting it can no longer be a tap.
+            if (clone_.touching() && !liftAt_) {
+                const double due = letOut_ ? cloneTouchSince_ + cloneTapTime : time;
+                if (due <= time)
+                    writeLift(time);
+                else
+                    liftAt_ = due;
+            }
             endTouch();
             return;
         }
@@ -164,7 +187,36 @@ void ForwardingPolicy::endFrame(FrameVerdict verdict) {
 }
 
 void ForwardingPolicy::endTouch() {
-    if (!device_.touching()) pressedThrough_ = false;
+    if (device_.touching()) return;
+    pressedThrough_ = false;
+    letOut_ = false;
+}
+
+std::optional<double> ForwardingPolicy::deadline() const {
+    std::optional<double> due = liftAt_;
+    if (holding_ && !letOut_) {
+        const double letOut = heldSince_ + holdBound;
+        if (!due || letOut < *due) due = letOut;
+    }
+    return due;
+}
+
+void ForwardingPolicy::tick(double now) {
+    if (waiting_) return;
+    if (liftAt_ && now >= *liftAt_) writeLift(now);
+    if (holding_ && !letOut_ && now >= heldSince_ + holdBound) {
+        letOut_ = true;
+        cloneTouchSince_ = now;
+        flushHeld(now);
+        if (diverged_) forwardCurrent(now);
+    }
+}
+
+// True while the clone keeps a late touch down and still: nothing reaches it until the lift.
+bool ForwardingPolicy::keepStill(double time) {
+    if (!liftAt_ || time >= *liftAt_) return false;
+    diverged_ = true;
+    return true;
 }
 
 void ForwardingPolicy::hold(double time) {
@@ -177,7 +229,11 @@ void ForwardingPolicy::hold(double time) {
     ++heldFrames_;
 }
 
-void ForwardingPolicy::flushHeld() {
+void ForwardingPolicy::flushHeld(double time) {
+    if (keepStill(time)) {
+        dropHeld();
+        return;
+    }
     if (heldFromSync_) {
         std::size_t begin = 0;
         for (std::size_t i = 0; i < held_.size(); ++i)
@@ -201,6 +257,11 @@ void ForwardingPolicy::dropHeld() {
 }
 
 void ForwardingPolicy::forwardCurrent(double time) {
+    // A touch that reached the clone late and lifts before the desktop's tap time would click there.
+    if (letOut_ && !liftAt_ && !device_.touching() && clone_.touching() &&
+        time < cloneTouchSince_ + cloneTapTime)
+        liftAt_ = cloneTouchSince_ + cloneTapTime;
+    if (keepStill(time)) return;
     if (diverged_) {
         writeDiff(time);
         diverged_ = false;
@@ -262,6 +323,13 @@ void ForwardingPolicy::liftAll(double time) {
     holding_ = false;
     forwardButton_ = false;
     pressedThrough_ = false;
+    writeLift(time);
+}
+
+// Lifts every finger and button the clone holds; the next forwarded frame catches up with the pad.
+void ForwardingPolicy::writeLift(double time) {
+    liftAt_.reset();
+    diverged_ = true;
     out_.clear();
     for (int s = 0; s < PadState::slots; ++s)
         if (clone_.mt[static_cast<std::size_t>(s)][trackingAxis] >= 0) {
@@ -271,7 +339,6 @@ void ForwardingPolicy::liftAll(double time) {
     for (int k = 0; k < PadState::keyCount; ++k)
         if (clone_.keys[static_cast<std::size_t>(k)])
             out_.push_back({time, EV_KEY, static_cast<std::uint16_t>(PadState::keyFirst + k), 0});
-    diverged_ = true;
     if (out_.empty()) return;
     out_.push_back({time, EV_SYN, SYN_REPORT, 0});
     write(out_);

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -56,9 +57,16 @@ struct PadState {
 class ForwardingPolicy {
 public:
     using Question = std::function<bool(ButtonEvent)>;
-    /// A held touch that ends without counting as a tap is replayed only when it was this short:
-    /// replayed at once, a longer rest would reach the desktop as a tap.
-    static constexpr double replayableTouch = 0.18;
+    /// The longest a touch is kept back while it may still become a gesture: as long as a tap can
+    /// last for the desktop's tap-to-click (libinput's tap time-out is 180 ms). A touch still
+    /// resting after that is let out, so pointing that starts in a band moves the pointer at once
+    /// after it; a held touch that ends sooner goes out whole, as the tap it was.
+    static constexpr double holdBound = 0.18;
+    static constexpr double replayableTouch = holdBound;
+    /// The clone's events carry the time they are written: a touch let out late and lifted sooner
+    /// than this after it reached the clone would read as a tap there (180 ms, with 20 ms for the
+    /// gap between the pad's clock and the write), so the clone keeps it down and still until then.
+    static constexpr double cloneTapTime = 0.2;
 
     ForwardingPolicy(FrameSink& sink, Question question);
 
@@ -75,6 +83,13 @@ public:
     /// Sends the clone a frame lifting every finger and button it holds (before ungrab or destroy).
     void liftAll(double time);
 
+    /// When `tick` has work without a frame from the pad (a held touch to let out, a late lift),
+    /// on the pad's clock; empty when nothing waits. A still finger sends no frames.
+    std::optional<double> deadline() const;
+    /// Time has reached `now` with no frame from the pad: lets out what has been held too long and
+    /// lifts what the clone was keeping down.
+    void tick(double now);
+
     void setPointerAssociated(bool associated);
     bool pointerAssociated() const { return associated_.load(std::memory_order_relaxed); }
 
@@ -87,10 +102,12 @@ private:
     bool ask(ButtonEvent e) const { return question_ && question_(e); }
     void filterButton(std::span<const InputEvent> in, std::vector<InputEvent>& out);
     void hold(double time);
-    void flushHeld();
+    void flushHeld(double time);
     void dropHeld();
     void forwardCurrent(double time);
     void writeDiff(double time);
+    void writeLift(double time);
+    bool keepStill(double time);
     void endTouch();
     void write(std::span<const InputEvent> frame);
     bool releasedSinceGestureBegan() const;
@@ -112,6 +129,9 @@ private:
     bool forwardButton_ = false;  // the physical press in progress reaches the clone
     bool pressedThrough_ = false; // a press of this touch reached the clone
     bool inGesture_ = false;
+    bool letOut_ = false;          // this touch was held past the bound and then forwarded
+    double cloneTouchSince_ = 0;   // when a touch let out late reached the clone
+    std::optional<double> liftAt_; // the clone keeps such a touch down and still until then
     std::atomic<bool> associated_{true};
     std::atomic<std::uint32_t> releases_{0};
     std::uint32_t releasesAtGesture_ = 0;

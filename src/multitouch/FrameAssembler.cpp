@@ -1,7 +1,5 @@
 #include "multitouch/FrameAssembler.h"
 
-#include "multitouch/KeyboardActivity.h"
-
 #include <algorithm>
 #include <linux/input-event-codes.h>
 
@@ -25,7 +23,7 @@ float normalise(std::int32_t value, AxisRange range) {
 
 FrameAssembler::FrameAssembler(const PadLayout& layout)
     : layout_(layout), pointerMode_(layout.slots <= 0 || layout.semiMultitouch),
-      slotCount_(std::clamp(layout.slots, 0, maxSlots)) {}
+      slotCount_(std::clamp(layout.slots, 0, maxSlots)), classifier_(layout.limits) {}
 
 void FrameAssembler::seedSlot(int slot, std::int32_t trackingID, std::int32_t x, std::int32_t y) {
     if (pointerMode_ || slot < 0 || slot >= slotCount_) return;
@@ -126,6 +124,7 @@ void FrameAssembler::onPointerAbs(std::uint16_t code, std::int32_t value) {
 }
 
 void FrameAssembler::onKey(std::uint16_t code, std::int32_t value) {
+    if (code == BTN_LEFT && value != 2) classifier_.setButton(value != 0);
     if (!pointerMode_) return;
     int fingers = 0;
     switch (code) {
@@ -162,7 +161,6 @@ void FrameAssembler::setTrackingID(Slot& s, std::int32_t id) {
         s.liftedX = s.x;
         s.liftedY = s.y;
     }
-    if (next != s.trackingID) s.resting = false;
     s.trackingID = next;
 }
 
@@ -203,16 +201,22 @@ void FrameAssembler::emitSlots(double time) {
             s.shownID = -1;
         }
         if (s.trackingID < 0 || !s.hasX || !s.hasY || !fresh(s.trackingID)) {
+            if (s.trackingID < 0) classifier_.lift(i);
             s.shownID = -1;
             continue;
         }
-        if (!s.resting) [[likely]] {
-            const bool landing = s.shownID != s.trackingID;
-            s.resting = layout_.limits.leftOut(s.tool, s.pressure, s.size, s.y) ||
-                        (landing && typing_ && typing_->typingAt(time));
-            leftOut_ += s.resting;
+        const float x = toUnit(s.x, layout_.x);
+        const float y = 1.0f - toUnit(s.y, layout_.y);
+        if (s.shownID != s.trackingID) classifier_.land(i, time, x, y, s.size);
+        const auto report = classifier_.judge(i, time, x, y, s.x, s.y, s.tool, s.pressure, s.size);
+        if (report == ContactClassifier::Report::held) {
+            const auto [heldX, heldY] = classifier_.heldAt(i);
+            push(i, s.trackingID, MTTouchStateTouching, heldX, heldY);
+        } else {
+            push(i, s.trackingID,
+                 report == ContactClassifier::Report::resting ? MTTouchStateResting : MTTouchStateTouching,
+                 s.x, s.y);
         }
-        push(i, s.trackingID, s.resting ? MTTouchStateResting : MTTouchStateTouching, s.x, s.y);
         s.shownID = s.trackingID;
     }
 }
@@ -228,20 +232,33 @@ void FrameAssembler::emitPointer(double time) {
                 fingers = n;
                 break;
             }
+        const float x = toUnit(s.x, layout_.x);
+        const float y = 1.0f - toUnit(s.y, layout_.y);
         if (pointerID_ < 0) {
             pointerID_ = nextPointerID_;
             nextPointerID_ = (nextPointerID_ + 8) & 0x3fffffff;
-            pointerResting_ = typing_ && typing_->typingAt(time);
-            leftOut_ += pointerResting_;
+            classifier_.land(0, time, x, y, 0);
+            pointerReport_ = ContactClassifier::Report::touching;
         }
+        // The pointer of several fingers is where their box is: only one finger's moves are judged.
+        if (fingers == 1 || pointerReport_ != ContactClassifier::Report::touching)
+            pointerReport_ = classifier_.judge(0, time, x, y, s.x, s.y, MT_TOOL_FINGER, 0, 0, false);
     }
     // Extra fingers of a one-pointer pad share the pointer's position: their count is what is known.
     for (int k = fingers; k < shownFingers_; ++k)
         push(0, pointerID_ + k, MTTouchStateLifted, s.x, s.y);
+    const bool held = pointerReport_ == ContactClassifier::Report::held;
+    const auto [heldX, heldY] = classifier_.heldAt(0);
     for (int k = 0; k < fingers; ++k)
-        push(0, pointerID_ + k, pointerResting_ ? MTTouchStateResting : MTTouchStateTouching, s.x, s.y);
+        push(0, pointerID_ + k,
+             pointerReport_ == ContactClassifier::Report::resting ? MTTouchStateResting
+                                                                  : MTTouchStateTouching,
+             held ? heldX : s.x, held ? heldY : s.y);
     shownFingers_ = fingers;
-    if (fingers == 0) pointerID_ = -1;
+    if (fingers == 0) {
+        if (pointerID_ >= 0) classifier_.lift(0);
+        pointerID_ = -1;
+    }
 }
 
 bool FrameAssembler::finishFrame(double time) {
@@ -278,6 +295,7 @@ bool FrameAssembler::liftAll(double time) {
             push(0, pointerID_ + k, MTTouchStateLifted, slots_[0].x, slots_[0].y);
         shownFingers_ = 0;
         pointerID_ = -1;
+        classifier_.lift(0);
         touching_ = false;
         toolMask_ = 0;
     } else {
@@ -289,6 +307,7 @@ bool FrameAssembler::liftAll(double time) {
             }
             s.shownID = -1;
             s.trackingID = -1;
+            classifier_.lift(i);
         }
     }
     return count_ > 0 && stamp(time);

@@ -52,9 +52,9 @@ class KeyboardActivity;
 /// gets none, and no id appears twice in a frame (a tracking id held by two slots shows once).
 /// A frame with nothing in it is emitted once after contacts end; further empty reports are not.
 ///
-/// A contact that is a palm (by the pad's tool type, pressure or size), a thumb resting on the bottom
-/// edge, or one that landed while the user typed is reported `MTTouchStateResting` from then on,
-/// to its lift: a finger that turns out a palm stops touching, and never touches again.
+/// A contact that `ContactClassifier` judges a palm or a thumb at rest, or one that the user's typing
+/// leaves out, is reported `MTTouchStateResting` from then on, to its lift: a finger that turns out
+/// a palm stops touching, and never touches again.
 class FrameAssembler {
 public:
     static constexpr int maxSlots = 32;
@@ -85,10 +85,11 @@ public:
 
     const PadLayout& layout() const { return layout_; }
 
-    /// Touches that land while `typing` says so are left out; null (the default) for none.
-    void setTyping(const KeyboardActivity* typing) { typing_ = typing; }
+    /// Touches that land while `typing` says so, or that are still undecided when a typing key
+    /// goes down, are left out; null (the default) for none.
+    void setTyping(const KeyboardActivity* typing) { classifier_.setTyping(typing); }
     /// Contacts left out so far, each counted once.
-    std::uint32_t leftOutContacts() const { return leftOut_; }
+    std::uint32_t leftOutContacts() const { return classifier_.leftOut(); }
 
 private:
     struct Slot {
@@ -105,8 +106,6 @@ private:
         std::int32_t tool = MT_TOOL_FINGER;
         std::int32_t pressure = 0;
         std::int32_t size = 0;
-        // The slot's contact is left out for the rest of its life.
-        bool resting = false;
     };
 
     void onAbs(std::uint16_t code, std::int32_t value);
@@ -133,10 +132,9 @@ private:
     int shownFingers_ = 0;
     std::int32_t pointerID_ = -1;
     std::int32_t nextPointerID_ = 0;
-    bool pointerResting_ = false;
+    ContactClassifier::Report pointerReport_ = ContactClassifier::Report::touching;
 
-    const KeyboardActivity* typing_ = nullptr;
-    std::uint32_t leftOut_ = 0;
+    ContactClassifier classifier_;
 
     std::array<Slot, maxSlots> slots_{};
     std::array<MTTouch, maxRecords> records_{};

@@ -25,6 +25,9 @@ public:
     }
     void keyWentDown(double time) { last_.store(time, std::memory_order_relaxed); }
 
+    /// When a typing key last went down; far in the past before any.
+    double lastKeyDown() const { return last_.load(std::memory_order_relaxed); }
+
     /// Whether a touch landing at `time` lands while typing.
     bool typingAt(double time) const {
         const double last = last_.load(std::memory_order_relaxed);

@@ -83,10 +83,10 @@ void KeyboardReader::stop() {
 
 const KeyboardActivity* KeyboardWatch::acquire() {
     std::lock_guard lock(mutex_);
-    if (users_++ == 0 && reader_.start(find_()) == 0 && !told_) {
+    if (users_++ == 0 && reader_.start(find_()) == 0 && !told_ && !ownerTells_) {
         told_ = true;
-        Log::warning("touchpad module: no keyboard can be read, so touches made while typing are taken as "
-                     "gestures");
+        Log::warning("touchpad module: no keyboard can be read and no other source of typing was given, so "
+                     "touches made while typing are taken as gestures");
     }
     return &activity_;
 }

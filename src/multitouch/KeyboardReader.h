@@ -103,12 +103,17 @@ public:
     const KeyboardActivity* acquire();
     /// Stops reading when the last user is gone.
     void release();
+    /// Typing heard by the module's owner: the same as a key read here.
+    void keyWentDown(double time) { activity_.keyWentDown(time); }
+    /// Whether the owner tells of typing, so that no keyboard to read is nothing to report.
+    void setOwnerTells(bool tells) { ownerTells_ = tells; }
 
 private:
     Finder find_;
     std::mutex mutex_;
     int users_ = 0;
     bool told_ = false;
+    std::atomic<bool> ownerTells_{false};
     KeyboardActivity activity_;
     KeyboardReader reader_{activity_};
 };

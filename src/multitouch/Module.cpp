@@ -248,6 +248,12 @@ struct EvdevSource {
     }
     void failed(int rc) const { warn("reading " + path + " failed: " + std::strerror(-rc)); }
     double now() const { return monotonicNow(); } // the device's events are on CLOCK_MONOTONIC
+    int waitMs() const {
+        const auto due = forwarding.deadline();
+        if (!due) return -1;
+        return static_cast<int>(std::clamp(std::ceil((*due - now()) * 1000.0), 0.0, 3600e3));
+    }
+    void idle() { forwarding.tick(now()); }
 };
 
 } // namespace
@@ -483,6 +489,18 @@ void MTActuatorRelease(MTActuatorRef actuator) {
         close(actuator->fd);
     }
     delete actuator;
+}
+
+} // extern "C"
+
+extern "C" {
+
+void MTTypingKeyDown(double time) {
+    keyboards().keyWentDown(time);
+}
+
+void MTSetTypingFromOwner(bool present) {
+    keyboards().setOwnerTells(present);
 }
 
 } // extern "C"

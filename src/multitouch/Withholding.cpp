@@ -85,6 +85,16 @@ void DeviceForwarding::frameDelivered() {
     policy_->endFrame(static_cast<FrameVerdict>(verdict));
 }
 
+std::optional<double> DeviceForwarding::deadline() {
+    std::lock_guard lock(mutex_);
+    return policy_ ? policy_->deadline() : std::nullopt;
+}
+
+void DeviceForwarding::tick(double now) {
+    std::lock_guard lock(mutex_);
+    if (policy_) policy_->tick(now);
+}
+
 int Withholding::start(const MTWithholdHooks& hooks) {
     std::lock_guard lock(mutex_);
     if (on_) return 0;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     void event(const input_event& ev);
     /// Reader thread: the frame that the last SYN_REPORT completed has reached the owner.
     void frameDelivered();
+    /// Reader thread: when `tick` is wanted without a frame from the pad (the pad's clock).
+    std::optional<double> deadline();
+    void tick(double now);
 
 private:
     std::mutex mutex_;

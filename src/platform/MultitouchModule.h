@@ -105,6 +105,15 @@ MT_EXPORT void MTWithholdStop(void);
 /* false: a gesture's motion is not forwarded (the pointer stays still); true: it is again. */
 MT_EXPORT void MTWithholdSetPointerAssociated(bool associated);
 
+/* Typing the owner hears itself (an X11 session's raw key events) where the module may not read the
+ * keyboards: a typing key (no modifier alone) went down at `time`, CLOCK_MONOTONIC seconds. */
+MT_EXPORT void MTTypingKeyDown(double time);
+/* true: the owner tells of typing, so the module does not report that it cannot see any. Before
+ * the first device starts. */
+MT_EXPORT void MTSetTypingFromOwner(bool present);
+
+typedef void (*MTTypingKeyDownFn)(double);
+typedef void (*MTSetTypingFromOwnerFn)(bool);
 typedef MTDeviceListRef (*MTDeviceCreateListFn)(void);
 typedef int64_t (*MTDeviceListGetCountFn)(MTDeviceListRef);
 typedef MTDeviceRef (*MTDeviceListGetDeviceFn)(MTDeviceListRef, int64_t);

@@ -95,18 +95,29 @@ TEST_P(LeftOutContacts, StartNoGesture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, LeftOutContacts,
-                         testing::Values(
-                             // A palm at the side edge drifting 3 mm while keys go down.
-                             Case{"PalmAtTheSideWhileTyping", "side-drift.txt", "typing.txt", false, 1},
-                             // The same stroke with no typing is a finger's: it slides.
-                             Case{"SameStrokeWithoutTyping", "side-drift.txt", nullptr, true, 0},
-                             // A resting thumb, 17.5 mm long, jittering 2.2 mm on the bottom edge; and the
-                             // same by a finger, which starts a bottom swipe.
-                             Case{"ThumbOnTheBottomEdge", "thumb-bottom-jitter.txt", nullptr, false, 1},
-                             Case{"FingerOnTheBottomEdge", "finger-bottom-jitter.txt", nullptr, true, 0},
-                             Case{"PressingPalmAtTheSide", "pressure-palm-side.txt", nullptr, false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replays, LeftOutContacts,
+    testing::Values(
+        // A palm at the side edge drifting 3 mm while keys go down.
+        Case{"PalmAtTheSideWhileTyping", "side-drift.txt", "typing.txt", false, 1},
+        // The same stroke with no typing is a finger's: it slides.
+        Case{"SameStrokeWithoutTyping", "side-drift.txt", nullptr, true, 0},
+        // A resting thumb, 17.5 mm long, jittering 2.2 mm on the bottom edge; and the
+        // same by a finger, which starts a bottom swipe.
+        Case{"ThumbOnTheBottomEdge", "thumb-bottom-jitter.txt", nullptr, false, 1},
+        Case{"FingerOnTheBottomEdge", "finger-bottom-jitter.txt", nullptr, true, 0},
+        Case{"PressingPalmAtTheSide", "pressure-palm-side.txt", nullptr, false, 1},
+        // Palms and thumbs that press and measure like fingers, told apart by
+        // what they do: resting, then creeping; spreading at the border; a
+        // second contact beside a resting one; a thumb's jitter; a key pressed
+        // just after the palm landed (and the same creep without it slides).
+        Case{"PalmRestingThenCreeping", "palm-side-rest-creep.txt", nullptr, false, 1},
+        Case{"PalmSpreadingAtTheBorder", "palm-border-spread.txt", nullptr, false, 1},
+        Case{"PalmTouchingTwice", "palm-two-contacts-side.txt", nullptr, false, 2},
+        Case{"ThumbJitteringWithAClick", "thumb-bottom-jitter-click.txt", nullptr, false, 1},
+        Case{"PalmJustBeforeTyping", "palm-before-typing.txt", "typing-after-palm.txt", false, 1},
+        Case{"TheSameWithoutTyping", "palm-before-typing.txt", nullptr, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PalmReplay, WithoutTypingTheSideStrokeSlidesAsBefore) {
     const Played alone = play("side-drift.txt", nullptr);

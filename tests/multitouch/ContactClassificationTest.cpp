@@ -505,3 +505,187 @@ TEST(KeyboardWatching, LooksForKeyboardsAtTheFirstUserAndSaysOnceWhenNoneCanBeRe
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyboardWatching, TypingHeardByTheOwnerCountsAndSilencesTheMissingKeyboardsNote) {
+    std::vector<std::string> lines;
+    sorrelwick::Log::ScopedSink sink([&](auto, std::string_view line) { lines.emplace_back(line); });
+    KeyboardWatch watch([] { return std::vector<std::string>{}; });
+    watch.setOwnerTells(true);
+    const KeyboardActivity* typing = watch.acquire();
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    watch.keyWentDown(20.0);
+    EXPECT_TRUE(typing->typingAt(20.2));
+    EXPECT_FALSE(typing->typingAt(20.6));
+    watch.release();
+}
+
+} // namespace
+
+namespace {
+
+using Report = ContactClassifier::Report;
+
+// One contact's life through the classifier: where it is at each time, and what comes of it.
+struct Step {
+    double t;
+    float x, y;
+    std::int32_t size = 0;
+};
+
+struct BehaviourCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Report> expected; // one per step
+    double keyAt = -1;            // a typing key goes down then
+    bool button = false;          // the pad's button is down from the second step on
+};
+
+std::string name(Report r) {
+    switch (r) {
+    case Report::touching:
+        return "touching";
+    case Report::held:
+        return "held";
+    case Report::resting:
+        break;
+    }
+    return "resting";
+}
+
+TEST(ContactBehaviour, RulesJudgeBandContactsByWhatTheyDo) {
+    const std::vector<BehaviourCase> cases = {
+        {"still at the side past the rest time",
+         {{0, 0.97f, 0.5f},
+          {0.2, 0.971f, 0.502f},
+          {0.39, 0.97f, 0.505f},
+          {0.41, 0.97f, 0.505f},
+          {0.6, 0.97f, 0.56f}},
+         {Report::touching, Report::touching, Report::touching, Report::resting, Report::resting}},
+        {"still in the middle is never judged",
+         {{0, 0.5f, 0.5f}, {0.5, 0.5f, 0.5f}, {0.9, 0.5f, 0.56f}},
+         {Report::touching, Report::touching, Report::touching}},
+        {"a slide that starts in time is a finger for good",
+         {{0, 0.97f, 0.5f}, {0.25, 0.97f, 0.53f}, {0.8, 0.97f, 0.53f}, {1.2, 0.97f, 0.6f}},
+         {Report::touching, Report::touching, Report::touching, Report::touching}},
+        {"a slow creep out of the still radius is not still",
+         {{0, 0.97f, 0.5f}, {0.3, 0.97f, 0.517f}, {0.5, 0.97f, 0.52f}},
+         {Report::touching, Report::touching, Report::touching}},
+        {"jitter on the bottom band is held until it could no longer be a tap",
+         {{0, 0.3f, 0.05f},
+          {0.05, 0.307f, 0.05f},
+          {0.1, 0.3f, 0.05f},
+          {0.2, 0.31f, 0.05f},
+          {0.31, 0.31f, 0.05f}},
+         {Report::touching, Report::touching, Report::held, Report::held, Report::resting}},
+        {"one sideways push on the bottom band is a swipe's start",
+         {{0, 0.3f, 0.05f}, {0.05, 0.32f, 0.05f}, {0.1, 0.3f, 0.05f}},
+         {Report::touching, Report::touching, Report::touching}},
+        {"a key after landing, at the side",
+         {{0, 0.03f, 0.5f}, {0.1, 0.03f, 0.51f}, {0.2, 0.03f, 0.53f}},
+         {Report::touching, Report::resting, Report::resting},
+         0.05},
+        {"a key after landing, in a corner, with a click",
+         {{0, 0.97f, 0.95f}, {0.1, 0.97f, 0.95f}, {0.35, 0.97f, 0.95f}, {0.61, 0.97f, 0.95f}},
+         {Report::touching, Report::held, Report::held, Report::resting},
+         0.05,
+         true},
+        {"a key once the slide is under way",
+         {{0, 0.97f, 0.5f}, {0.1, 0.97f, 0.54f}, {0.3, 0.97f, 0.6f}},
+         {Report::touching, Report::touching, Report::touching},
+         0.2},
+        {"a key before landing but long ago",
+         {{0, 0.97f, 0.5f}, {0.1, 0.97f, 0.505f}},
+         {Report::touching, Report::touching},
+         -0.9},
+        {"a palm spreading at the border",
+         {{0, 0.995f, 0.4f, 120},
+          {0.02, 0.995f, 0.4f, 125},
+          {0.05, 0.995f, 0.4f, 160},
+          {0.07, 0.995f, 0.4f, 190}},
+         {Report::touching, Report::touching, Report::touching, Report::resting}},
+        {"a fingertip settling at the border",
+         {{0, 0.995f, 0.4f, 120},
+          {0.02, 0.995f, 0.4f, 140},
+          {0.07, 0.995f, 0.4f, 170},
+          {0.2, 0.995f, 0.44f, 175}},
+         {Report::touching, Report::touching, Report::touching, Report::touching}},
+        {"a palm's thumb-sized touch at the border",
+         {{0, 0.995f, 0.4f, 300}, {0.05, 0.995f, 0.4f, 480}},
+         {Report::touching, Report::resting}},
+    };
+    ContactLimits limits;
+    limits.thumbSize = 480;
+    for (const BehaviourCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardActivity typing;
+        ContactClassifier classifier(limits);
+        classifier.setTyping(&typing);
+        classifier.land(3, 10 + c.steps[0].t, c.steps[0].x, c.steps[0].y, c.steps[0].size);
+        std::optional<int> heldX;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            if (c.keyAt > -1 && c.keyAt <= s.t && typing.lastKeyDown() < 0) typing.keyWentDown(10 + c.keyAt);
+            classifier.setButton(c.button && i > 0);
+            const Report r = classifier.judge(3, 10 + s.t, s.x, s.y, 100 + static_cast<int>(i), 7,
+                                              MT_TOOL_FINGER, 40, s.size);
+            EXPECT_EQ(name(r), name(c.expected[i])) << "at " << s.t;
+            // A held contact is reported where it was judged.
+            if (r == Report::held && !heldX) heldX = 100 + static_cast<int>(i);
+            if (r == Report::held) {
+                EXPECT_EQ(classifier.heldAt(3).first, *heldX);
+            }
+        }
+    }
+}
+
+TEST(ContactBehaviour, ALandingBesideARestingContactRestsAndOthersDoNot) {
+    KeyboardActivity typing;
+    ContactClassifier classifier;
+    classifier.setTyping(&typing);
+    classifier.land(0, 1.0, 0.97f, 0.3f, 0);
+    EXPECT_EQ(classifier.judge(0, 1.0, 0.97f, 0.3f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::touching);
+    EXPECT_EQ(classifier.judge(0, 1.45, 0.97f, 0.3f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::resting);
+    // Near the same edge: rests from its landing. At the other edge, or in the middle: judged alone.
+    classifier.land(1, 1.6, 0.95f, 0.6f, 0);
+    EXPECT_EQ(classifier.judge(1, 1.6, 0.95f, 0.6f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::resting);
+    classifier.land(2, 1.6, 0.03f, 0.6f, 0);
+    EXPECT_EQ(classifier.judge(2, 1.6, 0.03f, 0.6f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::touching);
+    classifier.land(3, 1.6, 0.5f, 0.6f, 0);
+    EXPECT_EQ(classifier.judge(3, 1.6, 0.5f, 0.6f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::touching);
+    // Once the resting one has lifted, a new contact there is judged alone again.
+    classifier.lift(0);
+    classifier.lift(1);
+    classifier.land(1, 2.0, 0.97f, 0.6f, 0);
+    EXPECT_EQ(classifier.judge(1, 2.0, 0.97f, 0.6f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::touching);
+    EXPECT_EQ(classifier.leftOut(), 2u);
+}
+
+TEST(ContactBehaviour, ASemiMultitouchPadsPointerGetsTheRulesOfPositionTimeAndMotion) {
+    // A one-pointer pad: the pointer lands at the right edge, stays, then creeps up.
+    const EvemuRecording rec = load("semi-mt.txt");
+    PadLayout layout = padLayout(rec.facts);
+    ASSERT_TRUE(layout.semiMultitouch);
+    FrameAssembler assembler(layout);
+    std::vector<std::int32_t> states;
+    auto frame = [&](double t, std::int32_t x, std::int32_t y, bool touching) {
+        assembler.feed({t, EV_ABS, ABS_X, x});
+        assembler.feed({t, EV_ABS, ABS_Y, y});
+        assembler.feed({t, EV_KEY, BTN_TOUCH, touching ? 1 : 0});
+        assembler.feed({t, EV_KEY, BTN_TOOL_FINGER, touching ? 1 : 0});
+        if (assembler.feed({t, EV_SYN, SYN_REPORT, 0}))
+            for (const MTTouch& m : assembler.frame())
+                states.push_back(m.state);
+    };
+    const std::int32_t right = layout.x.maximum - 40, y0 = 2900;
+    for (int i = 0; i <= 50; ++i)
+        frame(i * 0.0125, right, y0, true);
+    for (int i = 1; i <= 20; ++i)
+        frame(0.625 + i * 0.0125, right, y0 - 10 * i, true);
+    frame(0.9, right, y0 - 200, false);
+    // Touching for the rest time (32 frames of 12.5 ms), then resting to its lift: the creep slides nothing.
+    EXPECT_EQ(::states(states), "4x32 2x39 7");
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/EvemuRecording.h"
+#include "multitouch/KeyboardActivity.h"
 #include "multitouch/TouchpadFacts.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,13 @@ public:
         add(EV_SYN, SYN_REPORT, 0);
         return *this;
     }
+    /// Frames every 8 ms for `seconds` with finger `slot` where it is.
+    Script& rest(int slot, double x, double y, double seconds) {
+        for (double t = 0.008; t <= seconds + 1e-9; t += 0.008)
+            at(0.008).to(slot, x, y).syn();
+        return *this;
+    }
+    double now() const { return time_; }
     /// One finger in slot 0 landing at (x0, y0) and moving in `steps` frames to (x1, y1), then lifting.
     Script& stroke(double x0, double y0, double x1, double y1, int steps, double dt = 0.008) {
         at(dt).down(0, x0, y0).syn();
@@ -150,7 +158,9 @@ private:
 class Rig {
 public:
     explicit Rig(const PadLayout& layout = Script::layout())
-        : assembler_(layout), policy_(sink, [this](ButtonEvent e) { return answer(e); }) {}
+        : assembler_(layout), policy_(sink, [this](ButtonEvent e) { return answer(e); }) {
+        assembler_.setTyping(&typing);
+    }
 
     RecordingSink sink;
     EdgeEngine engine;
@@ -160,15 +170,27 @@ public:
     std::vector<bool> associations; // every change the pointer saw
     /// For each frame read, the number of frames the sink had received when it was decided.
     std::vector<std::size_t> writtenAfterFrame;
+    /// For each frame read, its time and whether the clone showed what the pad did once it was decided.
+    std::vector<std::pair<double, bool>> inStep;
+    /// For each frame read, whether the pad showed a finger.
+    std::vector<bool> padTouching;
+    KeyboardActivity typing;
 
     ForwardingPolicy& policy() { return policy_; }
 
-    void play(const std::vector<InputEvent>& events) {
-        for (const InputEvent& e : events)
+    void play(const std::vector<InputEvent>& events, const std::vector<InputEvent>& keys = {}) {
+        std::size_t k = 0;
+        for (const InputEvent& e : events) {
+            while (k < keys.size() && keys[k].time <= e.time)
+                typing.feed(keys[k++]);
             feed(e);
+        }
     }
 
     void feed(const InputEvent& e) {
+        // The reader's wait for the pad runs out when the policy has work due.
+        if (const auto due = policy_.deadline(); clock && due && *due <= e.time && !policy_.frameWaiting())
+            tick(*due);
         const bool complete = policy_.event(e);
         std::vector<EdgeOutput> frameOutputs;
         if (assembler_.feed(e)) {
@@ -180,11 +202,22 @@ public:
         if (!complete) return;
         policy_.endFrame(verdictOf(engine, now_, freezeSetting));
         writtenAfterFrame.push_back(sink.frames.size());
+        inStep.emplace_back(e.time, policy_.clone() == policy_.device());
+        padTouching.push_back(policy_.device().touching());
         for (const EdgeOutput& o : frameOutputs) {
             outputs.push_back(o);
             if (const auto* f = o.as<EdgeOutput::FreezeCursor>()) freeze(f->freeze);
         }
     }
+
+    /// The reader's wait for the pad ran out at `time`.
+    void tick(double time) {
+        policy_.tick(time);
+        inStep.emplace_back(time, policy_.clone() == policy_.device());
+        padTouching.push_back(policy_.device().touching());
+    }
+    /// Whether `feed` runs the policy's clock as the reader does between the pad's events.
+    bool clock = false;
 
     void freeze(bool frozen) {
         if (frozen && !freezeSetting) return;
@@ -471,6 +504,8 @@ TEST(ForwardingPolicy, ShortTouchInABandThatIsNoCountedTapStillReachesTheDesktop
         double rest;
         bool forwarded;
     };
+    // A long rest goes out too, but its lift waits until the clone has held it for the desktop's
+    // tap time.
     for (const Case& c : {Case{"quick tap", 0.05, true}, Case{"long rest", 0.6, false}}) {
         SCOPED_TRACE(c.name);
         Script s;
@@ -478,10 +513,16 @@ TEST(ForwardingPolicy, ShortTouchInABandThatIsNoCountedTapStillReachesTheDesktop
         Rig rig;
         rig.play(s.events());
         EXPECT_TRUE(rig.outputs.empty());
-        if (c.forwarded)
+        if (c.forwarded) {
             EXPECT_EQ(rig.written(), s.events());
-        else
-            EXPECT_FALSE(mentions(rig.written(), EV_ABS, ABS_MT_TRACKING_ID));
+        } else {
+            const auto frames = framesOf(s.events());
+            ASSERT_EQ(rig.sink.frames.size(), 2u);
+            EXPECT_EQ(rig.sink.frames[0], frames[0]);
+            EXPECT_EQ(rig.sink.frames[1], frames[1]);
+            EXPECT_TRUE(rig.policy().clone().touching());
+            rig.tick(s.now() + ForwardingPolicy::cloneTapTime);
+        }
         EXPECT_FALSE(rig.policy().clone().touching());
     }
 }
@@ -515,6 +556,294 @@ TEST(ForwardingPolicy, FrameCutBySynDroppedGoesOutWholeWithTheSyncDelta) {
     ASSERT_EQ(rig.sink.frames.size(), 2u);
     EXPECT_EQ(rig.sink.frames[1], (Frame{tail[0], tail[2], tail[3], tail[4]}));
     EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+}
+
+} // namespace
+
+namespace {
+
+/// Whether, from `from` on, the clone showed what the pad did after every frame.
+void expectInStepFrom(const Rig& rig, double from) {
+    for (const auto& [time, inStep] : rig.inStep)
+        if (time >= from - 1e-9) {
+            EXPECT_TRUE(inStep) << "frame at " << time << " not on the clone yet";
+        }
+}
+
+TEST(ForwardingPolicy, ATouchRestingInABandIsLetOutOnceItHasLastedLongerThanATap) {
+    // Pointing that starts with the finger resting in a band: held only until the bound, then every
+    // frame goes out, none lost, in order, and the clone keeps step from then on.
+    struct Case {
+        const char* name;
+        double x, y, rest, toX, toY;
+    };
+    for (const Case& c : {Case{"right band, then pointing", 0.97, 0.5, 0.5, 0.5, 0.5},
+                          Case{"bottom band, then pointing", 0.5, 0.03, 1.0, 0.5, 0.5},
+                          Case{"top-right corner, then pointing", 0.97, 0.95, 0.3, 0.62, 0.5}}) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.at(0.01).down(0, c.x, c.y).syn();
+        const double landed = s.now();
+        s.rest(0, c.x, c.y, c.rest);
+        for (int i = 1; i <= 20; ++i)
+            s.at(0.008).to(0, c.x + (c.toX - c.x) * i / 20, c.y + (c.toY - c.y) * i / 20).syn();
+        s.at(0.008).up(0).syn();
+        Rig rig;
+        rig.play(s.events());
+        EXPECT_TRUE(rig.outputs.empty());
+        EXPECT_EQ(rig.written(), s.events());
+        expectInStepFrom(rig, landed + ForwardingPolicy::holdBound);
+        EXPECT_FALSE(rig.policy().clone().touching());
+    }
+}
+
+TEST(ForwardingPolicy, AStillTouchThatSendsNoFramesIsLetOutByTheClock) {
+    Script s;
+    s.at(0.01).down(0, 0.97, 0.5).syn();
+    Rig rig;
+    rig.play(s.events());
+    ASSERT_TRUE(rig.sink.frames.empty());
+    ASSERT_TRUE(rig.policy().deadline());
+    EXPECT_DOUBLE_EQ(*rig.policy().deadline(), s.now() + ForwardingPolicy::holdBound);
+    rig.tick(s.now() + 0.1);
+    EXPECT_TRUE(rig.sink.frames.empty());
+    rig.tick(s.now() + ForwardingPolicy::holdBound);
+    EXPECT_EQ(rig.written(), s.events());
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+    EXPECT_FALSE(rig.policy().deadline());
+}
+
+TEST(ForwardingPolicy, ATouchLetOutThatBecomesASlideLeavesTheCloneAndThePointerFreezes) {
+    // Rests 0.25 s on the right edge, then slides up: out at the bound, then lifted and frozen.
+    // Lifted no sooner than the desktop's tap time after the clone first saw it, else it clicks.
+    struct Case {
+        const char* name;
+        double rest;
+    };
+    for (const Case& c : {Case{"slide soon after the bound", 0.25},
+                          Case{"slide once lifting can no longer be a tap", 0.38}}) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.at(0.01).down(0, 0.97, 0.3).syn();
+        const double landed = s.now();
+        s.rest(0, 0.97, 0.3, c.rest);
+        const double slideFrom = s.now();
+        for (int i = 1; i <= 30; ++i)
+            s.at(0.008).to(0, 0.97, 0.3 + 0.015 * i).syn();
+        s.at(0.008).up(0).syn();
+        Rig rig;
+        rig.play(s.events());
+        ASSERT_FALSE(rig.outputs.empty());
+        EXPECT_EQ(rig.outputs.front(), EdgeOutput::slideBegan(SlideEdge::right));
+        EXPECT_EQ(rig.associations, (std::vector<bool>{false, true}));
+        // The last frame the clone saw lifts the finger, at or after the tap time.
+        ASSERT_FALSE(rig.sink.frames.empty());
+        const Frame& last = rig.sink.frames.back();
+        EXPECT_TRUE(std::find(last.begin(), last.end(), InputEvent{0, EV_ABS, ABS_MT_TRACKING_ID, -1}) !=
+                    last.end());
+        const double letOut = landed + ForwardingPolicy::holdBound;
+        EXPECT_GE(last.front().time + 0.009, letOut + ForwardingPolicy::cloneTapTime);
+        EXPECT_LE(last.front().time,
+                  std::max(slideFrom + 0.05, letOut + ForwardingPolicy::cloneTapTime + 0.02));
+        // Between being let out and the lift the clone never moved past the slide's start.
+        for (const Frame& f : rig.sink.frames)
+            for (const InputEvent& e : f)
+                if (e.type == EV_ABS && e.code == ABS_MT_POSITION_Y) {
+                    EXPECT_GE(e.value, 1000 - 330);
+                }
+        EXPECT_FALSE(rig.policy().clone().touching());
+    }
+}
+
+TEST(ForwardingPolicy, ALateTouchLiftedSoonIsKeptDownUntilTheDesktopsTapTimeHasPassed) {
+    // A side rest of 0.22 s (no tap) and a top-right corner tap of 0.25 s (counted, but reaching the
+    // clone at the bound): either lifted at once on the clone would click there.
+    struct Case {
+        const char* name;
+        double x, y, rest;
+    };
+    for (const Case& c : {Case{"side rest", 0.97, 0.5, 0.22}, Case{"slow corner tap", 0.97, 0.95, 0.25}}) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.at(0.01).down(0, c.x, c.y).syn();
+        const double landed = s.now();
+        s.rest(0, c.x, c.y, c.rest).at(0.008).up(0).syn();
+        Rig rig;
+        rig.play(s.events());
+        EXPECT_TRUE(rig.outputs.empty()); // one corner tap counts for nothing yet
+        ASSERT_FALSE(rig.sink.frames.empty());
+        EXPECT_TRUE(rig.policy().clone().touching()) << "lifted on the clone within its tap time";
+        const double due = landed + ForwardingPolicy::holdBound + ForwardingPolicy::cloneTapTime;
+        ASSERT_TRUE(rig.policy().deadline());
+        EXPECT_NEAR(*rig.policy().deadline(), due, 0.009);
+        const std::size_t written = rig.sink.frames.size();
+        rig.tick(due - 0.02);
+        EXPECT_EQ(rig.sink.frames.size(), written);
+        rig.tick(due + 0.01);
+        ASSERT_EQ(rig.sink.frames.size(), written + 1);
+        EXPECT_FALSE(rig.policy().clone().touching());
+        EXPECT_FALSE(mentions(rig.written(), EV_KEY, BTN_LEFT));
+    }
+}
+
+TEST(ForwardingPolicy, TwoFingerScrollStartingAtTheRightEdgeGoesOutUnchangedWhenTheSecondFingerLands) {
+    struct Case {
+        const char* name;
+        double gap;
+    };
+    for (const Case& c : {Case{"second finger soon", 0.06}, Case{"second finger after the bound", 0.3}}) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.at(0.01).down(0, 0.97, 0.4).syn();
+        const double landed = s.now();
+        s.rest(0, 0.97, 0.4, c.gap);
+        s.at(0.008).down(1, 0.85, 0.4).syn();
+        const double second = s.now();
+        for (int i = 1; i <= 15; ++i)
+            s.at(0.008).to(0, 0.97, 0.4 + 0.02 * i).to(1, 0.85, 0.4 + 0.02 * i).syn();
+        s.at(0.008).up(0).up(1).syn();
+        Rig rig;
+        rig.play(s.events());
+        EXPECT_TRUE(rig.outputs.empty());
+        EXPECT_EQ(rig.written(), s.events());
+        expectInStepFrom(rig, std::min(second, landed + ForwardingPolicy::holdBound));
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct HandCase {
+    const char* name;
+    const char* pad;
+    const char* keys;
+    std::vector<EdgeOutput> wanted; // outputs that must come, in order; none at all when empty
+    void (*configure)(EdgeConfig&) = nullptr;
+    std::size_t keptBackLifts = 0; // lifts the clone makes itself, later, so they do not click
+    friend void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+bool contains(const std::vector<EdgeOutput>& all, const std::vector<EdgeOutput>& wanted) {
+    std::size_t w = 0;
+    for (const EdgeOutput& o : all)
+        if (w < wanted.size() && o == wanted[w]) ++w;
+    return w == wanted.size();
+}
+
+class RecordedHands : public testing::TestWithParam<HandCase> {};
+
+// Recordings in the shape of real pads, through the module's assembler and classifier, the
+// recogniser and the forwarding policy. Ordinary use starts no gesture and every frame in which the
+// pad shows a finger reaches the clone within the hold bound, none lost; deliberate gestures still
+// come, and no click of theirs reaches the desktop.
+TEST_P(RecordedHands, GiveOnlyTheirGesturesAndForwardTheRest) {
+    const HandCase& c = GetParam();
+    const EvemuRecording rec = load(c.pad);
+    const std::vector<InputEvent> keys = c.keys ? load(c.keys).events : std::vector<InputEvent>{};
+    Rig rig(padLayout(rec.facts));
+    rig.clock = true;
+    if (c.configure) c.configure(rig.engine.config());
+    rig.play(rec.events, keys);
+    rig.tick(rec.events.back().time + 1.0);
+    EXPECT_FALSE(rig.policy().clone().touching());
+    EXPECT_EQ(rig.associations.empty() ? true : rig.associations.back(), true)
+        << "the pointer is left frozen";
+
+    if (!c.wanted.empty()) {
+        EXPECT_TRUE(contains(rig.outputs, c.wanted)) << describe(rig.outputs);
+        for (const auto& [event, withheld] : rig.asked)
+            EXPECT_TRUE(event != ButtonEvent::press || withheld) << "a gesture's click reached the desktop";
+        return;
+    }
+    EXPECT_TRUE(rig.outputs.empty()) << describe(rig.outputs);
+    EXPECT_EQ(rig.policy().clone(), rig.policy().device());
+    // Every frame showing a finger is on the clone no later than the hold bound after it was read.
+    const auto& steps = rig.inStep;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (!rig.padTouching[i]) continue;
+        bool reached = false;
+        for (std::size_t j = i;
+             j < steps.size() && steps[j].first <= steps[i].first + ForwardingPolicy::holdBound + 1e-6; ++j)
+            reached = reached || steps[j].second;
+        EXPECT_TRUE(reached) << "the frame at " << steps[i].first << " was held longer than the bound";
+    }
+    // Every frame the pad sent went out as it was, in order; only a lift kept back until the tap
+    // time went out as the clone's own.
+    const std::vector<InputEvent> out = rig.written();
+    std::size_t matched = 0, missing = 0;
+    for (const Frame& f : framesOf(rec.events)) {
+        const auto at =
+            std::search(out.begin() + static_cast<std::ptrdiff_t>(matched), out.end(), f.begin(), f.end());
+        if (at == out.end())
+            ++missing;
+        else
+            matched = static_cast<std::size_t>(at - out.begin()) + f.size();
+    }
+    EXPECT_LE(missing, c.keptBackLifts) << "frames of the pad the clone never saw";
+    // A physical click of ordinary use reaches the desktop.
+    for (const auto& [event, withheld] : rig.asked)
+        EXPECT_TRUE(event != ButtonEvent::press || !withheld) << "an ordinary click was withheld";
+    EXPECT_EQ(mentions(out, EV_KEY, BTN_LEFT), mentions(rec.events, EV_KEY, BTN_LEFT));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RecordedHands,
+    testing::Values(
+        // Ordinary use.
+        HandCase{"PalmRestingAtTheSideThenCreeping", "palm-side-rest-creep.txt", nullptr, {}},
+        HandCase{"PalmLandingAtTheBorderAndSpreading", "palm-border-spread.txt", nullptr, {}},
+        HandCase{"PalmTouchingTwiceNearTheSameEdge", "palm-two-contacts-side.txt", nullptr, {}},
+        HandCase{"ThumbJitteringOnTheBottomEdgeWithAClick", "thumb-bottom-jitter-click.txt", nullptr, {}},
+        HandCase{"PalmLandingJustBeforeTyping", "palm-before-typing.txt", "typing-after-palm.txt", {}},
+        HandCase{"FingerRestingOnTheBottomBandThenClicking", "finger-bottom-rest-click.txt", nullptr, {}},
+        HandCase{"TapsOnTheSide", "side-taps.txt", nullptr, {}},
+        HandCase{"TwoFingerScrollFromTheRightEdge", "scroll-from-right-edge.txt", nullptr, {}},
+        // Deliberate gestures.
+        HandCase{"TheSameCreepWithoutTypingSlides",
+                 "palm-before-typing.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::freezeCursor(true)}},
+        HandCase{"SlideStartedAQuarterSecondAfterLanding",
+                 "slide-after-a-pause.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::right), EdgeOutput::freezeCursor(true),
+                  EdgeOutput::slideEnded(SlideEdge::right), EdgeOutput::freezeCursor(false)}},
+        HandCase{"SlowSlide",
+                 "slow-slide.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::slideEnded(SlideEdge::left)}},
+        HandCase{"BottomSwipe",
+                 "bottom-swipe.txt",
+                 nullptr,
+                 {EdgeOutput::freezeCursor(true), EdgeOutput::swipe(true), EdgeOutput::freezeCursor(false)}},
+        HandCase{
+            "CornerDoubleTaps",
+            "corner-taps.txt",
+            nullptr,
+            {EdgeOutput::cornerDoubleTap(Corner::topRight), EdgeOutput::cornerDoubleTap(Corner::topRight)}},
+        HandCase{"CornerTripleTap",
+                 "corner-taps.txt",
+                 nullptr,
+                 {EdgeOutput::cornerDoubleTapPending(Corner::topRight),
+                  EdgeOutput::cornerTripleTap(Corner::topRight)},
+                 [](EdgeConfig& c) { c.tripleCorners.insert(Corner::topRight); }},
+        HandCase{"SwipeIn",
+                 "swipe-in-right.txt",
+                 nullptr,
+                 {EdgeOutput::edgeSwipeIn(PadEdge::right)},
+                 [](EdgeConfig& c) { c.swipeIn.insert(PadEdge::right); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordedHandsAlone, CornerTapsAndBottomSwipesNeverReachTheClone) {
+    for (const char* pad : {"corner-taps.txt", "bottom-swipe.txt"}) {
+        SCOPED_TRACE(pad);
+        const EvemuRecording rec = load(pad);
+        Rig rig(padLayout(rec.facts));
+        rig.play(rec.events);
+        rig.tick(rec.events.back().time + 1.0);
+        EXPECT_TRUE(rig.sink.frames.empty()) << rig.sink.frames.size() << " frames reached the clone";
+    }
 }
 
 } // namespace

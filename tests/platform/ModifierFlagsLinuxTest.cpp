@@ -2,6 +2,7 @@
 #include "platform/ModifierFlags.h"
 #include "platform/linux/input/KeyboardModifiers.h"
 #include "platform/linux/input/LinuxModifierFlags.h"
+#include "platform/linux/input/X11RawKeys.h"
 
 #include "XServerFixture.h"
 
@@ -10,10 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <initializer_list>
 #include <linux/input-event-codes.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace sorrelwick {
 namespace {
@@ -183,6 +190,158 @@ TEST_F(X11PointerMaskTest, HeldKeysShowInTheMask) {
     ASSERT_TRUE(held);
     EXPECT_EQ(modifierFlagsFromX11Mask(*held), 0x20000u | 0x80000u);
     EXPECT_EQ(modifierFlagsFromX11Mask(mask.mask().value_or(~0u)), 0u);
+}
+
+} // namespace
+} // namespace sorrelwick
+
+namespace sorrelwick {
+namespace {
+
+using X11RawKeysTest = testing::XServerTest;
+
+/// Waits (generously: the machine may be loaded) until `done` holds.
+template <class F>
+bool eventually(F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(X11RawKeysTest, KeepsTheHeldModifiersAndTellsOfTypingKeysButNotOfModifiers) {
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+    std::atomic<int> typed{0};
+    // XTest is how this test types; the running program passes over it.
+    X11RawKeys keys(
+        displayName, [&](double) { ++typed; }, nullptr);
+    ASSERT_TRUE(keys.start());
+    EXPECT_EQ(keys.flags(), 0u);
+
+    auto press = [&](KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, 0);
+        XSync(display, False);
+    };
+    press(XK_Shift_L, true);
+    press(XK_Alt_L, true);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == (EventFlags::shift | EventFlags::option); }))
+        << keys.flags();
+    EXPECT_EQ(typed.load(), 0) << "modifiers alone are not typing";
+    press(XK_Alt_L, false);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == EventFlags::shift; }));
+    press(XK_a, true);
+    press(XK_a, false);
+    press(XK_Shift_L, false);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == 0; }));
+    EXPECT_GE(typed.load(), 1);
+    const double typedAt = keys.lastTypingKey();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    EXPECT_LE(typedAt, static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
+    EXPECT_GT(typedAt, static_cast<double>(now.tv_sec) - 30.0) << "on the touchpad's clock";
+
+    press(XK_Control_R, true);
+    ASSERT_TRUE(eventually([&] { return keys.flags() == EventFlags::control; }));
+    keys.stop();
+    EXPECT_FALSE(keys.running());
+    EXPECT_EQ(keys.flags(), 0u) << "nothing is held once nothing is heard";
+    press(XK_Control_R, false);
+}
+
+TEST(X11RawKeys, KeysPostedByProgramsArePassedOver) {
+    EXPECT_TRUE(X11RawKeys::postedByPrograms("Virtual core XTEST keyboard"));
+    EXPECT_TRUE(X11RawKeys::postedByPrograms("Sorrelwick keys"));
+    EXPECT_FALSE(X11RawKeys::postedByPrograms("AT Translated Set 2 keyboard"));
+    EXPECT_FALSE(X11RawKeys::postedByPrograms("Virtual core keyboard"));
+}
+
+TEST(X11RawKeys, WithoutAnXServerNothingStarts) {
+    X11RawKeys keys(":97531");
+    EXPECT_FALSE(keys.start());
+    EXPECT_FALSE(keys.running());
+    EXPECT_EQ(keys.flags(), 0u);
+}
+
+} // namespace
+} // namespace sorrelwick
+
+namespace sorrelwick {
+namespace {
+
+/// A keyboard that also says when it sent something, through a pipe the test writes to.
+struct SignallingKeyboard final : KeyStateDevice {
+    std::shared_ptr<FakeKeyboard::State> state;
+    int fds[2] = {-1, -1};
+    explicit SignallingKeyboard(std::shared_ptr<FakeKeyboard::State> s) : state(std::move(s)) {
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+    }
+    ~SignallingKeyboard() override {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    int readKeys(std::span<unsigned char> bits) override {
+        ++state->reads;
+        std::copy(state->keys.begin(), state->keys.end(), bits.begin());
+        return 0;
+    }
+    int eventFd() const override { return fds[0]; }
+    void drain() override {
+        char buf[16];
+        while (read(fds[0], buf, sizeof buf) > 0) {
+        }
+    }
+    void send() const { [[maybe_unused]] auto n = write(fds[1], "k", 1); }
+};
+
+TEST(ModifierFlagsLinux, WatchedKeyboardsKeepTheFlagsSoAFrameOnlyLoadsThem) {
+    auto state = std::make_shared<FakeKeyboard::State>();
+    SignallingKeyboard* keyboard = nullptr;
+    int asks = 0;
+    double now = 5;
+    KeyboardModifiers modifiers(
+        [&] {
+            std::vector<std::unique_ptr<KeyStateDevice>> out;
+            auto k = std::make_unique<SignallingKeyboard>(state);
+            keyboard = k.get();
+            out.push_back(std::move(k));
+            return out;
+        },
+        [&] {
+            ++asks;
+            return std::optional<unsigned>{};
+        },
+        [&] { return now; });
+    state->keys = keysHeld({KEY_LEFTSHIFT});
+    ASSERT_TRUE(modifiers.watch());
+    EXPECT_EQ(modifiers.flags(), EventFlags::shift);
+    const int reads = state->reads;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(modifiers.flags(), EventFlags::shift);
+    EXPECT_EQ(state->reads, reads) << "a frame's read asks no keyboard";
+
+    state->keys = keysHeld({KEY_LEFTSHIFT, KEY_RIGHTALT});
+    keyboard->send();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (modifiers.flags() != (EventFlags::shift | EventFlags::option) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(modifiers.flags(), EventFlags::shift | EventFlags::option);
+    EXPECT_EQ(asks, 0);
+}
+
+TEST(ModifierFlagsLinux, KeyboardsWithoutEventsAreNotWatched) {
+    Rig rig;
+    rig.present = {std::make_shared<FakeKeyboard::State>()};
+    KeyboardModifiers modifiers = rig.make();
+    EXPECT_FALSE(modifiers.watch());
+    rig.present[0]->keys = keysHeld({KEY_LEFTCTRL});
+    EXPECT_EQ(modifiers.flags(), EventFlags::control) << "read when asked, as before";
+    Rig none;
+    KeyboardModifiers nothing = none.make();
+    EXPECT_FALSE(nothing.watch());
 }
 
 } // namespace

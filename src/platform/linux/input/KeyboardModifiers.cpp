@@ -10,7 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -46,6 +48,12 @@ public:
     int readKeys(std::span<unsigned char> bits) override {
         std::fill(bits.begin(), bits.end(), 0);
         return ::ioctl(fd_, EVIOCGKEY(bits.size()), bits.data()) < 0 ? -errno : 0;
+    }
+    int eventFd() const override { return fd_; }
+    void drain() override {
+        input_event events[64];
+        while (::read(fd_, events, sizeof events) > 0) {
+        }
     }
 
 private:
@@ -85,7 +93,61 @@ std::size_t KeyboardModifiers::keyboardCount() {
     return keyboards_.size();
 }
 
+KeyboardModifiers::~KeyboardModifiers() {
+    stopping_ = true;
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+    }
+    if (watcher_.joinable()) watcher_.join();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
 std::uint64_t KeyboardModifiers::flags() {
+    if (watching_.load(std::memory_order_relaxed)) return kept_.load(std::memory_order_relaxed);
+    return readNow();
+}
+
+bool KeyboardModifiers::watch() {
+    if (watching_) return true;
+    kept_ = readNow();
+    {
+        std::lock_guard lock(mutex_);
+        if (keyboards_.empty()) return false;
+        for (const auto& k : keyboards_)
+            if (k->eventFd() < 0) return false;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) return false;
+    watching_ = true;
+    watcher_ = std::thread([this] { watchLoop(); });
+    return true;
+}
+
+// Sleeps until a keyboard sends something, then reads every keyboard's modifiers once.
+void KeyboardModifiers::watchLoop() {
+    std::vector<pollfd> fds;
+    while (!stopping_.load()) {
+        fds.clear();
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& k : keyboards_)
+                fds.push_back({k->eventFd(), POLLIN, 0});
+        }
+        fds.push_back({wakeFd_, POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(rescanInterval * 1000));
+        if (ready < 0 && errno != EINTR) break;
+        if (fds.back().revents) break;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& k : keyboards_)
+                if (k) k->drain();
+        }
+        kept_.store(readNow(), std::memory_order_relaxed);
+    }
+}
+
+std::uint64_t KeyboardModifiers::readNow() {
     std::lock_guard lock(mutex_);
     const double now = clock_ ? clock_() : 0.0;
     if (!scanned_ || now - lastScan_ >= rescanInterval) rescan(now);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace sorrelwick {
@@ -28,6 +30,10 @@ public:
     virtual ~KeyStateDevice() = default;
     /// Fills `bits` (keyBitsSize bytes) with the keys held now; 0, or -errno (-ENODEV when gone).
     virtual int readKeys(std::span<unsigned char> bits) = 0;
+    /// A descriptor that becomes readable when the keyboard sends an event; -1 when there is none.
+    virtual int eventFd() const { return -1; }
+    /// Reads and drops what the keyboard sent (only that it sent something matters).
+    virtual void drain() {}
 };
 
 /// The modifiers held over every keyboard this user may read, asked of the keyboards themselves
@@ -43,15 +49,26 @@ public:
 
     KeyboardModifiers(Scan scan, Mask fallbackMask, Clock clock);
 
-    /// Thread-safe; one ioctl per keyboard.
+    ~KeyboardModifiers();
+    KeyboardModifiers(const KeyboardModifiers&) = delete;
+    KeyboardModifiers& operator=(const KeyboardModifiers&) = delete;
+    KeyboardModifiers(KeyboardModifiers&&) = delete;
+
+    /// Thread-safe; one ioctl per keyboard, or, once `watch` runs, one load of the kept value.
     std::uint64_t flags();
     std::size_t keyboardCount();
+    /// Keeps the flags from then on in a thread of its own that sleeps until a keyboard sends
+    /// something (and looks for keyboards again every `rescanInterval`), so `flags` is one load.
+    /// False, and nothing changes, unless every keyboard found has an event descriptor.
+    bool watch();
 
     /// The keyboards under /dev/input that this user may open, but never our own virtual devices.
     static std::vector<std::unique_ptr<KeyStateDevice>> scanDevInput();
 
 private:
     void rescan(double now);
+    std::uint64_t readNow();
+    void watchLoop();
 
     Scan scan_;
     Mask fallbackMask_;
@@ -60,6 +77,11 @@ private:
     std::vector<std::unique_ptr<KeyStateDevice>> keyboards_;
     double lastScan_ = 0;
     bool scanned_ = false;
+    std::atomic<bool> watching_{false};
+    std::atomic<std::uint64_t> kept_{0};
+    std::atomic<bool> stopping_{false};
+    int wakeFd_ = -1;
+    std::thread watcher_;
 };
 
 } // namespace sorrelwick

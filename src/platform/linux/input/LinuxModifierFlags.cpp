@@ -32,13 +32,19 @@ std::optional<unsigned> X11PointerMask::mask() {
     return m;
 }
 
-LinuxModifierFlags::LinuxModifierFlags(std::string displayName)
-    : x11_(std::move(displayName)),
+LinuxModifierFlags::LinuxModifierFlags(std::string displayName, X11RawKeys::TypingKey typingKey)
+    : x11_(displayName),
       keyboards_(
-          &KeyboardModifiers::scanDevInput, [this] { return x11_.mask(); },
+          &KeyboardModifiers::scanDevInput, [this] { return raw_.running() ? std::nullopt : x11_.mask(); },
           [] {
               using namespace std::chrono;
               return duration<double>(steady_clock::now().time_since_epoch()).count();
-          }) {}
+          }),
+      raw_(std::move(displayName), std::move(typingKey)) {
+    const bool heard = raw_.start();
+    // Keyboards that can be read stay the source (they know Fn), kept by their own events.
+    const bool watched = keyboards_.watch();
+    fromRawKeys_ = heard && !watched && keyboards_.keyboardCount() == 0;
+}
 
 } // namespace sorrelwick
