@@ -11,6 +11,17 @@
 
 namespace sorrelwick {
 
+namespace {
+
+// Every text the recorder shows besides the recorded keys.
+namespace text {
+constexpr std::string_view clear = "Clear";
+constexpr std::string_view pressKeys = "Press the keys\u2026";
+constexpr std::string_view clickToRecord = "Click to record";
+} // namespace text
+
+} // namespace
+
 /// An application-wide filter that takes every key press while it is installed. It takes the
 /// shortcut check before each press as well, so no shortcut or menu accelerator acts on the key.
 class ShortcutRecorder::Monitor final : public QObject {
@@ -51,7 +62,7 @@ ShortcutRecorder::ShortcutRecorder(Binding<std::optional<KeyCombo>> combo, QWidg
     connect(record_, &QPushButton::clicked, this, [this] { recording_ ? stop() : start(); });
 
     clear_->setSymbol("xmark.circle.fill");
-    clear_->setToolTip(QStringLiteral("Clear"));
+    clear_->setToolTip(menu::text(text::clear));
     menu::makeSecondary(*clear_);
     connect(clear_, &QToolButton::clicked, this, [this] {
         combo_.set(std::nullopt);
@@ -97,11 +108,11 @@ void ShortcutRecorder::keyPressed(int key, Qt::KeyboardModifiers modifiers) {
 void ShortcutRecorder::refresh() {
     const std::optional<KeyCombo> combo = combo_.get();
     if (recording_)
-        record_->setText(QStringLiteral("Press the keys…"));
+        record_->setText(menu::text(text::pressKeys));
     else if (combo)
-        record_->setText(menu::text(combo->display));
+        record_->setText(menu::text(combo->shownText()));
     else
-        record_->setText(QStringLiteral("Click to record"));
+        record_->setText(menu::text(text::clickToRecord));
 
     QPalette tint = palette();
     if (recording_) {
