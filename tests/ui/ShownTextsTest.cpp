@@ -27,6 +27,7 @@
 #include "ui/settings/ActionEditor.h"
 #include "ui/settings/GeneralPane.h"
 #include "ui/settings/GesturesPane.h"
+#include "ui/settings/KeyMapping.h"
 #include "ui/settings/SectionedPicker.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/ShortcutNamePicker.h"
@@ -581,4 +582,34 @@ TEST(ShownTexts, AShortcutStoredInAnExistingSettingsFileShowsTheSameWay) {
 
     // Showing them changed nothing stored.
     EXPECT_EQ(fileText(), before);
+}
+
+TEST(ShownTexts, EveryKeyTheRecorderTakesHasAShownName) {
+    // The shown name comes from the key code alone, so every code the recorder can store must be
+    // in the table: with the stored text blanked, nothing falls back to "?".
+    std::vector<int> keys;
+    for (int k = 0x21; k <= 0xff; ++k)
+        keys.push_back(k);
+    for (int k :
+         {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Backspace,
+          Qt::Key_Escape, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+          Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Clear})
+        keys.push_back(k);
+    for (int k = Qt::Key_F1; k <= Qt::Key_F20; ++k)
+        keys.push_back(k);
+    int recordable = 0;
+    for (int key : keys)
+        for (Qt::KeyboardModifiers keypad :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+            const auto event = KeyMapping::keyEvent(key, keypad | Qt::ControlModifier);
+            if (!event) continue;
+            ++recordable;
+            const KeyCombo recorded = KeyCombo::fromEvent(*event);
+            const KeyCombo blank(recorded.keyCode, recorded.flags, "");
+            SCOPED_TRACE(recorded.display);
+            EXPECT_EQ(blank.shownText(), recorded.shownText());
+            EXPECT_TRUE(foreignWords(QString::fromStdString(recorded.shownText())).isEmpty());
+            EXPECT_FALSE(recorded.shownText().ends_with("?")) << key;
+        }
+    EXPECT_GT(recordable, 100);
 }
