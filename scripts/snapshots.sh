@@ -14,5 +14,5 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 mkdir -p docs/pictures
-env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     QT_QPA_PLATFORM=offscreen SNAPSHOT_SCALE=2 "$app" --snapshot docs/pictures

@@ -30,7 +30,7 @@ std::optional<std::string> GestureAction::appName() const {
 std::string GestureAction::summary() const {
     switch (kind) {
     case ActionKind::keyboardShortcut:
-        return shortcut ? shortcut->display : "Shortcut (not set)";
+        return shortcut ? shortcut->shownText() : "Shortcut (not set)";
     case ActionKind::openApp:
         return appPath ? "Open " + baseName(*appPath) : "Open app (not set)";
     case ActionKind::openURL:

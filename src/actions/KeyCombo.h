@@ -45,6 +45,12 @@ struct KeyCombo {
     /// ("?" when it has none).
     static std::string keyName(std::uint16_t keyCode, std::optional<std::string_view> characters);
 
+    /// The combination as shown to the user, from the key code and flags alone: the held modifiers
+    /// as a Linux keyboard names them (Ctrl, Alt, Shift, Super, in that order) and the key, joined
+    /// by "+", such as "Ctrl+Alt+T". `display` is kept as stored and read only for a key this
+    /// table does not know.
+    std::string shownText() const;
+
     /// The flags unchanged, as an event flag set.
     std::uint64_t cgFlags() const { return flags; }
 

@@ -100,7 +100,7 @@ class RequiredModifier : public RawEnum<RequiredModifier, 3> {
 public:
     enum Value : std::uint8_t { none, fn, option };
     static constexpr std::array<std::string_view, 3> rawValues{"none", "fn", "option"};
-    static constexpr std::array<std::string_view, 3> labels{"Nothing", "Fn (Globe)", "Option"};
+    static constexpr std::array<std::string_view, 3> labels{"Nothing", "Fn", "Alt"};
     constexpr RequiredModifier(Value v) noexcept : RawEnum(v) {}
     constexpr operator Value() const noexcept { return static_cast<Value>(index()); }
 

@@ -83,7 +83,7 @@ public:
     static constexpr double levelThreshold = 0.0001;
 
     static constexpr std::string_view warningSymbol = "exclamationmark.circle";
-    static constexpr std::string_view needsAccessibilityText = "Allow Accessibility in Settings to use this";
+    static constexpr std::string_view needsAccessibilityText = "Allow input access to use this";
     static constexpr std::string_view unfinishedText = "Finish setting up this gesture in Settings";
 
     explicit VrekController(Ports ports);

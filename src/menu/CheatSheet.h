@@ -26,7 +26,8 @@ struct CheatSheet {
     /// Taller lists scroll.
     static constexpr int maxListHeight = 420;
     static constexpr std::string_view emptyText = "No gestures are switched on.";
-    static constexpr std::string_view hint = "Hold \u21E7\u2325 while sliding for small steps.";
+    static constexpr std::string_view hint = "Hold Shift+Alt while sliding for small steps.";
+    static constexpr std::string_view changeGestures = "Change gestures\u2026";
 
     /// Slides, bottom gestures, corner taps, the three-finger tap, swipe-ins; at most 19 lines.
     static std::vector<Line> lines(const GestureMap& map);

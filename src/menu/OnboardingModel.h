@@ -34,7 +34,7 @@ public:
     void check();
 
     std::string_view symbol() const { return accessibility_ ? "checkmark.seal.fill" : "hand.raised.fill"; }
-    std::string_view title() const { return accessibility_ ? "Accessibility is on" : "Allow Accessibility"; }
+    std::string_view title() const { return accessibility_ ? "Input access is on" : "Allow input access"; }
     std::string_view doneTitle() const {
         return accessibility_ ? "Start Using Sorrelwick" : "Continue Without It";
     }

@@ -60,7 +60,7 @@ std::string_view GestureMap::Preset::detail() const noexcept {
         "Volume, brightness, keyboard light, media on the bottom, mute and screenshot in the top-right "
         "corner.",
         "Sliders plus media everywhere: corners play, pause, skip and mute.",
-        "Sliders plus corners that snap windows, open Mission Control and show the desktop.",
+        "Sliders plus corners that snap windows, open the window overview and show the desktop.",
         "Only volume, brightness and keyboard light. No taps, so nothing fires by accident.",
     };
     return details[index()];

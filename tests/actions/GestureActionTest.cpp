@@ -66,7 +66,9 @@ TEST(GestureAction, SummaryByKind) {
         std::string summary;
     };
     const std::vector<Case> cases = {
-        {"shortcut set", make(ActionKind::keyboardShortcut, KeyCombo(0, 0x100000, "⌘A")), "⌘A"},
+        {"shortcut set", make(ActionKind::keyboardShortcut, KeyCombo(0, 0x100000, "⌘A")), "Super+A"},
+        {"shortcut shown from its keys, not its stored text",
+         make(ActionKind::keyboardShortcut, KeyCombo(17, 0xC0000, "stale")), "Ctrl+Alt+T"},
         {"shortcut missing", make(ActionKind::keyboardShortcut), "Shortcut (not set)"},
         {"shortcut kind ignores other parameters",
          make(ActionKind::keyboardShortcut, std::nullopt, "/a.app", "x.org", "n"), "Shortcut (not set)"},

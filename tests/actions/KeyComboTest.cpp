@@ -175,3 +175,63 @@ TEST(KeyCombo, BuiltFromFieldsKeepsEveryBitAndComparesAllFields) {
         for (std::size_t j = 0; j < distinct.size(); ++j)
             EXPECT_EQ(distinct[i] == distinct[j], i == j) << i << "," << j;
 }
+
+TEST(KeyCombo, ShownTextNamesKeysAsLinuxKeyboardsDo) {
+    struct Case {
+        const char* what;
+        KeyCombo combo;
+        std::string shown;
+    };
+    const std::uint64_t all4 =
+        KeyCombo::commandFlag | KeyCombo::shiftFlag | KeyCombo::optionFlag | KeyCombo::controlFlag;
+    const std::vector<Case> cases = {
+        {"control and option with T", {17, 0xC0000, "⌃⌥T"}, "Ctrl+Alt+T"},
+        {"command and space", {49, 0x100000, "⌘Space"}, "Super+Space"},
+        {"all four in a fixed order", {0, all4, "⌃⌥⇧⌘A"}, "Ctrl+Alt+Shift+Super+A"},
+        {"shift and option", {6, 0xA0000, "⌥⇧Z"}, "Alt+Shift+Z"},
+        {"no modifiers", {122, 0, "F1"}, "F1"},
+        {"special keys by their PC names", {36, 0x40000, "⌃↩"}, "Ctrl+Enter"},
+        {"tab", {48, 0x40000, "⌃⇥"}, "Ctrl+Tab"},
+        {"backspace", {51, 0, "⌫"}, "Backspace"},
+        {"escape", {53, 0x20000, "⇧⎋"}, "Shift+Esc"},
+        {"forward delete", {117, 0, "⌦"}, "Delete"},
+        {"home and end", {115, 0, "↖"}, "Home"},
+        {"page down", {121, 0x100000, "⌘⇟"}, "Super+Page Down"},
+        {"arrows stay arrows", {123, 0x40000, "⌃←"}, "Ctrl+←"},
+        {"a shifted digit is its key", {18, 0x20000, "⇧!"}, "Shift+1"},
+        {"punctuation", {43, 0x40000, "⌃,"}, "Ctrl+,"},
+        {"keypad", {76, 0, "\u2324"}, "Keypad Enter"},
+        {"F13 and beyond", {105, 0, "F13"}, "F13"},
+        // Other bits a combination may be built with are no modifier a user holds.
+        {"stepper flags", {48, 0x60000 | 0x100, "Previous tab"}, "Ctrl+Shift+Tab"},
+        // A key code this table does not know shows what the stored text names after its symbols.
+        {"unknown code, stored name", {200, 0xC0000, "⌃⌥É"}, "Ctrl+Alt+É"},
+        {"unknown code, stored name without symbols", {200, 0x40000, "Ins"}, "Ctrl+Ins"},
+        {"unknown code, nothing stored", {200, 0x80000, ""}, "Alt+?"},
+        {"unknown code, only symbols stored", {200, 0xC0000, "⌃⌥"}, "Ctrl+Alt+?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.combo.shownText(), c.shown);
+    }
+}
+
+TEST(KeyCombo, RecordedCombinationsShowWithoutKeySymbols) {
+    // Every key the recorder can hand over, with every modifier: the shown text names them in
+    // words, and the stored display keeps its symbols.
+    const std::uint64_t all4 =
+        KeyCombo::commandFlag | KeyCombo::shiftFlag | KeyCombo::optionFlag | KeyCombo::controlFlag;
+    for (unsigned code = 0; code <= 130; ++code) {
+        KeyCombo k = KeyCombo::fromEvent({static_cast<std::uint16_t>(code), all4, std::string("q")});
+        const std::string shown = k.shownText();
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(shown.rfind("Ctrl+Alt+Shift+Super+", 0), 0u);
+        for (const char* symbol : {"⌘", "⌥", "⌃", "⇧", "↩", "⇥", "⌫", "⎋", "⌦", "↖", "↘", "⇞", "⇟"})
+            EXPECT_EQ(shown.find(symbol), std::string::npos) << code;
+        EXPECT_EQ(k.display.rfind("⌃⌥⇧⌘", 0), 0u);
+    }
+    EXPECT_EQ(
+        KeyCombo::fromEvent({17, KeyCombo::controlFlag | KeyCombo::optionFlag, std::string("t")}).shownText(),
+        "Ctrl+Alt+T");
+    EXPECT_EQ(KeyCombo::fromEvent({49, KeyCombo::commandFlag, std::string(" ")}).shownText(), "Super+Space");
+}

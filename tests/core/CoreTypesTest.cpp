@@ -58,7 +58,7 @@ TEST(EdgeVocabulary, RawValuesRoundTripAndUnknownTextGivesNoValue) {
 TEST(EdgeVocabulary, LabelsPadEdgesAndTops) {
     EXPECT_EQ(Corner(Corner::bottomLeft).label(), "Bottom-left");
     EXPECT_EQ(ActiveArea(ActiveArea::threeQuarters).label(), "Bottom 3/4");
-    EXPECT_EQ(RequiredModifier(RequiredModifier::fn).label(), "Fn (Globe)");
+    EXPECT_EQ(RequiredModifier(RequiredModifier::fn).label(), "Fn");
     EXPECT_EQ(SlideEdge(SlideEdge::top).padEdge(), PadEdge::top);
     EXPECT_EQ(SlideEdge(SlideEdge::left).padEdge(), PadEdge::left);
     EXPECT_EQ(ActiveArea(ActiveArea::quarter).top(), 0.25f);

@@ -175,7 +175,7 @@ TEST(VrekControllerSteppers, WithoutAccessibilityNothingIsPressedAndTheStartWarn
     rig.perform(O::slideBegan(SlideEdge::right));
     rig.perform(O::slide(SlideEdge::right, 0.5));
     EXPECT_TRUE(rig.keyDowns().empty());
-    EXPECT_EQ(rig.hud.titles(), std::vector<std::string>{"Allow Accessibility in Settings to use this"});
+    EXPECT_EQ(rig.hud.titles(), std::vector<std::string>{"Allow input access to use this"});
     EXPECT_EQ(rig.opener.opened.size(), 1u) << "the Accessibility settings were opened";
 }
 
@@ -381,7 +381,7 @@ TEST(VrekControllerActions, CardsOfTheActions) {
          HUDKind::level(EdgeControl::keyboard, 0.0f, false, false, false), 1.2},
         {"no Accessibility", GestureAction(ActionKind::playPause),
          [](ControllerRig& r) { r.trust.trusted = false; },
-         HUDKind::media("exclamationmark.circle", "Allow Accessibility in Settings to use this", ""), 1.4},
+         HUDKind::media("exclamationmark.circle", "Allow input access to use this", ""), 1.4},
         {"dark mode", GestureAction(ActionKind::darkMode), none, std::nullopt, 0},
     };
     for (const Case& c : cases) {

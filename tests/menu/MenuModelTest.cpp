@@ -168,7 +168,7 @@ TEST(OnboardingModel, ChecksEveryOneAndAHalfSecondsWhileStarted) {
     EXPECT_FALSE(model.accessibility());
     scheduler.advance(0.1);
     EXPECT_TRUE(model.accessibility());
-    EXPECT_EQ(model.title(), "Accessibility is on");
+    EXPECT_EQ(model.title(), "Input access is on");
     EXPECT_EQ(model.symbol(), "checkmark.seal.fill");
     EXPECT_EQ(model.doneTitle(), "Start Using Sorrelwick");
     scheduler.advance(3.0);

@@ -102,7 +102,7 @@ TEST(HelpPage, ShippedPageSaysHowToGrantBothAccesses) {
     for (const char* needed :
          {"usermod -aG input",
           R"(KERNEL=="uinput", SUBSYSTEM=="misc", TAG+="uaccess", OPTIONS+="static_node=uinput")",
-          "/etc/modules-load.d/uinput.conf", "70-sorrelwick.rules",
+          "/etc/modules-load.d/uinput.conf", "70-sorrelwick.rules", "&ldquo;input access&rdquo;",
           R"(SUBSYSTEM=="input", KERNEL=="event*", ENV{ID_INPUT_TOUCHPAD}=="1", TAG+="uaccess")"})
         EXPECT_NE(page.find(needed), std::string::npos) << needed;
 }

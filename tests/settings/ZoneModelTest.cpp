@@ -179,7 +179,7 @@ TEST(ZoneInfoTest, DescribesEachZoneAsTheMapSays) {
         {"set swipe-in",
          [](GestureMap& m) { m.setSwipeIn(act(ActionKind::spotlight), PadEdge::bottom); },
          PadZone::swipeIn(PadEdge::bottom),
-         {"Swipe in from bottom", "Quick flick toward the middle", "Spotlight", "magnifyingglass",
+         {"Swipe in from bottom", "Quick flick toward the middle", "Search", "magnifyingglass",
           ZonePalette::swipeIn, true}},
         {"a website swipe-in uses the action's summary",
          [](GestureMap& m) {

@@ -2,6 +2,7 @@
 
 #include "QtWait.h"
 #include "Snapshot.h"
+#include "platform/ShortcutsLocation.h"
 #include "platform/fake/FakeBackgroundQueue.h"
 #include "ui/menu/SymbolButton.h"
 #include "ui/settings/AppChooser.h"
@@ -138,10 +139,10 @@ TEST(ActionEditor, TheKindPopUpListsNothingThenEveryGroupInOrder) {
         "Window to left half",
         "Window to right half",
         "Fill the screen with window",
-        "Mission Control",
+        "Window overview",
         "Show desktop",
         "# System",
-        "Spotlight search",
+        "Search / launcher",
         "Lock screen",
         "Middle click",
         "# Your own",
@@ -506,7 +507,9 @@ TEST(ShortcutNamePicker, ShowsNoShortcutsFoundUntilTheFirstListingReturns) {
                                   [&] { return name; }, [&](std::optional<std::string> n) { name = n; }),
                               {});
     EXPECT_EQ(picker.field().placeholderText(), "Shortcut name");
-    EXPECT_EQ(picker.caption().text(), "Make one in the Shortcuts app; Sorrelwick runs it by name.");
+    EXPECT_EQ(picker.caption().text().toStdString(),
+              "Put an executable file in " + ShortcutsLocation::shown(ShortcutsLocation::folder()) +
+                  "; Sorrelwick runs it by name.");
     EXPECT_EQ(picker.menuButton().symbol(), "list.bullet");
     EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found (disabled)"});
 

@@ -110,7 +110,7 @@ TEST(MenuView, WarningsShowOnlyForWhatIsMissingTrackpadFirst) {
             EXPECT_LT(rig.child("trackpadWarning").y(), rig.child("accessibilityWarning").y());
             EXPECT_EQ(rig.text("trackpadWarning", "text"), "No trackpad found");
             EXPECT_EQ(rig.text("accessibilityWarning", "text"),
-                      "Screenshots and media keys need Accessibility");
+                      "Screenshots and media keys need input access");
         }
         if (c.picture) saveSnapshot(rig.view(), c.picture);
     }

@@ -183,7 +183,7 @@ TEST(SettingsView, BannerShowsOnlyWithoutAccessibilityAndTheWindowKeepsItsSize) 
         else {
             EXPECT_EQ(rig.child("accessBanner").y(), headerBottom + 1);
             EXPECT_EQ(rig.child("accessBanner").findChild<QLabel*>(QStringLiteral("text"))->text(),
-                      "Shortcuts, screenshots, window moves and media keys need Accessibility access.");
+                      "Shortcuts, screenshots, window moves and media keys need input access.");
         }
         paneHeight[c.granted ? 0 : 1] = rig.child("paneArea").height();
         if (c.picture) saveSnapshot(view, c.picture);
@@ -402,7 +402,7 @@ TEST(FeelPane, ControlsShowAndEditTheSettings) {
     area.activated(2);
     EXPECT_EQ(rig.prefs.activeArea(), ActiveArea::half);
     auto& modifier = rig.inPane<QComboBox>("requiredModifier");
-    EXPECT_EQ(items(modifier), QStringList({"Nothing", "Fn (Globe)", "Option"}));
+    EXPECT_EQ(items(modifier), QStringList({"Nothing", "Fn", "Alt"}));
     modifier.activated(1);
     EXPECT_EQ(rig.prefs.requiredModifier(), RequiredModifier::fn);
     auto& haptics = rig.inPane<form::Segmented>("haptics");

@@ -154,7 +154,7 @@ TEST(ShortcutRecorder, ButtonTitleFollowsTheStateAndTheCombination) {
     EXPECT_FALSE(w.recorder->monitoring());
     ASSERT_TRUE(w.combo.has_value());
     EXPECT_EQ(*w.combo, KeyCombo(17, shift | command, "⇧⌘T"));
-    EXPECT_EQ(button.text(), "⇧⌘T");
+    EXPECT_EQ(button.text(), "Shift+Super+T") << "shown as the keys are named; stored as recorded";
     EXPECT_TRUE(w.recorder->clearButton().isVisibleTo(w.recorder));
     EXPECT_EQ(w.recorder->clearButton().toolTip(), "Clear");
     EXPECT_EQ(w.recorder->clearButton().symbol(), "xmark.circle.fill");
@@ -189,7 +189,7 @@ TEST(ShortcutRecorder, WhatEndsRecordingAndWhatItLeaves) {
         EXPECT_FALSE(w.recorder->recording());
         EXPECT_FALSE(w.recorder->monitoring());
         EXPECT_EQ(w.combo, c.after);
-        EXPECT_EQ(w.recorder->recordButton().text(), QString::fromStdString(c.after->display));
+        EXPECT_EQ(w.recorder->recordButton().text(), QString::fromStdString(c.after->shownText()));
         EXPECT_EQ(w.text->text(), "") << "the key reached the text field";
     }
 }

@@ -84,7 +84,7 @@ TEST(GestureCheatSheet, DefaultMapShowsNineRowsAndTheHint) {
     EXPECT_EQ(child<QLabel>(mute, QStringLiteral("where")).text(), "Top-right corner \u00B7 2\u00D7 tap");
     EXPECT_TRUE(child(sheet, QStringLiteral("hint")).isVisibleTo(&sheet));
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("hint")).text(),
-              "Hold \u21E7\u2325 while sliding for small steps.");
+              "Hold Shift+Alt while sliding for small steps.");
     EXPECT_FALSE(child(sheet, QStringLiteral("empty")).isVisibleTo(&sheet));
     // Nine rows fit: the list takes only the height it needs and does not scroll.
     auto& scroll = child<QScrollArea>(sheet, QStringLiteral("scroll"));
@@ -309,8 +309,8 @@ TEST(OnboardingView, TheAccessibilityBoxAndTheButtonFollowThePermission) {
         const char* picture;
     };
     const Case cases[] = {
-        {false, "Allow Accessibility", "hand.raised.fill", true, "Continue Without It", "welcome.png"},
-        {true, "Accessibility is on", "checkmark.seal.fill", false, "Start Using Sorrelwick",
+        {false, "Allow input access", "hand.raised.fill", true, "Continue Without It", "welcome.png"},
+        {true, "Input access is on", "checkmark.seal.fill", false, "Start Using Sorrelwick",
          "welcome-granted.png"},
     };
     for (const Case& c : cases) {
@@ -340,7 +340,7 @@ TEST(OnboardingView, GrantingWhileOpenShowsWithinOneAndAHalfSeconds) {
     EXPECT_EQ(rig.text("done"), "Continue Without It");
     rig.scheduler.advance(0.1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(rig.text("boxTitle"), "Accessibility is on");
+    EXPECT_EQ(rig.text("boxTitle"), "Input access is on");
     EXPECT_FALSE(rig.shown("openSettings"));
     EXPECT_EQ(rig.text("done"), "Start Using Sorrelwick");
 

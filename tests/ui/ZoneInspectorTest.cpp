@@ -68,7 +68,7 @@ struct InspectorRig : SettingsRig {
     std::unique_ptr<ZoneInspector> view;
 };
 
-const QString levelTip = QStringLiteral("Tip: hold \u21e7\u2325 while sliding for small steps.");
+const QString levelTip = QStringLiteral("Tip: hold Shift+Alt while sliding for small steps.");
 const QString works = QStringLiteral(". Works in the app you're using.");
 const QString switchItem = QStringLiteral("switch: Copy screenshots instead of saving");
 
@@ -154,11 +154,11 @@ TEST(ZoneInspector, EachZoneShowsItsSectionsAndCaptions) {
         {PadZone::fingers(),
          {QStringLiteral("header"), QStringLiteral("section: Three-finger tap [action]"),
           QStringLiteral(
-              "If a three-finger tap also looks up words, turn off \u201cLook up & data detectors\u201d in "
-              "System Settings \u2192 Trackpad.")}},
+              "If a three-finger tap also clicks the middle button, change what a three-finger tap "
+              "does in your desktop's touchpad settings.")}},
         {PadZone::swipeIn(PadEdge::left), swipeIn("left", "window to left half")},
         {PadZone::swipeIn(PadEdge::right), swipeIn("right", "window to right half")},
-        {PadZone::swipeIn(PadEdge::top), swipeIn("top", "mission control")},
+        {PadZone::swipeIn(PadEdge::top), swipeIn("top", "window overview")},
         {PadZone::swipeIn(PadEdge::bottom), swipeIn("bottom", "show desktop")},
     };
     for (const Case& c : cases) {

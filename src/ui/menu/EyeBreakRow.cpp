@@ -13,9 +13,20 @@
 
 namespace sorrelwick {
 
+namespace {
+
+// Every text the row shows besides its caption (MenuModel).
+namespace text {
+constexpr std::string_view tooltip = "Every few minutes of screen time, blur the screen for a short rest";
+constexpr std::string_view eyeBreaks = "Eye breaks";
+constexpr std::string_view takeBreak = "Take a break now";
+} // namespace text
+
+} // namespace
+
 EyeBreakRow::EyeBreakRow(Preferences& prefs, EyeBreak& eye, QWidget* parent)
     : QWidget(parent), prefs_(prefs), eye_(eye), redraw_(this, [this] { redraw(); }) {
-    setToolTip(QStringLiteral("Every few minutes of screen time, blur the screen for a short rest"));
+    setToolTip(menu::text(text::tooltip));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -28,7 +39,7 @@ EyeBreakRow::EyeBreakRow(Preferences& prefs, EyeBreak& eye, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(menu::label(QStringLiteral("Eye breaks"), menu::body(), this));
+    texts->addWidget(menu::label(menu::text(text::eyeBreaks), menu::body(), this));
     caption_ = menu::label(QString(), menu::caption(), this);
     caption_->setObjectName(QStringLiteral("caption"));
     menu::makeSecondary(*caption_);
@@ -39,7 +50,7 @@ EyeBreakRow::EyeBreakRow(Preferences& prefs, EyeBreak& eye, QWidget* parent)
     auto* now = new SymbolButton(12, 20, this);
     now->setObjectName(QStringLiteral("breakNow"));
     now->setSymbol("play.fill");
-    now->setToolTip(QStringLiteral("Take a break now"));
+    now->setToolTip(menu::text(text::takeBreak));
     connect(now, &QToolButton::clicked, this, [this] { eye_.begin(std::nullopt); });
     row->addWidget(now, 0, Qt::AlignVCenter);
 

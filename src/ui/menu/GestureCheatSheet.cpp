@@ -109,7 +109,7 @@ GestureCheatSheet::GestureCheatSheet(Preferences& prefs, QWidget* parent)
     menu::makeSecondary(*hint_);
     page->addWidget(hint_);
 
-    change_ = new QPushButton(QStringLiteral("Change gestures\u2026"), this);
+    change_ = new QPushButton(menu::text(CheatSheet::changeGestures), this);
     change_->setObjectName(QStringLiteral("changeGestures"));
     change_->setFlat(true);
     change_->setFont(menu::caption());

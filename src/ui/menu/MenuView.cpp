@@ -22,6 +22,26 @@ namespace sorrelwick {
 
 namespace {
 
+// Every text the menu window shows.
+namespace text {
+constexpr std::string_view title = "Sorrelwick";
+constexpr std::string_view controls = "Controls";
+constexpr std::string_view gestures = "Gestures";
+constexpr std::string_view edgeLight = "Edge light";
+constexpr std::string_view edgeLightTip = "A soft light on the screen edge while a gesture runs";
+constexpr std::string_view noOutput = "No adjustable output";
+constexpr std::string_view noDisplay = "No built-in display";
+constexpr std::string_view noKeyboardLight = "No keyboard light";
+constexpr std::string_view noTrackpad = "No trackpad found";
+constexpr std::string_view lookAgain = "Look again";
+constexpr std::string_view needsAccess = "Screenshots and media keys need input access";
+constexpr std::string_view grantAccess = "Grant Access\u2026";
+constexpr std::string_view settings = "Settings\u2026";
+constexpr std::string_view quit = "Quit";
+constexpr std::string_view gesturesOn = "Edge gestures are on";
+constexpr std::string_view gesturesPaused = "Edge gestures are paused";
+} // namespace text
+
 /// A symbol and a text, for a warning.
 QWidget* symbolText(const char* symbol, const QString& text, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -63,7 +83,7 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
 
     // 1. Header.
     auto* header = new QHBoxLayout;
-    header->addWidget(menu::label(QStringLiteral("Sorrelwick"), menu::headline(), this), 0, Qt::AlignVCenter);
+    header->addWidget(menu::label(menu::text(text::title), menu::headline(), this), 0, Qt::AlignVCenter);
     header->addStretch(1);
     master_ = new SwitchButton(this);
     master_->setObjectName(QStringLiteral("master"));
@@ -74,9 +94,9 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     // 2. Page picker, two segments that fill the width.
     auto* picker = new QHBoxLayout;
     picker->setSpacing(0);
-    controlsSegment_ = segment(QStringLiteral("Controls"), this);
+    controlsSegment_ = segment(menu::text(text::controls), this);
     controlsSegment_->setObjectName(QStringLiteral("controlsSegment"));
-    gesturesSegment_ = segment(QStringLiteral("Gestures"), this);
+    gesturesSegment_ = segment(menu::text(text::gestures), this);
     gesturesSegment_->setObjectName(QStringLiteral("gesturesSegment"));
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
@@ -118,7 +138,7 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
 
     edgeLight_ = new QWidget(controls_);
     edgeLight_->setObjectName(QStringLiteral("edgeLight"));
-    edgeLight_->setToolTip(QStringLiteral("A soft light on the screen edge while a gesture runs"));
+    edgeLight_->setToolTip(menu::text(text::edgeLightTip));
     auto* edgeRow = new QHBoxLayout(edgeLight_);
     edgeRow->setContentsMargins(0, 0, 0, 0);
     edgeRow->setSpacing(10);
@@ -126,7 +146,7 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     edgeLightSymbol_->setObjectName(QStringLiteral("symbol"));
     edgeLightSymbol_->setFixedWidth(20);
     edgeRow->addWidget(edgeLightSymbol_, 0, Qt::AlignVCenter);
-    edgeRow->addWidget(menu::label(QStringLiteral("Edge light"), menu::body(), edgeLight_), 0,
+    edgeRow->addWidget(menu::label(menu::text(text::edgeLight), menu::body(), edgeLight_), 0,
                        Qt::AlignVCenter);
     edgeRow->addStretch(1);
     edgeLightSwitch_ = new SwitchButton(edgeLight_);
@@ -161,12 +181,12 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     trackpad->setContentsMargins(0, 0, 0, 0);
     trackpad->setSpacing(6);
     auto* noTrackpad =
-        symbolText("exclamationmark.triangle.fill", QStringLiteral("No trackpad found"), trackpadWarning_);
+        symbolText("exclamationmark.triangle.fill", menu::text(text::noTrackpad), trackpadWarning_);
     menu::setTextColor(*noTrackpad, QColor(255, 149, 0));
     for (QWidget* child : noTrackpad->findChildren<QWidget*>())
         menu::setTextColor(*child, QColor(255, 149, 0));
     trackpad->addWidget(noTrackpad);
-    auto* lookAgain = new QPushButton(QStringLiteral("Look again"), trackpadWarning_);
+    auto* lookAgain = new QPushButton(menu::text(text::lookAgain), trackpadWarning_);
     lookAgain->setObjectName(QStringLiteral("lookAgain"));
     lookAgain->setAutoDefault(false);
     lookAgain->setFont(menu::callout());
@@ -179,12 +199,11 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     auto* access = new QVBoxLayout(accessibilityWarning_);
     access->setContentsMargins(0, 0, 0, 0);
     access->setSpacing(6);
-    auto* needs = symbolText("lock.fill", QStringLiteral("Screenshots and media keys need Accessibility"),
-                             accessibilityWarning_);
+    auto* needs = symbolText("lock.fill", menu::text(text::needsAccess), accessibilityWarning_);
     for (QWidget* child : needs->findChildren<QWidget*>())
         menu::makeSecondary(*child);
     access->addWidget(needs);
-    auto* grant = new QPushButton(QStringLiteral("Grant Access\u2026"), accessibilityWarning_);
+    auto* grant = new QPushButton(menu::text(text::grantAccess), accessibilityWarning_);
     grant->setObjectName(QStringLiteral("grantAccess"));
     grant->setAutoDefault(false);
     grant->setFont(menu::callout());
@@ -196,14 +215,14 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     // 5, 6. Divider and the bottom row.
     stack->addWidget(menu::divider(this));
     auto* bottom = new QHBoxLayout;
-    auto* settings = new QPushButton(QStringLiteral("Settings\u2026"), this);
+    auto* settings = new QPushButton(menu::text(text::settings), this);
     settings->setObjectName(QStringLiteral("settings"));
     settings->setAutoDefault(false);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QPushButton::clicked, this, [this] { settingsRequested(); });
     bottom->addWidget(settings);
     bottom->addStretch(1);
-    auto* quit = new QPushButton(QStringLiteral("Quit"), this);
+    auto* quit = new QPushButton(menu::text(text::quit), this);
     quit->setObjectName(QStringLiteral("quit"));
     quit->setAutoDefault(false);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -229,8 +248,7 @@ MenuPage MenuView::page() const {
 
 void MenuView::redraw() {
     master_->setChecked(prefs_.enabled());
-    master_->setToolTip(prefs_.enabled() ? QStringLiteral("Edge gestures are on")
-                                         : QStringLiteral("Edge gestures are paused"));
+    master_->setToolTip(prefs_.enabled() ? menu::text(text::gesturesOn) : menu::text(text::gesturesPaused));
     const MenuPage stored = page();
     controlsSegment_->setChecked(stored == MenuPage::controls);
     gesturesSegment_->setChecked(stored == MenuPage::gestures);
@@ -240,9 +258,9 @@ void MenuView::redraw() {
     gestures_->setVisible(!showControls);
 
     volume_->set({model_.muted() ? "speaker.slash.fill" : "speaker.wave.2.fill", model_.volumeShown(),
-                  "No adjustable output"});
-    brightness_->set({"sun.max.fill", model_.brightness(), "No built-in display"});
-    keyboard_->set({"light.max", model_.keyboard(), "No keyboard light"});
+                  text::noOutput});
+    brightness_->set({"sun.max.fill", model_.brightness(), text::noDisplay});
+    keyboard_->set({"light.max", model_.keyboard(), text::noKeyboardLight});
     edgeLightSymbol_->setSymbol(prefs_.edgeGlow() ? "light.beacon.max.fill" : "light.beacon.min");
     edgeLightSwitch_->setChecked(prefs_.edgeGlow());
 

@@ -19,6 +19,19 @@ namespace sorrelwick {
 
 namespace {
 
+// The welcome window's texts besides its tips (below) and the permission box's changing title and
+// button (OnboardingModel).
+namespace text {
+constexpr std::string_view welcome = "Welcome to Sorrelwick";
+constexpr std::string_view subtitle = "The edges of your trackpad are now controls.";
+constexpr std::string_view why =
+    "Needed for screenshots, media keys, window snapping and key combos, and to stop "
+    "corner taps from clicking the window underneath. Volume and brightness work "
+    "without it.";
+constexpr std::string_view howToAllow = "Open Input Access Help";
+constexpr std::string_view livesIn = "Sorrelwick lives in the tray.";
+} // namespace text
+
 QWidget* tipRow(const OnboardingView::Tip& tip, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
@@ -71,10 +84,9 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    auto* title = menu::label(QStringLiteral("Welcome to Sorrelwick"), menu::font(24, QFont::Bold), this);
+    auto* title = menu::label(menu::text(text::welcome), menu::font(24, QFont::Bold), this);
     title->setObjectName(QStringLiteral("title"));
-    auto* subtitle =
-        menu::label(QStringLiteral("The edges of your trackpad are now controls."), menu::body(), this);
+    auto* subtitle = menu::label(menu::text(text::subtitle), menu::body(), this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     menu::makeSecondary(*subtitle);
     heading->addWidget(title, 0, Qt::AlignHCenter);
@@ -113,16 +125,12 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     boxTitle_ = menu::label(QString(), menu::headline(), box);
     boxTitle_->setObjectName(QStringLiteral("boxTitle"));
     boxTexts->addWidget(boxTitle_);
-    auto* why =
-        new WrappingLabel(QStringLiteral("Needed for screenshots, media keys, window snapping and key "
-                                         "combos, and to stop corner taps from clicking the window "
-                                         "underneath. Volume and brightness work without it."),
-                          box);
+    auto* why = new WrappingLabel(menu::text(text::why), box);
     why->setObjectName(QStringLiteral("why"));
     why->setFont(menu::callout());
     menu::makeSecondary(*why);
     boxTexts->addWidget(why);
-    openSettings_ = new QPushButton(QStringLiteral("Open Accessibility Settings"), box);
+    openSettings_ = new QPushButton(menu::text(text::howToAllow), box);
     openSettings_->setObjectName(QStringLiteral("openSettings"));
     openSettings_->setAutoDefault(false);
     connect(openSettings_, &QPushButton::clicked, this, [] { Permissions::shared().requestAccessibility(); });
@@ -136,7 +144,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     finish->setFixedWidth(420);
     auto* finishRow = new QHBoxLayout(finish);
     finishRow->setContentsMargins(0, 0, 0, 0);
-    auto* lives = menu::label(QStringLiteral("Sorrelwick lives in the menu bar."), menu::callout(), finish);
+    auto* lives = menu::label(menu::text(text::livesIn), menu::callout(), finish);
     menu::makeSecondary(*lives);
     finishRow->addWidget(lives);
     finishRow->addStretch(1);

@@ -26,7 +26,7 @@ constexpr std::array<Symbols::Entry, 55> entries{{
     {"checkmark.circle.fill", u'\uF5E0', "\u2714"},         // check-circle
     {"checkmark.seal.fill", u'\uF565', "\u2714"},           // verified
     {"circle.lefthalf.filled", u'\uF50E', "\u25D0"},        // theme-light-dark
-    {"command", u'\uF633', "\u2318"},                       // apple-keyboard-command
+    {"command", u'\uF30C', "\u2328"},                       // keyboard
     {"computermouse.fill", u'\uF37D', "\u25AF"},            // mouse
     {"crop", u'\uF19E', "\u2317"},                          // crop
     {"display", u'\uF379', "\u25AD"},                       // monitor

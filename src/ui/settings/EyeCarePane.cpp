@@ -22,6 +22,25 @@ namespace sorrelwick {
 
 namespace {
 
+// The tab's fixed texts; the times are written by length, minutes and nextBreak below.
+namespace text {
+constexpr std::string_view eyeBreaks = "Eye breaks";
+constexpr std::string_view blurb =
+    "After a stretch of screen time, every screen blurs for a short rest, then clears on its "
+    "own. Look at something far away while it's blurred: every 20 minutes, 20 feet away, "
+    "for 20 seconds is a good habit.";
+constexpr std::string_view when = "When";
+constexpr std::string_view breakEvery = "Break every";
+constexpr std::string_view breakLasts = "Each break lasts";
+constexpr std::string_view nextBreak = "Next break";
+constexpr std::string_view takeBreak = "Take a Break Now";
+constexpr std::string_view tip =
+    "Tip: a corner can start one too. Pick \u201CEye break now\u201D for any corner in Gestures.";
+constexpr std::string_view footer =
+    "Only screen time counts. Step away for two minutes or more and the timer starts over. "
+    "During a break, Skip or Esc ends it; \u201C5 more minutes\u201D puts it off.";
+} // namespace text
+
 QComboBox* picker(const char* name) {
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
@@ -68,13 +87,8 @@ EyeCarePane::EyeCarePane(Preferences& prefs, EyeBreak& eye, std::vector<std::int
     aboutRow->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(menu::label(QStringLiteral("Eye breaks"), menu::headline(), about));
-    auto* blurb = new WrappingLabel(
-        QStringLiteral(
-            "After a stretch of screen time, every screen blurs for a short rest, then clears on its "
-            "own. Look at something far away while it's blurred: every 20 minutes, 20 feet away, "
-            "for 20 seconds is a good habit."),
-        about);
+    texts->addWidget(menu::label(menu::text(text::eyeBreaks), menu::headline(), about));
+    auto* blurb = new WrappingLabel(menu::text(text::blurb), about);
     blurb->setObjectName(QStringLiteral("blurb"));
     blurb->setFont(menu::body());
     menu::makeSecondary(*blurb);
@@ -89,20 +103,20 @@ EyeCarePane::EyeCarePane(Preferences& prefs, EyeBreak& eye, std::vector<std::int
     page.column->addWidget(intro);
 
     // 2. When.
-    auto* when = new form::Section(QStringLiteral("When"));
+    auto* when = new form::Section(menu::text(text::when));
     when_ = when;
     every_ = picker("breakEvery");
     connect(every_, &QComboBox::activated, this,
             [this](int i) { prefs_.setEyeBreakMinutes(every_->itemData(i).toLongLong()); });
-    when->addRow(form::row(QStringLiteral("Break every"), every_));
+    when->addRow(form::row(menu::text(text::breakEvery), every_));
     length_ = picker("breakLength");
     connect(length_, &QComboBox::activated, this,
             [this](int i) { prefs_.setEyeBreakSeconds(length_->itemData(i).toLongLong()); });
-    when->addRow(form::row(QStringLiteral("Each break lasts"), length_));
+    when->addRow(form::row(menu::text(text::breakLasts), length_));
     next_ = menu::label({}, menu::body());
     next_->setObjectName(QStringLiteral("nextBreak"));
     menu::makeSecondary(*next_);
-    when->addRow(form::row(QStringLiteral("Next break"), next_));
+    when->addRow(form::row(menu::text(text::nextBreak), next_));
     page.column->addWidget(when);
 
     // 3. A break now.
@@ -110,24 +124,18 @@ EyeCarePane::EyeCarePane(Preferences& prefs, EyeBreak& eye, std::vector<std::int
     auto* nowContent = new QWidget;
     auto* nowRow = new QHBoxLayout(nowContent);
     nowRow->setContentsMargins(0, 0, 0, 0);
-    auto* take = form::button(QStringLiteral("Take a Break Now"), "takeBreak", nowContent);
+    auto* take = form::button(menu::text(text::takeBreak), "takeBreak", nowContent);
     connect(take, &QPushButton::clicked, this, [this] { eye_.begin(std::nullopt); });
     nowRow->addWidget(take, 0, Qt::AlignVCenter);
     nowRow->addStretch(1);
-    auto* tip =
-        new WrappingLabel(QStringLiteral("Tip: a corner can start one too. Pick \u201CEye break now\u201D "
-                                         "for any corner in Gestures."),
-                          nowContent);
+    auto* tip = new WrappingLabel(menu::text(text::tip), nowContent);
     tip->setObjectName(QStringLiteral("tip"));
     tip->setFont(menu::callout());
     tip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menu::makeSecondary(*tip);
     nowRow->addWidget(tip, 1, Qt::AlignVCenter);
     now->addRow(form::freeRow(nowContent));
-    now->setFooter(
-        QStringLiteral("Only screen time counts. Step away for two minutes or more and the timer "
-                       "starts over. During a break, Skip or Esc ends it; \u201C5 more minutes\u201D "
-                       "puts it off."));
+    now->setFooter(menu::text(text::footer));
     page.column->addWidget(now);
     page.column->addStretch(1);
 

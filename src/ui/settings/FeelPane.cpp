@@ -20,6 +20,28 @@ namespace sorrelwick {
 
 namespace {
 
+// Every text the tab shows; the pickers' options are their settings' labels.
+namespace text {
+constexpr std::string_view sliding = "Sliding";
+constexpr std::string_view speed = "Speed";
+constexpr std::string_view slow = "Slow";
+constexpr std::string_view fast = "Fast";
+constexpr std::string_view smallSteps = "Always use small steps";
+constexpr std::string_view smallStepsCaption = "Without this, hold Shift+Alt while sliding for small steps.";
+constexpr std::string_view reverse = "Reverse direction";
+constexpr std::string_view keepStill = "Keep the pointer still while sliding";
+constexpr std::string_view edges = "Edges";
+constexpr std::string_view edgeWidth = "Edge width";
+constexpr std::string_view thin = "Thin";
+constexpr std::string_view wide = "Wide";
+constexpr std::string_view activeArea = "Side edges work on";
+constexpr std::string_view onlyWhileHolding = "Only while holding";
+constexpr std::string_view feedback = "Feedback";
+constexpr std::string_view haptics = "Haptic tick";
+constexpr std::string_view hud = "Show on-screen indicator";
+constexpr std::string_view glow = "Light up the screen edge during gestures";
+} // namespace text
+
 QSlider* slider(const char* name, int min, int max) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setObjectName(QString::fromLatin1(name));
@@ -33,19 +55,19 @@ QSlider* slider(const char* name, int min, int max) {
 
 /// "Slow" ── slider ── "Fast", the texts small and secondary. The texts of both sliders take the
 /// same width, so the sliders line up under each other whatever their words.
-QWidget* between(const char* low, QSlider* s, const char* high) {
+QWidget* between(std::string_view low, QSlider* s, std::string_view high) {
     auto* w = new QWidget;
     auto* layout = new QHBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* lowText = form::secondary(QString::fromUtf8(low), w);
-    auto* highText = form::secondary(QString::fromUtf8(high), w);
+    auto* lowText = form::secondary(menu::text(low), w);
+    auto* highText = form::secondary(menu::text(high), w);
     const QFontMetrics metrics(lowText->font());
     int width = 0;
-    for (const char* word : {"Slow", "Fast", "Thin", "Wide"})
-        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(word)));
-    for (QLabel* text : {lowText, highText})
-        text->setFixedWidth(width + 1);
+    for (std::string_view word : {text::slow, text::fast, text::thin, text::wide})
+        width = std::max(width, metrics.horizontalAdvance(menu::text(word)));
+    for (QLabel* label : {lowText, highText})
+        label->setFixedWidth(width + 1);
     lowText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     highText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(lowText, 0, Qt::AlignVCenter);
@@ -89,58 +111,56 @@ FeelPane::FeelPane(Preferences& prefs, QWidget* parent)
     : QWidget(parent), prefs_(prefs), redraw_(this, prefs.willChange, [this] { redraw(); }) {
     form::Page page = form::page(this);
 
-    auto* sliding = new form::Section(QStringLiteral("Sliding"));
+    auto* sliding = new form::Section(menu::text(text::sliding));
     speed_ = slider("speed", step(speedMin, speedScale, speedMin, speedMax),
                     step(speedMax, speedScale, speedMin, speedMax));
     connect(speed_, &QSlider::valueChanged, this,
             [this](int v) { prefs_.setSensitivity(static_cast<double>(v) / speedScale); });
-    speed_->setAccessibleName(QStringLiteral("Speed"));
-    sliding->addRow(form::row(QStringLiteral("Speed"), between("Slow", speed_, "Fast")));
+    speed_->setAccessibleName(menu::text(text::speed));
+    sliding->addRow(form::row(menu::text(text::speed), between(text::slow, speed_, text::fast)));
     precise_ = toggle("preciseSliding");
     connect(precise_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setPreciseSliding(on); });
-    sliding->addRow(
-        form::row(QStringLiteral("Always use small steps"), precise_,
-                  QStringLiteral("Without this, hold \u21E7\u2325 while sliding for small steps.")));
+    sliding->addRow(form::row(menu::text(text::smallSteps), precise_, menu::text(text::smallStepsCaption)));
     reverse_ = toggle("reverse");
     connect(reverse_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setReverse(on); });
-    sliding->addRow(form::row(QStringLiteral("Reverse direction"), reverse_));
+    sliding->addRow(form::row(menu::text(text::reverse), reverse_));
     freeze_ = toggle("freezeCursor");
     connect(freeze_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setFreezeCursor(on); });
-    sliding->addRow(form::row(QStringLiteral("Keep the pointer still while sliding"), freeze_));
+    sliding->addRow(form::row(menu::text(text::keepStill), freeze_));
     page.column->addWidget(sliding);
 
-    auto* edges = new form::Section(QStringLiteral("Edges"));
+    auto* edges = new form::Section(menu::text(text::edges));
     edgeWidth_ = slider("edgeWidth", step(edgeWidthMin, edgeWidthScale, edgeWidthMin, edgeWidthMax),
                         step(edgeWidthMax, edgeWidthScale, edgeWidthMin, edgeWidthMax));
     connect(edgeWidth_, &QSlider::valueChanged, this,
             [this](int v) { prefs_.setEdgeWidth(static_cast<double>(v) / edgeWidthScale); });
-    edgeWidth_->setAccessibleName(QStringLiteral("Edge width"));
-    edges->addRow(form::row(QStringLiteral("Edge width"), between("Thin", edgeWidth_, "Wide")));
+    edgeWidth_->setAccessibleName(menu::text(text::edgeWidth));
+    edges->addRow(form::row(menu::text(text::edgeWidth), between(text::thin, edgeWidth_, text::wide)));
     area_ = picker<ActiveArea>("activeArea");
     connect(area_, &QComboBox::activated, this,
             [this](int i) { prefs_.setActiveArea(ActiveArea::allCases()[static_cast<std::size_t>(i)]); });
-    edges->addRow(form::row(QStringLiteral("Side edges work on"), area_));
+    edges->addRow(form::row(menu::text(text::activeArea), area_));
     modifier_ = picker<RequiredModifier>("requiredModifier");
     connect(modifier_, &QComboBox::activated, this, [this](int i) {
         prefs_.setRequiredModifier(RequiredModifier::allCases()[static_cast<std::size_t>(i)]);
     });
-    edges->addRow(form::row(QStringLiteral("Only while holding"), modifier_));
+    edges->addRow(form::row(menu::text(text::onlyWhileHolding), modifier_));
     page.column->addWidget(edges);
 
-    auto* feedback = new form::Section(QStringLiteral("Feedback"));
+    auto* feedback = new form::Section(menu::text(text::feedback));
     haptics_ = new form::Segmented(labels<HapticStrength>());
     haptics_->setObjectName(QStringLiteral("haptics"));
     haptics_->setFixedWidth(260);
     haptics_->chosen = [this](int i) {
         prefs_.setHaptics(HapticStrength::allCases()[static_cast<std::size_t>(i)]);
     };
-    feedback->addRow(form::row(QStringLiteral("Haptic tick"), haptics_));
+    feedback->addRow(form::row(menu::text(text::haptics), haptics_));
     hud_ = toggle("showHUD");
     connect(hud_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setShowHUD(on); });
-    feedback->addRow(form::row(QStringLiteral("Show on-screen indicator"), hud_));
+    feedback->addRow(form::row(menu::text(text::hud), hud_));
     glow_ = toggle("edgeGlow");
     connect(glow_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setEdgeGlow(on); });
-    feedback->addRow(form::row(QStringLiteral("Light up the screen edge during gestures"), glow_));
+    feedback->addRow(form::row(menu::text(text::glow), glow_));
     page.column->addWidget(feedback);
     page.column->addStretch(1);
 

@@ -21,6 +21,32 @@ namespace sorrelwick {
 
 namespace {
 
+// The tab's texts; the Privacy section keeps its own, beside the maker's name it is built with.
+namespace text {
+constexpr std::string_view openAtLogin = "Open at login";
+constexpr std::string_view appearance = "Appearance";
+constexpr std::string_view keyboardLight = "Keyboard light";
+constexpr std::string_view keepLightOn = "Keep the keyboard light on";
+constexpr std::string_view keepLightOnCaption =
+    "The system turns it off after you stop typing for a while. This keeps it on while Sorrelwick runs. In "
+    "bright light, the system may still dim it unless you turn off automatic keyboard brightness in your "
+    "desktop's keyboard settings.";
+constexpr std::string_view status = "Status";
+constexpr std::string_view trackpad = "Trackpad";
+constexpr std::string_view connected = "Connected";
+constexpr std::string_view lookAgain = "Look again";
+constexpr std::string_view inputAccess = "Input access";
+constexpr std::string_view allowed = "Allowed";
+constexpr std::string_view allow = "Allow\u2026";
+constexpr std::string_view showWelcome = "Show Welcome Again";
+constexpr std::string_view resetGestures = "Reset All Gestures\u2026";
+constexpr std::string_view version = "Version";
+constexpr std::string_view website = "Website";
+constexpr std::string_view devVersion = "dev";
+constexpr std::string_view resetQuestion = "Reset all gestures to how Sorrelwick started?";
+constexpr std::string_view reset = "Reset";
+} // namespace text
+
 SwitchButton* toggle(const char* name) {
     auto* b = new SwitchButton;
     b->setObjectName(QString::fromLatin1(name));
@@ -87,7 +113,7 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     auto* basics = new form::Section;
     login_ = toggle("openAtLogin");
     connect(login_, &QAbstractButton::clicked, this, [this](bool on) { setOpenAtLogin(on); });
-    basics->addRow(form::row(QStringLiteral("Open at login"), login_));
+    basics->addRow(form::row(menu::text(text::openAtLogin), login_));
     QStringList looks;
     for (AppearanceMode mode : AppearanceMode::allCases())
         looks << menu::text(mode.label());
@@ -97,22 +123,18 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     appearance_->chosen = [this](int i) {
         prefs_.setAppearance(AppearanceMode::allCases()[static_cast<std::size_t>(i)]);
     };
-    basics->addRow(form::row(QStringLiteral("Appearance"), appearance_));
+    basics->addRow(form::row(menu::text(text::appearance), appearance_));
     page.column->addWidget(basics);
 
     // 2. Keyboard light, only where there is one.
-    auto* light = new form::Section(QStringLiteral("Keyboard light"));
+    auto* light = new form::Section(menu::text(text::keyboardLight));
     keyboardLight_ = light;
     keyboardLight_->setObjectName(QStringLiteral("keyboardLight"));
     keepLightOn_ = toggle("keepKeyboardLightOn");
     connect(keepLightOn_, &QAbstractButton::clicked, this,
             [this](bool on) { prefs_.setKeepKeyboardLightOn(on); });
-    light->addRow(form::row(
-        QStringLiteral("Keep the keyboard light on"), keepLightOn_,
-        QStringLiteral(
-            "macOS turns it off after you stop typing for a while. This keeps it on while Sorrelwick "
-            "runs. In bright light, macOS may still dim it unless you turn off \u201CAdjust keyboard "
-            "brightness in low light\u201D in System Settings \u203A Keyboard.")));
+    light->addRow(
+        form::row(menu::text(text::keepLightOn), keepLightOn_, menu::text(text::keepLightOnCaption)));
     page.column->addWidget(light);
 
     // 3. Privacy.
@@ -131,11 +153,11 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     page.column->addWidget(privacy);
 
     // 4. Status.
-    auto* statusSection = new form::Section(QStringLiteral("Status"));
+    auto* statusSection = new form::Section(menu::text(text::status));
     trackpadStatus_ = statusSlot("trackpadStatus");
-    statusSection->addRow(form::row(QStringLiteral("Trackpad"), trackpadStatus_));
+    statusSection->addRow(form::row(menu::text(text::trackpad), trackpadStatus_));
     accessibilityStatus_ = statusSlot("accessibilityStatus");
-    statusSection->addRow(form::row(QStringLiteral("Accessibility"), accessibilityStatus_));
+    statusSection->addRow(form::row(menu::text(text::inputAccess), accessibilityStatus_));
     page.column->addWidget(statusSection);
 
     // 5. The welcome window and the reset.
@@ -143,11 +165,11 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     auto* actionsContent = new QWidget;
     auto* actionsRow = new QHBoxLayout(actionsContent);
     actionsRow->setContentsMargins(0, 0, 0, 0);
-    auto* welcome = form::button(QStringLiteral("Show Welcome Again"), "showWelcome", actionsContent);
+    auto* welcome = form::button(menu::text(text::showWelcome), "showWelcome", actionsContent);
     connect(welcome, &QPushButton::clicked, this, [this] { ports_.showOnboarding(); });
     actionsRow->addWidget(welcome);
     actionsRow->addStretch(1);
-    auto* reset = form::button(QStringLiteral("Reset All Gestures\u2026"), "resetGestures", actionsContent);
+    auto* reset = form::button(menu::text(text::resetGestures), "resetGestures", actionsContent);
     connect(reset, &QPushButton::clicked, this, [this] { askReset(); });
     actionsRow->addWidget(reset);
     actions->addRow(form::freeRow(actionsContent));
@@ -158,7 +180,7 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     auto* versionText = menu::label(version(SORRELWICK_BUILT_VERSION), menu::body());
     versionText->setObjectName(QStringLiteral("version"));
     menu::makeSecondary(*versionText);
-    about->addRow(form::row(QStringLiteral("Version"), versionText));
+    about->addRow(form::row(menu::text(text::version), versionText));
     const std::string address = SORRELWICK_WEBSITE;
     auto* link =
         new LinkLabel(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -168,7 +190,7 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this, address] { ports_.open(address); });
-    about->addRow(form::row(QStringLiteral("Website"), link));
+    about->addRow(form::row(menu::text(text::website), link));
     page.column->addWidget(about);
     page.column->addStretch(1);
 
@@ -205,7 +227,7 @@ QWidget* GeneralPane::status(const QString& title, bool ok, const QString& okTex
 }
 
 QString GeneralPane::version(std::string_view built) {
-    return built.empty() ? QStringLiteral("dev") : menu::text(built);
+    return built.empty() ? menu::text(text::devVersion) : menu::text(built);
 }
 
 QString GeneralPane::domain(std::string_view maker, std::string_view website) {
@@ -237,9 +259,9 @@ void GeneralPane::askReset() {
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("confirmReset"));
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QStringLiteral("Reset all gestures to how Sorrelwick started?"));
+    box->setWindowTitle(menu::text(text::resetQuestion));
     box->setText(box->windowTitle());
-    auto* confirm = box->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
+    auto* confirm = box->addButton(menu::text(text::reset), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("reset"));
     box->addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     box->setDefaultButton(QMessageBox::Cancel);
@@ -260,15 +282,15 @@ void GeneralPane::redraw() {
     keyboardLight_->setVisible(ports_.keyboardLight().isAvailable());
     keepLightOn_->setChecked(prefs_.keepKeyboardLightOn());
     share_->setChecked(prefs_.shareUsage());
-    fillSlot(*trackpadStatus_, status(QStringLiteral("Trackpad"), trackpadFound_, QStringLiteral("Connected"),
-                                      QStringLiteral("Look again"), [this] {
+    fillSlot(*trackpadStatus_, status(menu::text(text::trackpad), trackpadFound_, menu::text(text::connected),
+                                      menu::text(text::lookAgain), [this] {
                                           ports_.restartTrackpad();
                                           trackpadFound_ = ports_.isTrackpadFound();
                                           redraw();
                                       }));
-    fillSlot(*accessibilityStatus_, status(QStringLiteral("Accessibility"), accessibility_,
-                                           QStringLiteral("Allowed"), QStringLiteral("Allow\u2026"),
-                                           [this] { ports_.permissionsService().requestAccessibility(); }));
+    fillSlot(*accessibilityStatus_,
+             status(menu::text(text::inputAccess), accessibility_, menu::text(text::allowed),
+                    menu::text(text::allow), [this] { ports_.permissionsService().requestAccessibility(); }));
     // The status buttons are made afresh at each redraw, after everything else.
     sortTabOrder(*this);
 }

@@ -34,6 +34,20 @@ namespace sorrelwick {
 
 namespace {
 
+// The tab's own texts; the zones' and presets' texts are the settings model's.
+namespace text {
+constexpr std::string_view hint = "Click any part of the trackpad to choose what it does.";
+constexpr std::string_view setUp = "SET UP";
+constexpr std::string_view presets = "Presets";
+constexpr std::string_view presetsTip = "Start from a ready-made setup.";
+constexpr std::string_view nothingSetUp = "Nothing is set up yet.";
+constexpr std::string_view useBefore = "Use \u201c";
+constexpr std::string_view useAfter = "\u201d?";
+constexpr std::string_view replaced =
+    " Your current gestures are replaced; you can change any of them afterwards.";
+constexpr std::string_view useThisSetup = "Use This Setup";
+} // namespace text
+
 /// The right column's faint backdrop.
 class Tint final : public QWidget {
 public:
@@ -163,8 +177,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     pad_->setGraphicsEffect(padOpacity_);
     stack->addWidget(pad_, 0, Qt::AlignLeft);
 
-    auto* hint = menu::label(QStringLiteral("Click any part of the trackpad to choose what it does."),
-                             menu::caption(), left);
+    auto* hint = menu::label(menu::text(text::hint), menu::caption(), left);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setAlignment(Qt::AlignHCenter);
     menu::makeSecondary(*hint);
@@ -179,21 +192,21 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     header->setObjectName(QStringLiteral("summaryHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 0, 0, 4);
-    auto* setUp = menu::label(QStringLiteral("SET UP"), menu::font(10, QFont::DemiBold), header);
+    auto* setUp = menu::label(menu::text(text::setUp), menu::font(10, QFont::DemiBold), header);
     setUp->setObjectName(QStringLiteral("setUp"));
     menu::makeSecondary(*setUp);
     headerRow->addWidget(setUp, 0, Qt::AlignVCenter);
     headerRow->addStretch(1);
     presets_ = new MenuButton(header);
     presets_->setObjectName(QStringLiteral("presets"));
-    presets_->setText(QStringLiteral("Presets"));
+    presets_->setText(menu::text(text::presets));
     presets_->setFont(menu::caption());
     presets_->setIcon(presetsIcon(*presets_));
     presets_->setIconSize(QSize(10, 10));
     presets_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     presets_->setAutoRaise(true);
     presets_->setPopupMode(QToolButton::InstantPopup);
-    presets_->setToolTip(QStringLiteral("Start from a ready-made setup."));
+    presets_->setToolTip(menu::text(text::presetsTip));
     presets_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* presetMenu = new QMenu(presets_);
     presetMenu->setObjectName(QStringLiteral("presetsMenu"));
@@ -208,7 +221,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     headerRow->addWidget(presets_, 0, Qt::AlignVCenter);
     list->addWidget(header);
 
-    nothingSetUp_ = menu::label(QStringLiteral("Nothing is set up yet."), menu::callout(), summary);
+    nothingSetUp_ = menu::label(menu::text(text::nothingSetUp), menu::callout(), summary);
     nothingSetUp_->setObjectName(QStringLiteral("nothingSetUp"));
     nothingSetUp_->setMargin(8);
     menu::makeSecondary(*nothingSetUp_);
@@ -318,15 +331,13 @@ void GesturesPane::choosePreset(GestureMap::Preset preset) {
     delete dialog_;
     pendingPreset_ = preset;
     const QString title =
-        QStringLiteral("Use \u201c") + menu::text(preset.label()) + QStringLiteral("\u201d?");
+        menu::text(text::useBefore) + menu::text(preset.label()) + menu::text(text::useAfter);
     dialog_ = new QMessageBox(this);
     dialog_->setObjectName(QStringLiteral("presetDialog"));
     dialog_->setWindowTitle(title);
     dialog_->setText(title);
-    dialog_->setInformativeText(
-        menu::text(preset.detail()) +
-        QStringLiteral(" Your current gestures are replaced; you can change any of them afterwards."));
-    QPushButton* use = dialog_->addButton(QStringLiteral("Use This Setup"), QMessageBox::AcceptRole);
+    dialog_->setInformativeText(menu::text(preset.detail()) + menu::text(text::replaced));
+    QPushButton* use = dialog_->addButton(menu::text(text::useThisSetup), QMessageBox::AcceptRole);
     use->setObjectName(QStringLiteral("useThisSetup"));
     dialog_->addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     dialog_->setDefaultButton(use);

@@ -24,6 +24,18 @@ namespace sorrelwick {
 
 namespace {
 
+// Every text the window's header and banner show; the tabs' titles are SettingsTab's.
+namespace text {
+constexpr std::string_view product = "Sorrelwick";
+constexpr std::string_view on = "On";
+constexpr std::string_view paused = "Paused";
+constexpr std::string_view pause = "Pause Sorrelwick";
+constexpr std::string_view turnOn = "Turn Sorrelwick on";
+constexpr std::string_view needsAccess =
+    "Shortcuts, screenshots, window moves and media keys need input access.";
+constexpr std::string_view allow = "Allow\u2026";
+} // namespace text
+
 /// The program's icon: the application's window icon when it has one, else the packaged
 /// picture (the touchpad with its right edge lit) drawn at this size.
 class AppIcon final : public QWidget {
@@ -113,7 +125,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    auto* product = menu::label(QStringLiteral("Sorrelwick"), menu::font(15, QFont::DemiBold), header);
+    auto* product = menu::label(menu::text(text::product), menu::font(15, QFont::DemiBold), header);
     product->setObjectName(QStringLiteral("productName"));
     product->setMinimumWidth(product->sizeHint().width());
     names->addWidget(product);
@@ -160,13 +172,11 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     lock->setSymbol("lock.fill");
     menu::setTextColor(*lock, form::orange());
     bannerRow->addWidget(lock, 0, Qt::AlignVCenter);
-    auto* needs = menu::label(
-        QStringLiteral("Shortcuts, screenshots, window moves and media keys need Accessibility access."),
-        menu::callout(), banner_);
+    auto* needs = menu::label(menu::text(text::needsAccess), menu::callout(), banner_);
     needs->setObjectName(QStringLiteral("text"));
     bannerRow->addWidget(needs, 0, Qt::AlignVCenter);
     bannerRow->addStretch(1);
-    auto* allow = form::button(QStringLiteral("Allow\u2026"), "allow", banner_);
+    auto* allow = form::button(menu::text(text::allow), "allow", banner_);
     allow->setFont(menu::callout());
     connect(allow, &QPushButton::clicked, this,
             [this] { ports_.permissionsService().requestAccessibility(); });
@@ -244,10 +254,10 @@ void SettingsView::redraw() {
     const bool on = prefs_.enabled();
     menu::setTextColor(*dot_, on ? form::green() : menu::primary(*this, 0.55));
     dot_->update();
-    state_->setText(on ? QStringLiteral("On") : QStringLiteral("Paused"));
+    state_->setText(menu::text(on ? text::on : text::paused));
     picker_->setCurrent(indexOf(tab_));
     master_->setChecked(on);
-    master_->setToolTip(on ? QStringLiteral("Pause Sorrelwick") : QStringLiteral("Turn Sorrelwick on"));
+    master_->setToolTip(menu::text(on ? text::pause : text::turnOn));
     banner_->setVisible(!accessibility_);
 }
 

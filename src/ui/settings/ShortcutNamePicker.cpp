@@ -2,6 +2,7 @@
 
 #include "actions/SystemActions.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/ShortcutsLocation.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SymbolButton.h"
 
@@ -16,6 +17,21 @@
 
 namespace sorrelwick {
 namespace {
+
+// Every text the picker shows.
+namespace text {
+constexpr std::string_view placeholder = "Shortcut name";
+constexpr std::string_view noneFound = "No Shortcuts found";
+constexpr std::string_view whereBefore = "Put an executable file in ";
+constexpr std::string_view whereAfter = "; Sorrelwick runs it by name.";
+} // namespace text
+
+/// Where the Shortcuts the picker lists are made, named as the user finds the folder.
+QString whereCaption() {
+    return menu::text(text::whereBefore) +
+           QString::fromStdString(ShortcutsLocation::shown(ShortcutsLocation::folder())) +
+           menu::text(text::whereAfter);
+}
 
 std::optional<std::vector<std::string>>& cached() {
     static std::optional<std::vector<std::string>> names;
@@ -45,8 +61,7 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
                                        std::vector<std::string> names, QWidget* parent)
     : QWidget(parent), name_(std::move(name)), field_(new QLineEdit(this)),
       menuButton_(new SymbolButton(14, 24, this)), menu_(new QMenu(this)),
-      caption_(menu::label(QStringLiteral("Make one in the Shortcuts app; Sorrelwick runs it by name."),
-                           menu::caption(), this)) {
+      caption_(menu::label(whereCaption(), menu::caption(), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -56,7 +71,7 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
     column->addLayout(row);
     column->addWidget(caption_, 0, Qt::AlignLeft);
 
-    field_->setPlaceholderText(QStringLiteral("Shortcut name"));
+    field_->setPlaceholderText(menu::text(text::placeholder));
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
         name_.set(text.isEmpty() ? std::nullopt : std::optional(text.toStdString()));
     });
@@ -91,7 +106,7 @@ void ShortcutNamePicker::refresh() {
 void ShortcutNamePicker::setNames(std::vector<std::string> names) {
     names_ = std::move(names);
     menu_->clear();
-    if (names_.empty()) menu_->addAction(QStringLiteral("No Shortcuts found"))->setEnabled(false);
+    if (names_.empty()) menu_->addAction(menu::text(text::noneFound))->setEnabled(false);
     for (const std::string& n : names_) {
         connect(menu_->addAction(QString::fromStdString(n)), &QAction::triggered, this, [this, n] {
             name_.set(n);

@@ -13,6 +13,18 @@
 
 namespace sorrelwick {
 
+namespace {
+
+// Every text the recorder shows besides the recorded keys.
+namespace text {
+constexpr std::string_view clear = "Clear";
+constexpr std::string_view pressKeys = "Press the keys\u2026";
+constexpr std::string_view clickToRecord = "Click to record";
+constexpr std::string_view unusableKey = "This key can't be used in a shortcut";
+} // namespace text
+
+} // namespace
+
 /// An application-wide filter that takes every key press while it is installed. It takes the
 /// shortcut check before each press as well, so no shortcut or menu accelerator acts on the key.
 class ShortcutRecorder::Monitor final : public QObject {
@@ -57,8 +69,8 @@ ShortcutRecorder::ShortcutRecorder(Binding<std::optional<KeyCombo>> combo, QWidg
     connect(record_, &QPushButton::clicked, this, [this] { recording_ ? stop() : start(); });
 
     clear_->setSymbol("xmark.circle.fill");
-    clear_->setToolTip(QStringLiteral("Clear"));
-    clear_->setAccessibleName(QStringLiteral("Clear"));
+    clear_->setToolTip(menu::text(text::clear));
+    clear_->setAccessibleName(menu::text(text::clear));
     clear_->setFocusPolicy(Qt::StrongFocus);
     menu::makeSecondary(*clear_);
 
@@ -118,11 +130,11 @@ void ShortcutRecorder::keyPressed(int key, Qt::KeyboardModifiers modifiers) {
 void ShortcutRecorder::refresh() {
     const std::optional<KeyCombo> combo = combo_.get();
     if (recording_)
-        record_->setText(QStringLiteral("Press the keys…"));
+        record_->setText(menu::text(text::pressKeys));
     else if (combo)
-        record_->setText(menu::text(combo->display));
+        record_->setText(menu::text(combo->shownText()));
     else
-        record_->setText(QStringLiteral("Click to record"));
+        record_->setText(menu::text(text::clickToRecord));
 
     QPalette tint = palette();
     if (recording_) {
@@ -131,7 +143,7 @@ void ShortcutRecorder::refresh() {
     }
     record_->setPalette(tint);
     clear_->setVisible(combo.has_value() && !recording_);
-    message_->setText(QStringLiteral("This key can't be used in a shortcut"));
+    message_->setText(menu::text(text::unusableKey));
     message_->setVisible(recording_ && unusableKey_);
 }
 

@@ -7,6 +7,16 @@
 
 namespace sorrelwick {
 
+namespace {
+
+// The picker's section titles; its entries are the targets' labels.
+namespace text {
+constexpr std::string_view levels = "Levels";
+constexpr std::string_view steppers = "Step through (press keys)";
+} // namespace text
+
+} // namespace
+
 SlidePicker::SlidePicker(Binding<SlideTarget> target, QWidget* parent)
     : QWidget(parent), target_(std::move(target)), picker_(new SectionedPicker(this)) {
     auto* layout = new QVBoxLayout(this);
@@ -15,10 +25,10 @@ SlidePicker::SlidePicker(Binding<SlideTarget> target, QWidget* parent)
 
     const SlideTarget off = SlideTarget::off;
     picker_->addEntry(off.symbol(), menu::text(off.label()), off);
-    picker_->addSection(QStringLiteral("Levels"));
+    picker_->addSection(menu::text(text::levels));
     for (SlideTarget t : SlideTarget::levels())
         picker_->addEntry(t.symbol(), menu::text(t.label()), t);
-    picker_->addSection(QStringLiteral("Step through (press keys)"));
+    picker_->addSection(menu::text(text::steppers));
     for (SlideTarget t : SlideTarget::steppers())
         picker_->addEntry(t.symbol(), menu::text(t.label()), t);
 

@@ -17,6 +17,31 @@ namespace sorrelwick {
 
 namespace {
 
+// Every text the inspector shows besides the zone's own title and gesture (ZoneInfo).
+namespace text {
+constexpr std::string_view slidingHere = "Sliding here";
+constexpr std::string_view swipeLeft = "Swipe left";
+constexpr std::string_view swipeRight = "Swipe right";
+constexpr std::string_view doubleTap = "Double-tap  (2\u00d7)";
+constexpr std::string_view tripleTap = "Triple-tap  (3\u00d7)";
+constexpr std::string_view clicking = "Clicking works as well as tapping.";
+constexpr std::string_view threeFingerTap = "Three-finger tap";
+constexpr std::string_view threeFingerCaption =
+    "If a three-finger tap also clicks the middle button, change what a three-finger tap does in your "
+    "desktop's touchpad settings.";
+constexpr std::string_view swipeIn = "Swipe in";
+constexpr std::string_view swipeInBefore = "Put a finger on the ";
+constexpr std::string_view swipeInAfter =
+    " edge and flick it quickly toward the middle. Slow moves stay normal pointing.";
+constexpr std::string_view copyScreenshots = "Copy screenshots instead of saving";
+constexpr std::string_view ideaBefore = "Idea: ";
+constexpr std::string_view ideaAfter = ".";
+constexpr std::string_view worksInApp = ". Works in the app you're using.";
+constexpr std::string_view raiseSideways = "Slide right to raise, left to lower.";
+constexpr std::string_view raiseUpDown = "Slide up to raise, down to lower.";
+constexpr std::string_view smallSteps = "Tip: hold Shift+Alt while sliding for small steps.";
+} // namespace text
+
 /// The bottom edge's and the three-finger tap's actions are plain fields of the map.
 Binding<GestureAction> fieldBinding(Preferences& prefs, GestureAction GestureMap::*field) {
     return {[&prefs, field] { return prefs.map().*field; },
@@ -61,32 +86,30 @@ ZoneInspector::ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent)
     stack_->addWidget(header);
 
     if (std::optional<SlideEdge> edge = zone.slideEdge()) {
-        addSection(QStringLiteral("Sliding here"), new SlidePicker(slideBinding(prefs_, *edge), this));
+        addSection(menu::text(text::slidingHere), new SlidePicker(slideBinding(prefs_, *edge), this));
         captionA_ = addCaption({}, "captionA");
         captionB_ = addCaption({}, "captionB");
     } else if (zone.getIf<PadZone::Bottom>()) {
-        addSection(QStringLiteral("Swipe left"),
+        addSection(menu::text(text::swipeLeft),
                    new ActionEditor(fieldBinding(prefs_, &GestureMap::swipeLeft), this));
-        addSection(QStringLiteral("Swipe right"),
+        addSection(menu::text(text::swipeRight),
                    new ActionEditor(fieldBinding(prefs_, &GestureMap::swipeRight), this));
-        addSection(QStringLiteral("Double-tap  (2\u00d7)"),
+        addSection(menu::text(text::doubleTap),
                    new ActionEditor(fieldBinding(prefs_, &GestureMap::bottomDoubleTap), this));
     } else if (auto corner = zone.getIf<PadZone::AtCorner>()) {
-        addSection(QStringLiteral("Double-tap  (2\u00d7)"),
+        addSection(menu::text(text::doubleTap),
                    new ActionEditor(cornerBinding(prefs_, corner->corner, false), this));
-        addSection(QStringLiteral("Triple-tap  (3\u00d7)"),
+        addSection(menu::text(text::tripleTap),
                    new ActionEditor(cornerBinding(prefs_, corner->corner, true), this));
-        addCaption(QStringLiteral("Clicking works as well as tapping."));
+        addCaption(menu::text(text::clicking));
     } else if (zone.getIf<PadZone::Fingers>()) {
-        addSection(QStringLiteral("Three-finger tap"),
+        addSection(menu::text(text::threeFingerTap),
                    new ActionEditor(fieldBinding(prefs_, &GestureMap::threeFingerTap), this));
-        addCaption(QStringLiteral("If a three-finger tap also looks up words, turn off \u201cLook up & data "
-                                  "detectors\u201d in System Settings \u2192 Trackpad."));
+        addCaption(menu::text(text::threeFingerCaption));
     } else if (auto in = zone.getIf<PadZone::SwipeIn>()) {
-        addSection(QStringLiteral("Swipe in"), new ActionEditor(swipeInBinding(prefs_, in->edge), this));
-        addCaption(QStringLiteral("Put a finger on the ") + menu::text(in->edge.rawValue()) +
-                   QStringLiteral(" edge and flick it quickly toward the middle. Slow moves stay normal "
-                                  "pointing."));
+        addSection(menu::text(text::swipeIn), new ActionEditor(swipeInBinding(prefs_, in->edge), this));
+        addCaption(menu::text(text::swipeInBefore) + menu::text(in->edge.rawValue()) +
+                   menu::text(text::swipeInAfter));
         idea_ = addCaption({}, "idea");
     }
 
@@ -95,8 +118,7 @@ ZoneInspector::ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent)
         screenshot_->setObjectName(QStringLiteral("screenshot"));
         auto* line = new QHBoxLayout(screenshot_);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* text =
-            menu::label(QStringLiteral("Copy screenshots instead of saving"), menu::callout(), screenshot_);
+        auto* text = menu::label(menu::text(text::copyScreenshots), menu::callout(), screenshot_);
         text->setObjectName(QStringLiteral("label"));
         line->addWidget(text, 1, Qt::AlignVCenter);
         screenshotSwitch_ = new SwitchButton(screenshot_);
@@ -176,8 +198,8 @@ void ZoneInspector::redraw() {
     if (idea_) {
         const PadEdge edge = zone_.getIf<PadZone::SwipeIn>()->edge;
         const bool set = prefs_.map().swipeInAction(edge).isSet();
-        idea_->setText(QStringLiteral("Idea: ") + menu::text(edge.suggested().label()).toLower() +
-                       QStringLiteral("."));
+        idea_->setText(menu::text(text::ideaBefore) + menu::text(edge.suggested().label()).toLower() +
+                       menu::text(text::ideaAfter));
         idea_->setVisible(!set);
     }
     if (screenshot_) {
@@ -195,13 +217,12 @@ void ZoneInspector::redrawSlideCaptions() {
     const bool horizontal = edge == SlideEdge::top;
     QString a;
     if (std::optional<std::string> directions = target.directions(horizontal))
-        a = menu::text(*directions) + QStringLiteral(". Works in the app you're using.");
+        a = menu::text(*directions) + menu::text(text::worksInApp);
     else if (target != SlideTarget::off)
-        a = horizontal ? QStringLiteral("Slide right to raise, left to lower.")
-                       : QStringLiteral("Slide up to raise, down to lower.");
+        a = horizontal ? menu::text(text::raiseSideways) : menu::text(text::raiseUpDown);
     captionA_->setText(a);
     captionA_->setVisible(!a.isEmpty());
-    captionB_->setText(QStringLiteral("Tip: hold \u21e7\u2325 while sliding for small steps."));
+    captionB_->setText(menu::text(text::smallSteps));
     captionB_->setVisible(target.level().has_value());
 }
 

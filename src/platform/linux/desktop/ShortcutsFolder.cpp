@@ -1,8 +1,7 @@
 #include "platform/linux/desktop/ShortcutsFolder.h"
 
+#include "platform/ShortcutsLocation.h"
 #include "platform/linux/process/Spawn.h"
-
-#include <cstdlib>
 
 namespace sorrelwick {
 
@@ -14,15 +13,7 @@ bool acceptableName(std::string_view name) {
 } // namespace
 
 std::filesystem::path ShortcutsFolder::defaultFolder() {
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"))
-        base = std::filesystem::path(home) / ".config";
-    else
-        base = "/nonexistent";
-    return base / "Sorrelwick" / "Shortcuts";
+    return ShortcutsLocation::folder();
 }
 
 std::string ShortcutsFolder::listing() const {

@@ -1,0 +1,615 @@
+// Every view, in every state the tests build it in, read for the words it shows: none of them may
+// send a Linux user to a place, program or key that only another platform has. And the key
+// combinations a user recorded, shown the way Linux keyboards and programs name them.
+
+#include "Snapshot.h"
+#include "actions/Permissions.h"
+#include "core/VirtualScheduler.h"
+#include "engine/VrekController.h"
+#include "menu/MenuRig.h"
+#include "model/Preferences.h"
+#include "model/PreferencesEffects.h"
+#include "overlays/EyeBreak.h"
+#include "overlays/HUDModel.h"
+#include "platform/MemoryDefaultsStore.h"
+#include "platform/ShortcutsLocation.h"
+#include "platform/TempDir.h"
+#include "platform/fake/FakeBackgroundQueue.h"
+#include "platform/fake/FakeIdleTime.h"
+#include "platform/fake/FakeScreens.h"
+#include "platform/linux/desktop/ShortcutsFolder.h"
+#include "platform/linux/store/JsonFileDefaultsStore.h"
+#include "ui/menu/GestureCheatSheet.h"
+#include "ui/menu/MenuView.h"
+#include "ui/menu/OnboardingView.h"
+#include "ui/overlays/BreakWindow.h"
+#include "ui/overlays/HUDView.h"
+#include "ui/settings/ActionEditor.h"
+#include "ui/settings/GeneralPane.h"
+#include "ui/settings/GesturesPane.h"
+#include "ui/settings/KeyMapping.h"
+#include "ui/settings/SectionedPicker.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/ShortcutNamePicker.h"
+#include "ui/settings/ShortcutRecorder.h"
+#include "ui/settings/SlidePicker.h"
+#include "ui/settings/SummaryRow.h"
+#include "ui/settings/ZoneInspector.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <QTextItem>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+
+using namespace sorrelwick;
+using sorrelwick::testing::MenuServices;
+using sorrelwick::testing::NoBreakWindows;
+using sorrelwick::testing::TempDir;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+/// A paint device that keeps the texts drawn on it and nothing else, so that texts a widget
+/// paints itself (tiles, summary rows) are read as well as those it holds in properties.
+class TextCatcher final : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 500;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawEllipse(const QRect&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts.push_back(item.text()); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    mutable Engine engine_;
+};
+
+/// One text a view shows, with where it was found.
+struct Shown {
+    QString where;
+    QString text;
+};
+
+void addMenu(std::vector<Shown>& out, const QString& where, const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        out.push_back({where + QStringLiteral(" item"), a->text()});
+        out.push_back({where + QStringLiteral(" item tooltip"), a->toolTip()});
+        if (a->menu()) addMenu(out, where, a->menu()->actions());
+    }
+}
+
+/// Every text `root` and its descendants hold for the user to read or hear, shown at the moment
+/// or not: titles, labels, buttons, tooltips, placeholders, pop-up and menu items, accessible
+/// names and descriptions; and what they paint.
+std::vector<Shown> shownTexts(QWidget& root) {
+    std::vector<Shown> out;
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(&root);
+    for (QWidget* w : widgets) {
+        const QString where = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                              (w->objectName().isEmpty() ? QStringLiteral("(unnamed)") : w->objectName());
+        out.push_back({where + QStringLiteral(" title"), w->windowTitle()});
+        out.push_back({where + QStringLiteral(" tooltip"), w->toolTip()});
+        out.push_back({where + QStringLiteral(" status tip"), w->statusTip()});
+        out.push_back({where + QStringLiteral(" what's this"), w->whatsThis()});
+        out.push_back({where + QStringLiteral(" accessible name"), w->accessibleName()});
+        out.push_back({where + QStringLiteral(" accessible description"), w->accessibleDescription()});
+        if (auto* l = qobject_cast<QLabel*>(w)) out.push_back({where, l->text()});
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out.push_back({where, b->text()});
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            out.push_back({where, e->text()});
+            out.push_back({where + QStringLiteral(" placeholder"), e->placeholderText()});
+        }
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) {
+                out.push_back({where + QStringLiteral(" item"), c->itemText(i)});
+                out.push_back(
+                    {where + QStringLiteral(" item tooltip"), c->itemData(i, Qt::ToolTipRole).toString()});
+            }
+        if (auto* g = qobject_cast<QGroupBox*>(w)) out.push_back({where, g->title()});
+        if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i) {
+                out.push_back({where + QStringLiteral(" tab"), t->tabText(i)});
+                out.push_back({where + QStringLiteral(" tab tooltip"), t->tabToolTip(i)});
+            }
+        if (auto* m = qobject_cast<QMessageBox*>(w)) {
+            out.push_back({where, m->text()});
+            out.push_back({where + QStringLiteral(" informative"), m->informativeText()});
+        }
+        addMenu(out, where, w->actions());
+    }
+    TextCatcher catcher;
+    root.render(&catcher);
+    for (const QString& painted : catcher.texts())
+        out.push_back({QStringLiteral("painted in ") + root.objectName(), painted});
+    return out;
+}
+
+/// The names and symbols of the other platform; Shift's arrow ⇧ is never used as an arrow here.
+QStringList foreignWords(const QString& text) {
+    static const QRegularExpression words(
+        QStringLiteral("\\bMac\\b|macOS|menu bar|System Settings|Mission Control|Spotlight|\\bDock\\b|"
+                       "\\bOption\\b|Globe|Shortcuts app|[\u2318\u2325\u2303\u21E7]"));
+    QStringList found;
+    for (auto it = words.globalMatch(text); it.hasNext();)
+        found.push_back(it.next().captured());
+    return found;
+}
+
+/// Collects what each view shows and fails on the first foreign word in it.
+struct Sweep {
+    void read(QWidget& root, const QString& state) {
+        root.show();
+        settle();
+        const std::vector<Shown> texts = shownTexts(root);
+        for (const Shown& s : texts) {
+            if (s.text.isEmpty()) continue;
+            all.insert(s.text);
+            // Reworded together with the maker's name it is built around.
+            if (s.text.contains(QStringLiteral("made on this Mac")) ||
+                s.text.contains(QStringLiteral("this Mac, so the maker knows")))
+                continue;
+            const QStringList found = foreignWords(s.text);
+            EXPECT_TRUE(found.isEmpty()) << state.toStdString() << ": " << s.where.toStdString()
+                                         << " shows \"" << s.text.toStdString() << "\"";
+        }
+        ++views;
+    }
+    bool saw(const QString& text) const { return all.contains(text); }
+    bool sawContaining(const QString& part) const {
+        for (const QString& t : all)
+            if (t.contains(part)) return true;
+        return false;
+    }
+
+    std::set<QString> all;
+    int views = 0;
+};
+
+/// A map with sixteen places for actions, filled with the kinds from `first` on, in case order
+/// and round again; two such maps hold every kind, a recorded shortcut among them.
+GestureMap everyKind(std::size_t first) {
+    GestureMap m;
+    std::vector<GestureAction> actions;
+    for (ActionKind kind : ActionKind::allCases()) {
+        GestureAction a(kind);
+        if (kind == ActionKind::keyboardShortcut) a.shortcut = KeyCombo(17, 0xC0000, "\u2303\u2325T");
+        if (kind == ActionKind::openApp) a.appPath = "/usr/share/applications/org.gnome.Calculator.desktop";
+        if (kind == ActionKind::openURL) a.url = "example.org";
+        if (kind == ActionKind::runShortcut) a.shortcutName = "Morning";
+        actions.push_back(a);
+    }
+    std::size_t next = first;
+    auto take = [&] { return actions[next++ % actions.size()]; };
+    m.swipeLeft = take();
+    m.swipeRight = take();
+    m.bottomDoubleTap = take();
+    m.threeFingerTap = take();
+    for (Corner c : Corner::allCases()) {
+        m.setCorner(take(), c, false);
+        m.setCorner(take(), c, true);
+    }
+    for (PadEdge e : PadEdge::allCases())
+        m.setSwipeIn(take(), e);
+    return m;
+}
+
+/// Settings, services and the eye-break scheduler over fakes, installed as the shared ones.
+struct Rig {
+    SettingsPorts ports() {
+        SettingsPorts p;
+        p.permissions = &services.permissions;
+        p.eye = &eye;
+        p.keyboard = &services.keyboard;
+        p.trackpadFound = [this] { return services.trackpadFound; };
+        p.startTrackpad = [] {};
+        p.loginItemEnabled = [] { return false; };
+        p.setLoginItem = [](bool) {};
+        p.showWelcome = [] {};
+        p.openURL = [](const std::string&) {};
+        return p;
+    }
+
+    MemoryDefaultsStore store;
+    Shared<DefaultsStore>::Scope standardStore{store};
+    NoPreferencesEffects effects;
+    Preferences prefs{store, effects};
+    Shared<Preferences>::Scope sharedPrefs{prefs};
+    VirtualScheduler scheduler{0};
+    FakeIdleTime idle{0.0};
+    FakeScreens screens = FakeScreens::single(Rect(0, 0, 1440, 900));
+    NoBreakWindows windows;
+    EyeBreak eye{{prefs, idle, scheduler, screens, windows}};
+    MenuServices services;
+    Shared<Permissions>::Scope sharedPermissions{services.permissions};
+    FakeBackgroundQueue listing;
+    ShortcutNamePicker::ListingScope names{[] { return std::vector<std::string>{}; }, &listing};
+};
+
+} // namespace
+
+TEST(ShownTexts, TheCatcherReadsPaintedText) {
+    QLabel label(QStringLiteral("Painted words"));
+    label.show();
+    settle();
+    TextCatcher catcher;
+    label.render(&catcher);
+    EXPECT_TRUE(catcher.texts().join(QString()).contains(QStringLiteral("Painted")))
+        << catcher.texts().join('|').toStdString();
+    EXPECT_EQ(foreignWords(QStringLiteral("Hold \u21E7\u2325 to open Mission Control from the menu bar")),
+              (QStringList{QStringLiteral("\u21E7"), QStringLiteral("\u2325"),
+                           QStringLiteral("Mission Control"), QStringLiteral("menu bar")}));
+    EXPECT_TRUE(
+        foreignWords(QStringLiteral("Machine, Docked, Options, Shortcuts folder, Shift+Alt")).isEmpty());
+}
+
+TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
+    Rig rig;
+    rig.services.trust.trusted = false;
+    rig.services.trackpadFound = false;
+    Sweep sweep;
+
+    // The menu window: its controls with both warnings, and its gestures page over a map that
+    // uses every kind of action.
+    {
+        MenuView menu(MenuView::Services{&rig.prefs, &rig.store, &rig.eye, rig.services.ports()},
+                      std::nullopt);
+        menu.setObjectName(QStringLiteral("menu"));
+        sweep.read(menu, QStringLiteral("menu, nothing granted"));
+        for (std::size_t first : {0, 16}) {
+            rig.prefs.setMap(everyKind(first));
+            MenuView gestures(MenuView::Services{&rig.prefs, &rig.store, &rig.eye, rig.services.ports()},
+                              MenuPage::gestures);
+            gestures.setObjectName(QStringLiteral("menu-gestures"));
+            sweep.read(gestures, QStringLiteral("menu, gestures page"));
+        }
+        rig.prefs.setMap(GestureMap());
+        GestureCheatSheet sheet(rig.prefs);
+        sheet.setObjectName(QStringLiteral("cheat sheet"));
+        sweep.read(sheet, QStringLiteral("cheat sheet, default map"));
+    }
+
+    // The welcome window, before and after the permission is granted.
+    for (bool granted : {false, true}) {
+        OnboardingView welcome([] {}, rig.prefs, rig.scheduler, [granted] { return granted; });
+        welcome.setObjectName(QStringLiteral("welcome"));
+        sweep.read(welcome, granted ? QStringLiteral("welcome, granted") : QStringLiteral("welcome"));
+    }
+
+    // The settings window: every tab, every zone of the Gestures tab over the default map and
+    // over one with every kind, and both of its question boxes.
+    for (const GestureMap& map : {GestureMap(), everyKind(0), everyKind(16)}) {
+        rig.prefs.setMap(map);
+        for (PadZone zone : PadZone::all()) {
+            SettingsView view(rig.ports(), rig.prefs, SettingsTab::gestures, zone);
+            view.setObjectName(QStringLiteral("settings"));
+            sweep.read(view, QStringLiteral("settings, zone ") + QString::fromStdString(zone.name()));
+        }
+    }
+    for (SettingsTab tab : SettingsTabs::allCases) {
+        SettingsView view(rig.ports(), rig.prefs, tab);
+        view.setObjectName(QStringLiteral("settings"));
+        sweep.read(view, QStringLiteral("settings, tab ") +
+                             QString::fromUtf8(SettingsTabs::title(tab).data(),
+                                               static_cast<qsizetype>(SettingsTabs::title(tab).size())));
+        if (auto* general = dynamic_cast<GeneralPane*>(view.pane())) {
+            general->findChild<QPushButton*>(QStringLiteral("resetGestures"))->click();
+            settle();
+            ASSERT_NE(general->resetDialog(), nullptr);
+            sweep.read(*general->resetDialog(), QStringLiteral("reset question"));
+            general->resetDialog()->reject();
+        }
+        if (auto* gestures = dynamic_cast<GesturesPane*>(view.pane())) {
+            QList<QAction*> presets = gestures->presetsButton().menu()->actions();
+            ASSERT_FALSE(presets.isEmpty());
+            presets.back()->trigger();
+            settle();
+            ASSERT_NE(gestures->presetDialog(), nullptr);
+            sweep.read(*gestures->presetDialog(), QStringLiteral("preset question"));
+            gestures->presetDialog()->reject();
+        }
+        settle();
+    }
+
+    // An action editor for every kind, with its parameter set and unset, and a slide picker.
+    for (ActionKind kind : ActionKind::allCases()) {
+        for (bool withParameter : {false, true}) {
+            GestureAction action(kind);
+            if (withParameter) {
+                action.shortcut = KeyCombo(49, 0x100000, "\u2318Space");
+                action.appPath = "/usr/share/applications/org.gnome.Calculator.desktop";
+                action.url = "example.org";
+                action.shortcutName = "Morning";
+            }
+            ActionEditor editor(Binding<GestureAction>([action] { return action; }, [](GestureAction) {}));
+            editor.setObjectName(QStringLiteral("editor"));
+            sweep.read(editor, QStringLiteral("editor ") +
+                                   QString::fromUtf8(kind.rawValue().data(),
+                                                     static_cast<qsizetype>(kind.rawValue().size())));
+        }
+    }
+    SlidePicker slide(
+        Binding<SlideTarget>([] { return SlideTarget(SlideTarget::volume); }, [](SlideTarget) {}));
+    sweep.read(slide, QStringLiteral("slide picker"));
+
+    // The level display: each level and the messages the orchestrator sends on its own.
+    for (const HUDKind& kind : {HUDKind::level(EdgeControl::volume, 0.5f, false, false, true),
+                                HUDKind::level(EdgeControl::volume, 0.5f, true, true, true),
+                                HUDKind::level(EdgeControl::brightness, 0.5f, false, false, false),
+                                HUDKind::level(EdgeControl::keyboard, 0.5f, false, false, false),
+                                HUDKind::media(std::string(VrekController::warningSymbol),
+                                               std::string(VrekController::needsAccessibilityText), ""),
+                                HUDKind::media(std::string(VrekController::warningSymbol),
+                                               std::string(VrekController::unfinishedText), "")}) {
+        HUDModel model;
+        model.setKind(kind);
+        HUDView hud(model);
+        hud.refresh();
+        hud.setObjectName(QStringLiteral("hud"));
+        sweep.read(hud, QStringLiteral("level display"));
+    }
+
+    // An eye break's window.
+    {
+        BreakWindow window(rig.eye, QRect(0, 0, 800, 600), true, QImage());
+        window.setObjectName(QStringLiteral("break"));
+        sweep.read(window, QStringLiteral("eye break"));
+    }
+
+    // The sweep saw the views it is about, in the words they now use.
+    EXPECT_GE(sweep.views, 60);
+    for (const char* text :
+         {"Sorrelwick lives in the tray.", "Screenshots and media keys need input access",
+          "Shortcuts, screenshots, window moves and media keys need input access.", "Open Input Access Help",
+          "Allow input access", "Input access is on", "Input access",
+          "Hold Shift+Alt while sliding for small steps.",
+          "Without this, hold Shift+Alt while sliding for small steps.",
+          "Tip: hold Shift+Alt while sliding for small steps.", "Window overview", "Search / launcher",
+          "Ctrl+Alt+T", "Super+Space", "Alt", "Allow input access to use this"})
+        EXPECT_TRUE(sweep.saw(QString::fromUtf8(text))) << text;
+    for (const char* part :
+         {"desktop's touchpad settings", "desktop's keyboard settings", "/Sorrelwick/Shortcuts; "})
+        EXPECT_TRUE(sweep.sawContaining(QString::fromUtf8(part))) << part;
+}
+
+TEST(ShownTexts, TheShortcutsCaptionNamesTheFolderShortcutsRunFrom) {
+    Rig rig;
+    ShortcutNamePicker picker(
+        Binding<std::optional<std::string>>([] { return std::nullopt; }, [](std::optional<std::string>) {}),
+        {});
+    const std::string folder = ShortcutsFolder::defaultFolder().string();
+    const std::string shown = ShortcutsLocation::shown(ShortcutsFolder::defaultFolder());
+    EXPECT_EQ(picker.caption().text().toStdString(),
+              "Put an executable file in " + shown + "; Sorrelwick runs it by name.");
+    // What it names is where the Shortcuts are run from, home written as "~".
+    const char* home = std::getenv("HOME");
+    if (home && folder.rfind(std::string(home) + "/", 0) == 0)
+        EXPECT_EQ(shown, "~" + folder.substr(std::string(home).size()));
+    else
+        EXPECT_EQ(shown, folder);
+}
+
+TEST(ShownTexts, HomeIsWrittenAsATildeOnlyAtTheStartOfAPath) {
+    const char* saved = std::getenv("HOME");
+    const std::string restore = saved ? saved : "";
+    struct Case {
+        const char* home;
+        const char* path;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"/home/ann", "/home/ann/.config/Sorrelwick/Shortcuts", "~/.config/Sorrelwick/Shortcuts"},
+          Case{"/home/ann/", "/home/ann/x", "~/x"}, Case{"/home/ann", "/home/anna/x", "/home/anna/x"},
+          Case{"/home/ann", "/srv/home/ann/x", "/srv/home/ann/x"}, Case{"/", "/x", "/x"},
+          Case{"relative", "relative/x", "relative/x"}}) {
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(ShortcutsLocation::shown(c.path), c.shown) << c.home << " " << c.path;
+    }
+    if (saved)
+        ::setenv("HOME", restore.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+TEST(ShownTexts, RecordedCombinationsShowAsCtrlAltAndSuper) {
+    Rig rig;
+    std::optional<KeyCombo> combo;
+    ShortcutRecorder recorder(Binding<std::optional<KeyCombo>>(
+        [&combo] { return combo; }, [&combo](std::optional<KeyCombo> c) { combo = c; }));
+    recorder.show();
+    settle();
+    QPushButton* button = &recorder.recordButton();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* stored; // the stored display keeps the symbols
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_T, Qt::ControlModifier | Qt::AltModifier, "\u2303\u2325T", "Ctrl+Alt+T"},
+          Case{Qt::Key_Space, Qt::MetaModifier, "\u2318Space", "Super+Space"},
+          Case{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, "\u2303\u21E7\u2190",
+               "Ctrl+Shift+\u2190"},
+          Case{Qt::Key_Backtab, Qt::ShiftModifier, "\u21E7\u21E5", "Shift+Tab"}}) {
+        recorder.start();
+        QTest::keyClick(&recorder, static_cast<Qt::Key>(c.key), c.modifiers);
+        settle();
+        ASSERT_TRUE(combo.has_value());
+        EXPECT_EQ(combo->display, c.stored);
+        EXPECT_EQ(button->text().toStdString(), c.shown);
+        GestureAction action(ActionKind::keyboardShortcut);
+        action.shortcut = combo;
+        EXPECT_EQ(action.summary(), c.shown);
+    }
+}
+
+TEST(ShownTexts, AShortcutStoredInAnExistingSettingsFileShowsTheSameWay) {
+    TempDir folder;
+    const std::filesystem::path file = folder.path() / "Sorrelwick" / "settings.json";
+    {
+        // An earlier run stored two recorded shortcuts.
+        JsonFileDefaultsStore store(file);
+        NoPreferencesEffects effects;
+        Preferences prefs(store, effects);
+        GestureMap map;
+        GestureAction ctrlAltT(ActionKind::keyboardShortcut);
+        ctrlAltT.shortcut = KeyCombo(17, 0xC0000, "\u2303\u2325T");
+        GestureAction superSpace(ActionKind::keyboardShortcut);
+        superSpace.shortcut = KeyCombo(49, 0x100000, "\u2318Space");
+        map.setCorner(ctrlAltT, Corner::bottomLeft, false);
+        map.setCorner(superSpace, Corner::bottomRight, false);
+        prefs.setMap(map);
+    }
+    auto fileText = [&file] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = fileText();
+    ASSERT_FALSE(before.empty());
+
+    JsonFileDefaultsStore store(file);
+    Shared<DefaultsStore>::Scope standardStore{store};
+    NoPreferencesEffects effects;
+    Preferences prefs(store, effects);
+    Shared<Preferences>::Scope sharedPrefs{prefs};
+    MenuServices services;
+    Shared<Permissions>::Scope sharedPermissions{services.permissions};
+    ASSERT_EQ(prefs.map().corner(Corner::bottomLeft, false).shortcut->display, "\u2303\u2325T");
+
+    // The settings window: the summary rows, the selected corner's recorder.
+    for (auto [corner, shown] :
+         {std::pair{Corner::bottomLeft, "Ctrl+Alt+T"}, std::pair{Corner::bottomRight, "Super+Space"}}) {
+        SettingsPorts ports;
+        ports.permissions = &services.permissions;
+        ports.keyboard = &services.keyboard;
+        SettingsView view(ports, prefs, SettingsTab::gestures, PadZone::corner(corner));
+        view.show();
+        settle();
+        auto* pane = dynamic_cast<GesturesPane*>(view.pane());
+        ASSERT_NE(pane, nullptr);
+        SummaryRow* row = pane->row(PadZone::corner(corner));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->shownAction().endsWith(QString::fromUtf8(shown)))
+            << row->shownAction().toStdString();
+        // (findChild would take any widget: the recorder has no meta-object of its own.)
+        ShortcutRecorder* recorder = nullptr;
+        for (QWidget* w : pane->inspector().findChildren<QWidget*>())
+            if (auto* r = dynamic_cast<ShortcutRecorder*>(w); r && !recorder) recorder = r;
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_EQ(recorder->recordButton().text().toStdString(), shown);
+    }
+    // The menu's cheat sheet.
+    GestureCheatSheet sheet(prefs);
+    sheet.show();
+    settle();
+    QStringList actions;
+    for (QLabel* l : sheet.findChildren<QLabel*>(QStringLiteral("action")))
+        actions.push_back(l->text());
+    EXPECT_TRUE(actions.contains(QStringLiteral("Ctrl+Alt+T"))) << actions.join('|').toStdString();
+    EXPECT_TRUE(actions.contains(QStringLiteral("Super+Space"))) << actions.join('|').toStdString();
+
+    // Showing them changed nothing stored.
+    EXPECT_EQ(fileText(), before);
+}
+
+TEST(ShownTexts, EveryKeyTheRecorderTakesHasAShownName) {
+    // The shown name comes from the key code alone, so every code the recorder can store must be
+    // in the table: with the stored text blanked, nothing falls back to "?".
+    std::vector<int> keys;
+    for (int k = 0x21; k <= 0xff; ++k)
+        keys.push_back(k);
+    for (int k :
+         {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Backspace,
+          Qt::Key_Escape, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+          Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Clear})
+        keys.push_back(k);
+    for (int k = Qt::Key_F1; k <= Qt::Key_F20; ++k)
+        keys.push_back(k);
+    int recordable = 0;
+    for (int key : keys)
+        for (Qt::KeyboardModifiers keypad :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+            const auto event = KeyMapping::keyEvent(key, keypad | Qt::ControlModifier);
+            if (!event) continue;
+            ++recordable;
+            const KeyCombo recorded = KeyCombo::fromEvent(*event);
+            const KeyCombo blank(recorded.keyCode, recorded.flags, "");
+            SCOPED_TRACE(recorded.display);
+            EXPECT_EQ(blank.shownText(), recorded.shownText());
+            EXPECT_TRUE(foreignWords(QString::fromStdString(recorded.shownText())).isEmpty());
+            EXPECT_FALSE(recorded.shownText().ends_with("?")) << key;
+        }
+    EXPECT_GT(recordable, 100);
+}
