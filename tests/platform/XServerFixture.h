@@ -158,6 +158,28 @@ protected:
         return win;
     }
 
+    /// Other clients create and destroy windows while a test walks the tree; Xlib's default
+    /// handler would end the test process on the BadWindow that follows.
+    class VanishingWindows {
+    public:
+        explicit VanishingWindows(Display* d) : display_(d), previous_(XSetErrorHandler(ignore)) {}
+        ~VanishingWindows() {
+            XSync(display_, False);
+            XSetErrorHandler(previous_);
+        }
+        VanishingWindows(const VanishingWindows&) = delete;
+        VanishingWindows& operator=(const VanishingWindows&) = delete;
+
+    private:
+        static int ignore(Display*, XErrorEvent* e) {
+            if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
+                ADD_FAILURE() << "X error " << int(e->error_code) << " on request " << int(e->request_code);
+            return 0;
+        }
+        Display* display_;
+        XErrorHandler previous_;
+    };
+
     struct ClientWindow {
         Window window;
         int x, y, width, height; // on the root window
@@ -167,6 +189,7 @@ protected:
     /// its place and its title.
     std::optional<ClientWindow>
     findClientWindow(pid_t pid, const std::function<bool(const ClientWindow&, const std::string&)>& accept) {
+        VanishingWindows tolerate(display);
         std::optional<ClientWindow> out;
         std::function<void(Window)> walk = [&](Window w) {
             if (out) return;
@@ -200,6 +223,7 @@ protected:
 
     /// The outer frame as the server sees it: the window manager's frame window around the client.
     XRectangle outerFrame(Window client) {
+        VanishingWindows tolerate(display);
         Window w = client, rootReturn, parent, *children = nullptr;
         unsigned n;
         while (XQueryTree(display, w, &rootReturn, &parent, &children, &n)) {
