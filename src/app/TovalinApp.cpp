@@ -5,6 +5,7 @@
 #include "actions/SystemActions.h"
 #include "app/AppDelegate.h"
 #include "app/AppViews.h"
+#include "app/CommandLine.h"
 #include "app/LinuxActionPorts.h"
 #include "app/LoginItem.h"
 #include "app/QuitSignals.h"
@@ -34,6 +35,7 @@
 #include "platform/qt/QtScreens.h"
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarLabel.h"
+#include "ui/app/ProgramIcon.h"
 #include "ui/app/Windows.h"
 #include "ui/diagnostics/Snapshots.h"
 #include "ui/overlays/BreakWindow.h"
@@ -44,6 +46,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace sorrelwick {
@@ -194,6 +197,13 @@ int TovalinApp::main(int argc, char** argv) {
         SelfTest::probe();
         return 0;
     }
+    // Answered before anything starts or a running copy is asked to reopen.
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? std::string(CommandLine::usage) : CommandLine::version(UsagePing::builtVersion());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     if (!hasGraphicalSession()) {
         Log::error(
             "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a desktop");
@@ -204,8 +214,7 @@ int TovalinApp::main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sorrelwick"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sorrelwick"));
+    ProgramIcon::applyToApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     AppearancePalette::rememberSystemPalette();
 

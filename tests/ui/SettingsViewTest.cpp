@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,7 @@ struct SettingsRig {
         p.setLoginItem = [this](bool on) { loginSets.push_back(on); };
         p.showWelcome = [this] { ++welcomes; };
         p.openURL = [this](const std::string& url) { opened.push_back(url); };
+        p.makerDomain = usageHost;
         if (stubGestures)
             p.gesturesPane = [this](Preferences& shown, Binding<PadZone> selection) {
                 EXPECT_EQ(&shown, &prefs) << "the Gestures tab works on the shared settings";
@@ -128,6 +130,7 @@ struct SettingsRig {
     Shared<DefaultsStore>::Scope standardStore{
         store}; // the user's store, for anything reaching past the settings
     RigEffects effects;
+    std::string usageHost = "usage.example.net";
     Preferences prefs{store, effects};
     Shared<Preferences>::Scope sharedPrefs{prefs};
     VirtualScheduler scheduler{0};
@@ -690,9 +693,10 @@ TEST(GeneralPane, AppearancePrivacyVersionAndWebsite) {
     EXPECT_EQ(rig.effects.usageSends, 1) << "turning it on sends the count when due";
 
     const QString caption = rig.inPane("privacy").findChild<QLabel*>(QStringLiteral("caption"))->text();
-    EXPECT_TRUE(caption.startsWith(QStringLiteral("Once a day Sorrelwick tells ")));
+    EXPECT_EQ(caption, GeneralPane::privacyCaption("usage.example.net"));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Once a day Sorrelwick tells usage.example.net \u201C")));
+    EXPECT_TRUE(caption.contains(QStringLiteral("made on this computer,")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral("Nothing about you, your files or your gestures is sent.")));
-    EXPECT_FALSE(caption.contains(QStringLiteral("  "))) << "a domain sits between the two parts";
 
     EXPECT_FALSE(rig.inPane<QLabel>("version").text().isEmpty());
     auto& site = rig.inPane<QLabel>("website");
@@ -703,6 +707,22 @@ TEST(GeneralPane, AppearancePrivacyVersionAndWebsite) {
 
     EXPECT_EQ(GeneralPane::version(""), "dev");
     EXPECT_EQ(GeneralPane::version("1.2.0"), "1.2.0");
-    EXPECT_EQ(GeneralPane::domain("", "https://www.example.org/sorrelwick/"), "www.example.org");
-    EXPECT_EQ(GeneralPane::domain("usage.example.net", "https://www.example.org/"), "usage.example.net");
+}
+
+TEST(GeneralPane, ABuildWithoutAUsageServerSaysNothingIsSentAndKeepsTheSwitchOff) {
+    SettingsRig rig;
+    rig.usageHost.clear();
+    ASSERT_TRUE(rig.prefs.shareUsage()) << "on by default";
+    rig.open(SettingsTab::general);
+    auto& share = rig.inPane<SwitchButton>("shareUsage");
+    EXPECT_FALSE(share.isEnabled());
+    EXPECT_FALSE(share.isChecked()) << "nothing is sent, whatever the setting holds";
+    QTest::mouseClick(&share, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(share.isChecked());
+    EXPECT_EQ(rig.effects.usageSends, 0);
+    const QString caption = rig.inPane("privacy").findChild<QLabel*>(QStringLiteral("caption"))->text();
+    EXPECT_EQ(caption, GeneralPane::privacyCaption(""));
+    EXPECT_TRUE(caption.contains(QStringLiteral("sends nothing")));
+    EXPECT_FALSE(caption.contains(QStringLiteral("example"))) << "no server is named";
 }

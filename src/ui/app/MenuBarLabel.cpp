@@ -28,15 +28,30 @@ bool MenuBarLabel::install() {
         return false;
     tray_ = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon(MenuBarIcon::panelLooksDark()));
     tray_->setToolTip(QStringLiteral("Sorrelwick"));
-    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
-        if (window_ && window_->isVisible())
+    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
+    tray_->show();
+    return inTray();
+}
+
+void MenuBarLabel::activated(QSystemTrayIcon::ActivationReason reason) {
+    const bool open = window_ && window_->isVisible();
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        if (open)
             hideMenu();
         else
             showMenu();
-    });
-    tray_->show();
-    return inTray();
+        break;
+    // Desktop users look for the menu on either button; the second click of a double click
+    // keeps the window the first one opened.
+    case QSystemTrayIcon::Context:
+    case QSystemTrayIcon::DoubleClick:
+        if (!open) showMenu();
+        break;
+    default:
+        break;
+    }
 }
 
 bool MenuBarLabel::inTray() const {

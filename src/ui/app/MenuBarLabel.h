@@ -5,12 +5,11 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-class QSystemTrayIcon;
 
 namespace sorrelwick {
 
@@ -34,6 +33,9 @@ public:
     /// The menu view in an ordinary window, for desktops without a tray.
     void showMenuWindow();
     void hideMenu();
+    /// What a click on the item does: the left button opens or closes the menu window, the right
+    /// one (and a double click) opens it.
+    void activated(QSystemTrayIcon::ActivationReason reason);
     QWidget* menuWindow() const { return window_; }
 
     /// Where a `menu`-sized window hangs from an item at `item`: below it on a top panel, above it

@@ -103,14 +103,10 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     privacy->setObjectName(QStringLiteral("privacy"));
     share_ = toggle("shareUsage");
     connect(share_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setShareUsage(on); });
-    privacy->addRow(
-        form::row(QStringLiteral("Share anonymous usage count"), share_,
-                  QStringLiteral("Once a day Sorrelwick tells") + QLatin1Char(' ') +
-                      domain(ports_.makerDomain, SORRELWICK_WEBSITE) + QLatin1Char(' ') +
-                      QStringLiteral("\u201Ca copy is running\u201D, with the version and a random "
-                                     "number made on this Mac, so the maker knows how many people "
-                                     "use it. Nothing about you, your files or your gestures is "
-                                     "sent.")));
+    // A build without a usage server sends nothing: its switch stays off and cannot be turned on.
+    share_->setEnabled(!ports_.makerDomain.empty());
+    privacy->addRow(form::row(QStringLiteral("Share anonymous usage count"), share_,
+                              privacyCaption(ports_.makerDomain)));
     page.column->addWidget(privacy);
 
     // 4. Status.
@@ -191,12 +187,15 @@ QString GeneralPane::version(std::string_view built) {
     return built.empty() ? QStringLiteral("dev") : menu::text(built);
 }
 
-QString GeneralPane::domain(std::string_view maker, std::string_view website) {
-    if (!maker.empty()) return menu::text(maker);
-    QString host = withoutScheme(website);
-    const qsizetype path = host.indexOf(QLatin1Char('/'));
-    if (path >= 0) host.truncate(path);
-    return host;
+QString GeneralPane::privacyCaption(std::string_view usageHost) {
+    if (usageHost.empty())
+        return QStringLiteral("This copy of Sorrelwick was built without a usage server, so it sends "
+                              "nothing: no count, no version, no number.");
+    return QStringLiteral("Once a day Sorrelwick tells") + QLatin1Char(' ') + menu::text(usageHost) +
+           QLatin1Char(' ') +
+           QStringLiteral("\u201Ca copy is running\u201D, with the version and a random number made on "
+                          "this computer, so the maker knows how many people use it. Nothing about you, "
+                          "your files or your gestures is sent.");
 }
 
 void GeneralPane::refresh() {
@@ -242,7 +241,7 @@ void GeneralPane::redraw() {
     appearance_->setCurrent(static_cast<int>(prefs_.appearance().index()));
     keyboardLight_->setVisible(ports_.keyboardLight().isAvailable());
     keepLightOn_->setChecked(prefs_.keepKeyboardLightOn());
-    share_->setChecked(prefs_.shareUsage());
+    share_->setChecked(share_->isEnabled() && prefs_.shareUsage());
     fillSlot(*trackpadStatus_, status(QStringLiteral("Trackpad"), trackpadFound_, QStringLiteral("Connected"),
                                       QStringLiteral("Look again"), [this] {
                                           ports_.restartTrackpad();

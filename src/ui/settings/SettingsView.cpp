@@ -3,6 +3,7 @@
 #include "actions/Permissions.h"
 #include "model/Preferences.h"
 #include "ui/menu/MenuStyle.h"
+#include "ui/app/ProgramIcon.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/overlays/SymbolLabel.h"
 #include "ui/settings/EyeCarePane.h"
@@ -16,7 +17,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,8 +24,7 @@ namespace sorrelwick {
 
 namespace {
 
-/// The program's icon: the application's window icon when it has one, else the packaged
-/// picture (the touchpad with its right edge lit) drawn at this size.
+/// The program's icon: the application's window icon when it has one, else the packaged picture.
 class AppIcon final : public QWidget {
 public:
     explicit AppIcon(QWidget* parent) : QWidget(parent) { setFixedSize(34, 34); }
@@ -35,26 +34,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QIcon icon = QGuiApplication::windowIcon();
-        if (!icon.isNull()) {
+        if (!icon.isNull())
             icon.paint(&p, rect());
-            return;
-        }
-        p.scale(width() / 128.0, height() / 128.0);
-        const QColor accent(0xe8, 0x62, 0x2c);
-        p.setPen(QPen(QColor(0x3a, 0x3f, 0x47), 6));
-        p.setBrush(QColor(0xf4, 0xf1, 0xec));
-        p.drawRoundedRect(QRectF(12, 24, 104, 80), 14, 14);
-        QPainterPath edge(QPointF(102, 24));
-        edge.arcTo(QRectF(88, 24, 28, 28), 90, -90);
-        edge.lineTo(116, 90);
-        edge.arcTo(QRectF(88, 76, 28, 28), 0, -90);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(accent, 10, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(edge);
-        QColor faint = accent;
-        faint.setAlphaF(0.6f);
-        p.setPen(QPen(faint, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(102, 44), QPointF(102, 84));
+        else
+            ProgramIcon::paint(p, QRectF(rect()));
     }
 };
 
