@@ -25,6 +25,7 @@
 #include "overlays/EyeBreak.h"
 #include "overlays/HUDController.h"
 #include "platform/linux/bus/LogindSleepWake.h"
+#include "platform/linux/desktop/X11TrayColors.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/LinuxEventTap.h"
 #include "platform/linux/input/LinuxIdleTime.h"
@@ -233,7 +234,11 @@ int TovalinApp::main(int argc, char** argv) {
         AppViews::settings, AppViews::welcome, [] { Preferences::shared().setHasOnboarded(true); },
         Scheduler::main());
     Shared<Windows>::Scope windowsInstalled(windows);
+    // An XEmbed tray is an X11 window: its colour hint and its pixels tell the icon's colour.
+    std::unique_ptr<X11TrayColors> trayColors;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) trayColors = X11TrayColors::open();
     MenuBarLabel tray(AppViews::menu);
+    tray.setTrayColors(trayColors.get());
     AppActions actions(runtime, copies, tray, windows);
     AppDelegate delegate(options, actions, Preferences::shared(), Scheduler::main());
 

@@ -418,7 +418,8 @@ TEST(HelpAndVersion, AnswerAndExitWithoutStartingAnything) {
         std::vector<std::string> argv{SORRELWICK_APP};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         // A graphical session is there: only the flag keeps the program from starting in it.
-        const ProgramRun run = runProgram(argv, home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("help"), 30);
+        const ProgramRun run =
+            runProgram(argv, home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("help"), 30);
         ASSERT_TRUE(run.exitedWithZero()) << c.args[0] << "\n" << run.describe();
         const auto lines = run.texts();
         ASSERT_FALSE(lines.empty());
@@ -430,14 +431,15 @@ TEST(HelpAndVersion, AnswerAndExitWithoutStartingAnything) {
                     a += l + "\n";
                 return a;
             }();
-            for (const char* flag : {"--selftest", "--probe", "--eyebreak-test", "--glow-test", "--snapshot DIR",
-                                     "--version"})
+            for (const char* flag :
+                 {"--selftest", "--probe", "--eyebreak-test", "--glow-test", "--snapshot DIR", "--version"})
                 EXPECT_NE(all.find(flag), std::string::npos) << flag;
         } else {
             EXPECT_EQ(lines.size(), 1u);
         }
         EXPECT_TRUE(run.errors.empty()) << run.errors;
         EXPECT_TRUE(fs::is_empty(home.run())) << "no running-copy socket was made";
-        EXPECT_FALSE(fs::exists(home.dir.path() / "config" / "Sorrelwick")) << "no settings were read or written";
+        EXPECT_FALSE(fs::exists(home.dir.path() / "config" / "Sorrelwick"))
+            << "no settings were read or written";
     }
 }

@@ -4,6 +4,7 @@
 
 #include "CountingStore.h"
 #include "Snapshot.h"
+#include "ThemeSwitch.h"
 #include "actions/KeyboardBacklight.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
@@ -19,6 +20,7 @@
 #include "platform/fake/FakeKeyboardLightClient.h"
 #include "platform/fake/FakeScreens.h"
 #include "ui/app/Windows.h"
+#include "ui/menu/SegmentButton.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/EyeCarePane.h"
 #include "ui/settings/FeelPane.h"
@@ -725,4 +727,46 @@ TEST(GeneralPane, ABuildWithoutAUsageServerSaysNothingIsSentAndKeepsTheSwitchOff
     EXPECT_EQ(caption, GeneralPane::privacyCaption(""));
     EXPECT_TRUE(caption.contains(QStringLiteral("sends nothing")));
     EXPECT_FALSE(caption.contains(QStringLiteral("example"))) << "no server is named";
+}
+
+TEST(SettingsView, EveryTextOfEveryTabFollowsAnAppearanceSwitchAtOnce) {
+    const QPalette original = QApplication::palette();
+    for (SettingsTab tab : SettingsTabs::allCases) {
+        SCOPED_TRACE(SettingsTabs::title(tab));
+        AppearancePalette::apply(AppearanceMode::light);
+        SettingsRig rig;
+        rig.open(tab);
+        sorrelwick::testing::expectEveryTextFollowsTheDarkAppearance(
+            *rig.view, {form::green().rgb(), form::orange().rgb(), form::teal().rgb()});
+        if (tab == SettingsTab::general) saveSnapshot(*rig.view, "settings-general-dark.png");
+    }
+    QApplication::setPalette(original);
+}
+
+TEST(SettingsView, TheChosenSegmentStandsOutInTheLightAndTheDarkAppearance) {
+    const QPalette original = QApplication::palette();
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        AppearancePalette::apply(mode);
+        form::Segmented picker(
+            {QStringLiteral("Gestures"), QStringLiteral("Feel"), QStringLiteral("Eye care")});
+        picker.setFixedWidth(350);
+        picker.setCurrent(1);
+        picker.show();
+        QCoreApplication::processEvents();
+        QImage shot(picker.size(), QImage::Format_RGB32);
+        picker.render(&shot);
+        // Beside the titles, near each segment's left end: the fills.
+        auto fill = [&](int i) {
+            QWidget* s = picker.segment(i);
+            return shot.pixelColor(s->x() + 6, s->y() + s->height() / 2);
+        };
+        const std::string name(mode.label());
+        EXPECT_GE(MenuBarIcon::contrast(fill(1), fill(0)), 2.5) << name;
+        EXPECT_GE(MenuBarIcon::contrast(fill(1), fill(2)), 2.5) << name;
+        EXPECT_GE(MenuBarIcon::contrast(SegmentButton::chosenText(QApplication::palette()),
+                                        SegmentButton::chosenFill(QApplication::palette())),
+                  3.0)
+            << name;
+    }
+    QApplication::setPalette(original);
 }

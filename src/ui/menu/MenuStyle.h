@@ -3,7 +3,9 @@
 #include "core/Color.h"
 #include "core/Signal.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -87,8 +89,53 @@ inline void setTextColor(QWidget& w, const QColor& c) {
     p.setColor(QPalette::ButtonText, c);
     w.setPalette(p);
 }
+
+/// Keeps colours of a widget that are derived from the application's palette in step with it:
+/// `apply` runs now and again whenever the palette changes (an Appearance switch), so nothing
+/// keeps the colour of the theme it was built in. Owned by the widget.
+class PaletteFollower final : public QObject {
+public:
+    using Apply = std::function<void(QWidget&, const QPalette&)>;
+
+    PaletteFollower(QWidget& w, Apply apply) : QObject(&w), widget_(w), apply_(std::move(apply)) {
+        w.installEventFilter(this);
+        reapply();
+    }
+    void reapply() {
+        if (applying_) return;
+        applying_ = true;
+        apply_(widget_, QApplication::palette(&widget_));
+        applying_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Windows hear of a new application palette; the widgets inside them of their window's.
+        if (watched == &widget_ &&
+            (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+            reapply();
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    Apply apply_;
+    bool applying_ = false;
+};
+
+inline PaletteFollower* followPalette(QWidget& w, PaletteFollower::Apply apply) {
+    return new PaletteFollower(w, std::move(apply));
+}
+
+/// The secondary text colour of a palette: its text colour, faded.
+inline QColor secondary(const QPalette& p) {
+    QColor c = p.color(QPalette::WindowText);
+    c.setAlphaF(0.55f);
+    return c;
+}
+
 inline void makeSecondary(QWidget& w) {
-    setTextColor(w, primary(w, 0.55));
+    followPalette(w, [](QWidget& widget, const QPalette& p) { setTextColor(widget, secondary(p)); });
 }
 
 inline QLabel* label(const QString& text, const QFont& f, QWidget* parent = nullptr) {

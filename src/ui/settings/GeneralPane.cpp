@@ -105,8 +105,8 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     connect(share_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setShareUsage(on); });
     // A build without a usage server sends nothing: its switch stays off and cannot be turned on.
     share_->setEnabled(!ports_.makerDomain.empty());
-    privacy->addRow(form::row(QStringLiteral("Share anonymous usage count"), share_,
-                              privacyCaption(ports_.makerDomain)));
+    privacy->addRow(
+        form::row(QStringLiteral("Share anonymous usage count"), share_, privacyCaption(ports_.makerDomain)));
     page.column->addWidget(privacy);
 
     // 4. Status.
@@ -139,12 +139,16 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     menu::makeSecondary(*versionText);
     about->addRow(form::row(QStringLiteral("Version"), versionText));
     const std::string address = SORRELWICK_WEBSITE;
-    auto* link =
-        menu::label(QStringLiteral("<a href=\"%1\">%2</a>")
-                        .arg(menu::text(address).toHtmlEscaped(), withoutScheme(address).toHtmlEscaped()),
-                    menu::body());
+    auto* link = menu::label({}, menu::body());
     link->setObjectName(QStringLiteral("website"));
     link->setTextFormat(Qt::RichText);
+    // Rich text takes the link colour when the text is set: set again whenever the palette changes.
+    menu::followPalette(*link, [address](QWidget& w, const QPalette& p) {
+        static_cast<QLabel&>(w).setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
+                                            .arg(menu::text(address).toHtmlEscaped(),
+                                                 withoutScheme(address).toHtmlEscaped(),
+                                                 p.color(QPalette::Link).name()));
+    });
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this, address] { ports_.open(address); });
     about->addRow(form::row(QStringLiteral("Website"), link));

@@ -2,8 +2,8 @@
 
 #include "actions/Permissions.h"
 #include "model/Preferences.h"
-#include "ui/menu/MenuStyle.h"
 #include "ui/app/ProgramIcon.h"
+#include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/overlays/SymbolLabel.h"
 #include "ui/settings/EyeCarePane.h"
@@ -104,6 +104,9 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     stateRow->setSpacing(5);
     dot_ = new Dot(header);
     dot_->setObjectName(QStringLiteral("stateDot"));
+    dotColor_ = menu::followPalette(*dot_, [this](QWidget& dot, const QPalette& p) {
+        menu::setTextColor(dot, prefs_.enabled() ? form::green() : menu::secondary(p));
+    });
     stateRow->addWidget(dot_, 0, Qt::AlignVCenter);
     state_ = menu::label({}, menu::caption(), header);
     state_->setObjectName(QStringLiteral("stateText"));
@@ -224,7 +227,7 @@ void SettingsView::buildPane() {
 
 void SettingsView::redraw() {
     const bool on = prefs_.enabled();
-    menu::setTextColor(*dot_, on ? form::green() : menu::primary(*this, 0.55));
+    dotColor_->reapply();
     dot_->update();
     state_->setText(on ? QStringLiteral("On") : QStringLiteral("Paused"));
     picker_->setCurrent(indexOf(tab_));
