@@ -148,8 +148,10 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
         << "the first launch opens the welcome window";
     if (welcome) {
         EXPECT_EQ(utf8(welcome->window, "_NET_WM_NAME"), "Welcome to Sorrelwick") << "exactly the title";
-        EXPECT_GE(cardinals(welcome->window, "_NET_WM_ICON", XA_CARDINAL).size(), 2u + 16 * 16)
-            << "a window icon for task bars and window switchers";
+        const auto icon = cardinals(welcome->window, "_NET_WM_ICON", XA_CARDINAL);
+        ASSERT_GE(icon.size(), 2u) << "a window icon for task bars and window switchers";
+        EXPECT_GE(icon[0], 16);
+        EXPECT_GE(icon[1], 16);
     }
 
     XTestFakeMotionEvent(display, 0, icon->x + icon->width / 2, icon->y + icon->height / 2, CurrentTime);

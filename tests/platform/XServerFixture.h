@@ -83,6 +83,8 @@ protected:
         displayName = ":" + number.substr(0, number.find('\n'));
         display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
+        // A window of the program under test may go while the test walks the tree: not fatal.
+        XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
         root = DefaultRootWindow(display);
 
         std::filesystem::create_directories(home.path() / "config");

@@ -68,16 +68,18 @@ protected:
         return {count, ground};
     }
 
-    /// Waits until the icon has docked; its place on the screen.
-    QRect docked(MenuBarLabel& label) {
+    /// Waits until the icon has docked in a 32-pixel panel along the top or the bottom; its place
+    /// on the screen, or an empty rectangle.
+    QRect docked(MenuBarLabel& label, bool bottom = false) {
         QRect item;
-        processUntil(
+        const bool in = processUntil(
             [&] {
                 item = label.trayIcon()->geometry();
-                return item.isValid() && item.width() > 0;
+                return item.isValid() && item.width() > 0 &&
+                       (bottom ? item.top() >= height - 32 : item.top() >= 0 && item.bottom() < 32);
             },
             10);
-        return item;
+        return in ? item : QRect();
     }
 
     std::unique_ptr<QApplication> app() {
@@ -199,7 +201,7 @@ TEST_F(TrayOnX, TheIconStandsOutOnTint2sDefaultDarkPanelAndOnALightOne) {
         MenuBarLabel label(growingMenu);
         label.setTrayColors(colors.get());
         label.install();
-        const QRect item = docked(label);
+        const QRect item = docked(label, c.dark);
         ASSERT_TRUE(item.isValid()) << "the icon never docked";
         std::pair<int, QColor> seen;
         EXPECT_TRUE(processUntil(
@@ -263,9 +265,8 @@ TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndS
     auto application = app();
     MenuBarLabel label(growingMenu);
     label.install();
-    const QRect item = docked(label);
-    ASSERT_TRUE(item.isValid());
-    ASSERT_GT(item.top(), height - 32 - 1) << "docked in the bottom panel";
+    const QRect item = docked(label, true);
+    ASSERT_TRUE(item.isValid()) << "docked in the bottom panel";
     click(item.center().x(), item.center().y());
     ASSERT_TRUE(processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 10));
     QWidget* window = label.menuWindow();

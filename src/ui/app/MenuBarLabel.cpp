@@ -36,19 +36,21 @@ bool MenuBarLabel::install() {
             [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
     tray_->show();
 
+    // A tray places the icon a moment after it shows, and may move it when it docks: while it
+    // may still move, each new place is tinted, and once more after it has settled there (a panel
+    // may paint its background only after placing the icon).
     dockWait_ = new QTimer(this);
     dockWait_->setInterval(250);
     connect(dockWait_, &QTimer::timeout, this, [this] {
         const QRect item = tray_->geometry();
-        if (item.isValid() && item.width() > 0) {
-            dockWait_->stop();
+        if (item != lastItem_) {
+            lastItem_ = item;
+            settled_ = 0;
             retint();
-            // A panel may paint its background only after it has placed the icon.
-            QTimer::singleShot(1000, this, [this] { retint(); });
-        } else if (++dockTries_ >= 60) {
-            dockWait_->stop();
+        } else if (++settled_ == 4) {
             retint();
         }
+        if (++dockTries_ >= 60) dockWait_->stop();
     });
     if (colors_ && colors_->changeDescriptor() >= 0) {
         changes_ = std::make_unique<QSocketNotifier>(colors_->changeDescriptor(), QSocketNotifier::Read);
@@ -65,6 +67,8 @@ bool MenuBarLabel::install() {
 void MenuBarLabel::awaitDock() {
     if (!dockWait_) return;
     dockTries_ = 0;
+    settled_ = 0;
+    lastItem_ = QRect();
     dockWait_->start();
 }
 

@@ -70,12 +70,15 @@ private:
     QRect anchor_;
     bool centred_ = false;
 
-    /// Waits for the icon to dock (a tray places it a moment after it shows), then tints it.
+    /// Follows the icon's place for a while (a tray docks it a moment after it shows), tinting it
+    /// for each.
     void awaitDock();
     TrayColors* colors_ = nullptr;
     QColor color_;
     QTimer* dockWait_ = nullptr;
     int dockTries_ = 0;
+    int settled_ = 0;
+    QRect lastItem_;
     std::unique_ptr<QSocketNotifier> changes_;
     Signal<>::Scoped appearance_;
 };

@@ -13,6 +13,8 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
 void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A switch that cannot be used says so, whichever way it stands.
+    if (!isEnabled()) p.setOpacity(0.45);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double r = track.height() / 2;
     QColor on = palette().color(QPalette::Highlight);
