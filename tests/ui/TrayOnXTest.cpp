@@ -203,16 +203,17 @@ TEST_F(TrayOnX, TheIconStandsOutOnTint2sDefaultDarkPanelAndOnALightOne) {
         label.install();
         const QRect item = docked(label, c.dark);
         ASSERT_TRUE(item.isValid()) << "the icon never docked";
+        // The panel paints itself and the icon is tinted for it a moment after docking.
         std::pair<int, QColor> seen;
         EXPECT_TRUE(processUntil(
             [&] {
                 seen = standingOut(item);
-                return seen.first > 30;
+                return seen.first > 30 && (seen.second.lightness() < 128) == c.dark &&
+                       (label.iconColor().lightness() > 128) == c.dark;
             },
             10))
-            << seen.first << " pixels stand out from the panel's " << seen.second.name().toStdString();
-        EXPECT_EQ(label.iconColor().lightness() > 128, c.dark) << label.iconColor().name().toStdString();
-        EXPECT_EQ(seen.second.lightness() < 128, c.dark) << seen.second.name().toStdString();
+            << seen.first << " pixels stand out from the panel's " << seen.second.name().toStdString()
+            << "; the icon is " << label.iconColor().name().toStdString();
         stopPanel();
     }
 }

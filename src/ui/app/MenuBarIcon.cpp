@@ -104,8 +104,4 @@ QColor MenuBarIcon::tint(const TrayColorHint& hint, const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128 ? white : black;
 }
 
-bool MenuBarIcon::panelLooksDark() {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
 } // namespace sorrelwick

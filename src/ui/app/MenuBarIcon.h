@@ -24,8 +24,6 @@ public:
     /// The shapes in `color` at 1× and 2×, named after the symbolic icon a StatusNotifier host
     /// finds in the icon theme and tints for its own panel.
     static QIcon icon(QColor color);
-    /// Whether the desktop's panels are likely dark, from the application palette.
-    static bool panelLooksDark();
 
     /// The icon theme's name of the symbolic tray icon.
     static constexpr const char* symbolicName = "sorrelwick-tray-symbolic";

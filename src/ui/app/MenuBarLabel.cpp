@@ -36,20 +36,12 @@ bool MenuBarLabel::install() {
             [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
     tray_->show();
 
-    // A tray places the icon a moment after it shows, and may move it when it docks: while it
-    // may still move, each new place is tinted, and once more after it has settled there (a panel
-    // may paint its background only after placing the icon).
+    // A tray places the icon a moment after it shows, may move it as it docks and may paint its
+    // own background only after that: for a while the icon is tinted for what is there now.
     dockWait_ = new QTimer(this);
     dockWait_->setInterval(250);
     connect(dockWait_, &QTimer::timeout, this, [this] {
-        const QRect item = tray_->geometry();
-        if (item != lastItem_) {
-            lastItem_ = item;
-            settled_ = 0;
-            retint();
-        } else if (++settled_ == 4) {
-            retint();
-        }
+        retint();
         if (++dockTries_ >= 60) dockWait_->stop();
     });
     if (colors_ && colors_->changeDescriptor() >= 0) {
@@ -67,8 +59,6 @@ bool MenuBarLabel::install() {
 void MenuBarLabel::awaitDock() {
     if (!dockWait_) return;
     dockTries_ = 0;
-    settled_ = 0;
-    lastItem_ = QRect();
     dockWait_->start();
 }
 

@@ -77,8 +77,6 @@ private:
     QColor color_;
     QTimer* dockWait_ = nullptr;
     int dockTries_ = 0;
-    int settled_ = 0;
-    QRect lastItem_;
     std::unique_ptr<QSocketNotifier> changes_;
     Signal<>::Scoped appearance_;
 };
