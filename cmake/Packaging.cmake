@@ -73,6 +73,9 @@ set(SORRELWICK_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The tray icon by name, for StatusNotifier hosts, which tint it for their panel.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/sorrelwick-tray-symbolic.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/status)
 
 # Access to /dev/uinput and the touchpads for the logged-in user, and uinput loaded at boot. udev
 # and systemd read these under /usr/lib (the package's prefix) and /etc, not under /usr/local.

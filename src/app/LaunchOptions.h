@@ -14,6 +14,8 @@ struct LaunchOptions {
     bool glowTest = false;
     bool eyeBreakTest = false;
     bool snapshot = false;
+    bool help = false;
+    bool version = false;
     /// The argument after "--snapshot", when there is one.
     std::optional<std::string> snapshotDirectory;
 
@@ -29,6 +31,10 @@ struct LaunchOptions {
                 o.glowTest = true;
             else if (a == "--eyebreak-test")
                 o.eyeBreakTest = true;
+            else if (a == "--help" || a == "-h")
+                o.help = true;
+            else if (a == "--version")
+                o.version = true;
             else if (a == "--snapshot") {
                 o.snapshot = true;
                 if (i + 1 < arguments.size()) o.snapshotDirectory = std::string(arguments[i + 1]);

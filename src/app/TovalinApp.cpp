@@ -5,6 +5,7 @@
 #include "actions/SystemActions.h"
 #include "app/AppDelegate.h"
 #include "app/AppViews.h"
+#include "app/CommandLine.h"
 #include "app/LinuxActionPorts.h"
 #include "app/LoginItem.h"
 #include "app/QuitSignals.h"
@@ -24,6 +25,7 @@
 #include "overlays/EyeBreak.h"
 #include "overlays/HUDController.h"
 #include "platform/linux/bus/LogindSleepWake.h"
+#include "platform/linux/desktop/X11TrayColors.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/LinuxEventTap.h"
 #include "platform/linux/input/LinuxIdleTime.h"
@@ -34,6 +36,7 @@
 #include "platform/qt/QtScreens.h"
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarLabel.h"
+#include "ui/app/ProgramIcon.h"
 #include "ui/app/Windows.h"
 #include "ui/diagnostics/Snapshots.h"
 #include "ui/overlays/BreakWindow.h"
@@ -44,6 +47,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace sorrelwick {
@@ -196,6 +200,13 @@ int TovalinApp::main(int argc, char** argv) {
         SelfTest::probe();
         return 0;
     }
+    // Answered before anything starts or a running copy is asked to reopen.
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? std::string(CommandLine::usage) : CommandLine::version(UsagePing::builtVersion());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     if (!hasGraphicalSession()) {
         Log::error(
             "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a desktop");
@@ -206,8 +217,7 @@ int TovalinApp::main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sorrelwick"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sorrelwick"));
+    ProgramIcon::applyToApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     AppearancePalette::rememberSystemPalette();
 
@@ -226,7 +236,11 @@ int TovalinApp::main(int argc, char** argv) {
         AppViews::settings, AppViews::welcome, [] { Preferences::shared().setHasOnboarded(true); },
         Scheduler::main());
     Shared<Windows>::Scope windowsInstalled(windows);
+    // An XEmbed tray is an X11 window: its colour hint and its pixels tell the icon's colour.
+    std::unique_ptr<X11TrayColors> trayColors;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) trayColors = X11TrayColors::open();
     MenuBarLabel tray(AppViews::menu);
+    tray.setTrayColors(trayColors.get());
     AppActions actions(runtime, copies, tray, windows);
     AppDelegate delegate(options, actions, Preferences::shared(), Scheduler::main());
 

@@ -218,6 +218,12 @@ TEST(LaunchOptions, SelfTestAndProbeAreWholeArguments) {
     EXPECT_FALSE(last.snapshotDirectory);
     EXPECT_TRUE(last.leavesOtherCopiesAlone());
     EXPECT_FALSE(LaunchOptions::parse({}).leavesOtherCopiesAlone());
+
+    EXPECT_TRUE(LaunchOptions::parse({"--help"}).help);
+    EXPECT_TRUE(LaunchOptions::parse({"x", "-h"}).help);
+    EXPECT_TRUE(LaunchOptions::parse({"--version"}).version);
+    auto near = LaunchOptions::parse({"--helps", "-help", "--version=1", "-v"});
+    EXPECT_FALSE(near.help || near.version);
 }
 
 TEST(LaunchOptions, WaylandSessionsRunOnXWaylandUnlessTheUserChoseAPlatform) {

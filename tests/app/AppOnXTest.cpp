@@ -48,6 +48,37 @@ protected:
         XDestroyImage(shot);
         return {across, down};
     }
+
+    /// A window's UTF-8 property as text (the title the window manager shows is `_NET_WM_NAME`).
+    std::string utf8(Window w, const char* name) {
+        Atom actual;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 1024, False,
+                               XInternAtom(display, "UTF8_STRING", False), &actual, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            out.assign(reinterpret_cast<char*>(data), count);
+            XFree(data);
+        }
+        return out;
+    }
+
+    void click(int x, int y) {
+        XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+};
+
+/// A laptop's screen, 1366 × 768, with tint2's own dark panel along the bottom.
+class AppOnLaptopScreen : public AppOnX {
+protected:
+    static constexpr int width = 1366, height = 768;
+    std::pair<int, int> screenSize() const override { return {width, height}; }
 };
 
 /// Processes other than ourselves whose environment holds `entry`.
@@ -115,6 +146,13 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
         },
         10))
         << "the first launch opens the welcome window";
+    if (welcome) {
+        EXPECT_EQ(utf8(welcome->window, "_NET_WM_NAME"), "Welcome to Sorrelwick") << "exactly the title";
+        const auto icon = cardinals(welcome->window, "_NET_WM_ICON", XA_CARDINAL);
+        ASSERT_GE(icon.size(), 2u) << "a window icon for task bars and window switchers";
+        EXPECT_GE(icon[0], 16);
+        EXPECT_GE(icon[1], 16);
+    }
 
     XTestFakeMotionEvent(display, 0, icon->x + icon->width / 2, icon->y + icon->height / 2, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -156,6 +194,9 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
     if (settingsWindow) {
         EXPECT_EQ(settingsWindow->width, 780);
         EXPECT_EQ(settingsWindow->height, 640);
+        EXPECT_EQ(utf8(settingsWindow->window, "_NET_WM_NAME"), "Sorrelwick Settings")
+            << "no name of the program appended";
+        EXPECT_FALSE(cardinals(settingsWindow->window, "_NET_WM_ICON", XA_CARDINAL).empty());
     }
 
     ::kill(pid, SIGTERM);
@@ -298,4 +339,105 @@ TEST_F(AppOnX, ASlideTurnsTheSoundServerUpWithTheLevelHUDAndACornerDoubleTapMute
         << "the settings file is intact: " << settings;
     EXPECT_TRUE(waitUntil([&] { return processesWith(marker).empty(); }, 20))
         << "no process of the app is left";
+}
+
+TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnItsGesturesPage) {
+    if (!startDefaultPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    const fs::path run = home.path() / "run", config = home.path() / "xdg";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    const fs::path log = home.path() / "app.log";
+    pid_t pid = startChild({SORRELWICK_APP},
+                           {"DISPLAY=" + displayName, "HOME=" + home.path().string(),
+                            "XDG_RUNTIME_DIR=" + run.string(), "XDG_CONFIG_HOME=" + config.string(),
+                            "PATH=/usr/bin:/bin"},
+                           log.string());
+    ASSERT_GT(pid, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() { stopChild(pid); }
+    } reap{pid};
+
+    // The panel's top edge: the lowest row any window may use.
+    const int panelTop = height - 30;
+    std::optional<ClientWindow> welcome;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            welcome = findClientWindow(
+                pid, [](const ClientWindow&, const std::string& t) { return t == "Welcome to Sorrelwick"; });
+            return welcome.has_value();
+        },
+        20))
+        << readAll(log);
+    // Placed and framed: the whole frame, title bar included, inside the screen above the panel.
+    XRectangle frame{};
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            frame = outerFrame(welcome->window);
+            return frame.height > welcome->height;
+        },
+        10));
+    EXPECT_GE(frame.y, 0) << "the title bar is on the screen";
+    EXPECT_LE(frame.y + frame.height, panelTop) << "the frame ends above the panel";
+    EXPECT_GE(frame.x, 0);
+    EXPECT_LE(frame.x + frame.width, width);
+
+    // The finishing button sits at the bottom right of the view (28 from its edges): a click
+    // there finishes the welcome, which closes the window.
+    welcome = findClientWindow(
+        pid, [](const ClientWindow&, const std::string& t) { return t == "Welcome to Sorrelwick"; });
+    ASSERT_TRUE(welcome);
+    click(welcome->x + welcome->width - 40 - 28 - 20, welcome->y + welcome->height - 28 - 12);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !findClientWindow(
+                pid, [](const ClientWindow&, const std::string& t) { return t == "Welcome to Sorrelwick"; });
+        },
+        10))
+        << "the button was clickable and finished the welcome";
+
+    // The icon in the bottom panel; a click opens the menu above it.
+    std::optional<ClientWindow> icon;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            icon = findClientWindow(pid, [&](const ClientWindow& f, const std::string&) {
+                return f.y >= panelTop - 2 && f.width <= 32 && f.height <= 32;
+            });
+            return icon.has_value();
+        },
+        20))
+        << "no icon in the panel's tray\n"
+        << readAll(log);
+    click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+    std::optional<ClientWindow> menu;
+    auto findMenu = [&] {
+        menu = findClientWindow(pid, [&](const ClientWindow& f, const std::string&) {
+            return f.width >= 280 && f.width <= 320 && f.y + f.height <= icon->y;
+        });
+        return menu.has_value();
+    };
+    ASSERT_TRUE(waitUntil(findMenu, 10)) << "a click on the icon opens the menu window above it";
+    const int controlsHeight = menu->height;
+    EXPECT_LE(icon->y - (menu->y + menu->height), 12) << "hanging from the icon";
+
+    // The page picker lies under the header; its right half is the Gestures page.
+    for (int y = 40; y <= 90 && menu->height < controlsHeight + 40; y += 5) {
+        click(menu->x + menu->width * 3 / 4, menu->y + y);
+        waitUntil([&] { return findMenu() && menu->height >= controlsHeight + 40; }, 1);
+    }
+    ASSERT_GE(menu->height, controlsHeight + 40) << "the Gestures page never showed";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return findMenu() && menu->y >= 0 && menu->y + menu->height <= panelTop && menu->x >= 0 &&
+                   menu->x + menu->width <= width && icon->y - (menu->y + menu->height) <= 12;
+        },
+        5))
+        << "the Gestures page is inside the screen, above the panel, still hanging from the icon: " << menu->x
+        << "," << menu->y << " " << menu->width << "x" << menu->height;
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10));
+    reap.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log);
 }

@@ -401,3 +401,45 @@ TEST(GlowScriptOffscreen, MarksItsFourPhasesAndEnds) {
                                       home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("glow"), 60);
     expectGlowScript(run, [](unsigned long) { return true; });
 }
+
+TEST(HelpAndVersion, AnswerAndExitWithoutStartingAnything) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string first;
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, "Usage: sorrelwick [OPTION]"},
+        {{"-h"}, "Usage: sorrelwick [OPTION]"},
+        {{"--version"}, "sorrelwick " SORRELWICK_VERSION},
+        {{"--eyebreak-test", "--help"}, "Usage: sorrelwick [OPTION]"},
+    };
+    for (const Case& c : cases) {
+        PrivateHome home;
+        std::vector<std::string> argv{SORRELWICK_APP};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        // A graphical session is there: only the flag keeps the program from starting in it.
+        const ProgramRun run =
+            runProgram(argv, home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("help"), 30);
+        ASSERT_TRUE(run.exitedWithZero()) << c.args[0] << "\n" << run.describe();
+        const auto lines = run.texts();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.first);
+        if (c.first.rfind("Usage", 0) == 0) {
+            const std::string all = [&] {
+                std::string a;
+                for (const auto& l : lines)
+                    a += l + "\n";
+                return a;
+            }();
+            for (const char* flag :
+                 {"--selftest", "--probe", "--eyebreak-test", "--glow-test", "--snapshot DIR", "--version"})
+                EXPECT_NE(all.find(flag), std::string::npos) << flag;
+        } else {
+            EXPECT_EQ(lines.size(), 1u);
+        }
+        EXPECT_TRUE(run.errors.empty()) << run.errors;
+        EXPECT_TRUE(fs::is_empty(home.run())) << "no running-copy socket was made";
+        EXPECT_FALSE(fs::exists(home.dir.path() / "config" / "Sorrelwick"))
+            << "no settings were read or written";
+    }
+}

@@ -108,6 +108,7 @@ else()
     set(_desktop ${WORK}/share/applications/sorrelwick.desktop)
     expect_file(${_desktop})
     expect_file(${WORK}/share/icons/hicolor/scalable/apps/sorrelwick.svg)
+    expect_file(${WORK}/share/icons/hicolor/scalable/status/sorrelwick-tray-symbolic.svg)
     # Access for the logged-in user: the udev rule and the uinput load file.
     expect_file(${WORK}/lib/udev/rules.d/70-sorrelwick.rules)
     expect_file(${WORK}/lib/modules-load.d/sorrelwick.conf)

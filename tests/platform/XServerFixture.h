@@ -55,6 +55,8 @@ private:
 class XServerTest : public ::testing::Test {
 protected:
     static constexpr int width = 1000, height = 700;
+    /// The screen's size: `width` × `height` unless a test chooses another one.
+    virtual std::pair<int, int> screenSize() const { return {width, height}; }
 
     void SetUp() override {
         auto xvfb = Spawn::findExecutable("Xvfb");
@@ -62,7 +64,8 @@ protected:
         if (!xvfb || !openbox) GTEST_SKIP() << "Xvfb and openbox are needed (scripts/deps.sh installs them)";
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::string size =
+            std::to_string(screenSize().first) + "x" + std::to_string(screenSize().second) + "x24";
         server_ =
             Child({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", size},
                   {"PATH=/usr/bin:/bin"}, fds[1]);
@@ -80,6 +83,8 @@ protected:
         displayName = ":" + number.substr(0, number.find('\n'));
         display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
+        // A window of the program under test may go while the test walks the tree: not fatal.
+        XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
         root = DefaultRootWindow(display);
 
         std::filesystem::create_directories(home.path() / "config");
@@ -238,29 +243,44 @@ protected:
                 static_cast<unsigned short>(a.height + 2 * a.border_width)};
     }
 
-    /// Starts a light tint2 panel along the top holding only its tray; false when tint2 is missing or
-    /// its tray never appears.
-    bool startPanel() {
-        auto tint2 = Spawn::findExecutable("tint2");
-        if (!tint2) return false;
+    /// Starts a tint2 panel 32 pixels high holding only its tray, along the top or the bottom, in
+    /// `background` (light by default); false when tint2 is missing or its tray never appears.
+    bool startPanel(const std::string& background = "#dddddd", bool bottom = false) {
         const auto rc = home.path() / "tint2rc";
-        // A light panel, as the default palette suggests: our tray icon is drawn dark on it.
-        std::ofstream(rc) << "rounded = 0\nborder_width = 0\nbackground_color = #dddddd 100\n"
-                             "border_color = #000000 0\n"
+        std::ofstream(rc) << "rounded = 0\nborder_width = 0\nbackground_color = " << background << " 100\n"
+                          << "border_color = #000000 0\n"
                              "panel_background_id = 1\n"
                              "panel_items = S\n"
-                             "panel_position = top center horizontal\n"
-                             "panel_size = 100% 32\n"
+                          << "panel_position = " << (bottom ? "bottom" : "top") << " center horizontal\n"
+                          << "panel_size = 100% 32\n"
                              "panel_layer = top\n"
                              "strut_policy = follow_size\n"
                              "systray_padding = 4 4 4\n"
                              "systray_icon_size = 20\n"
                              "systray_sort = left2right\n";
+        return startPanelWith(rc);
+    }
+
+    /// Starts tint2 as its package sets it up: the dark translucent panel along the bottom, with
+    /// its clock, task list and tray; false when it is not installed.
+    bool startDefaultPanel() {
+        const std::filesystem::path packaged = "/etc/xdg/tint2/tint2rc";
+        if (!std::filesystem::exists(packaged)) return false;
+        const auto rc = home.path() / "tint2rc-default";
+        std::filesystem::copy_file(packaged, rc, std::filesystem::copy_options::overwrite_existing);
+        return startPanelWith(rc);
+    }
+
+    bool startPanelWith(const std::filesystem::path& rc) {
+        auto tint2 = Spawn::findExecutable("tint2");
+        if (!tint2) return false;
         panel_ = Child({*tint2, "-c", rc.string()},
                        {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
         const Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
         return waitUntil([&] { return XGetSelectionOwner(display, tray) != None; }, 10);
     }
+
+    void stopPanel() { panel_.stop(); }
 
     /// Starts the picom compositor; false when it cannot run on this server.
     bool startCompositor() {

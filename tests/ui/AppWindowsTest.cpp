@@ -2,6 +2,7 @@
 // the appearance palettes, offscreen.
 
 #include "core/VirtualScheduler.h"
+#include "platform/linux/desktop/X11TrayColors.h"
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,85 @@ TEST(MenuBarIconDrawing, TheOutlineAndTwoBarsInThePanelsColour) {
 
     EXPECT_EQ(qRed(MenuBarIcon::icon(true).pixmap(20, 14).toImage().pixel(4, 7)), 255);
     EXPECT_EQ(qRed(MenuBarIcon::icon(false).pixmap(20, 14).toImage().pixel(4, 7)), 0);
+    // StatusNotifier hosts get the symbolic icon's name beside the drawing.
+    EXPECT_EQ(MenuBarIcon::icon(QColor(Qt::white)).name(), QStringLiteral("sorrelwick-tray-symbolic"));
+    EXPECT_EQ(qRed(MenuBarIcon::icon(QColor(0xff, 0x99, 0x00)).pixmap(40, 28).toImage().pixel(9, 14)), 0xff);
+}
+
+TEST(MenuBarIconTint, TheTraysHintThenItsBackgroundThenThePalette) {
+    const Color black{0, 0, 0}, white{1, 1, 1}, light{0.87, 0.87, 0.87}, orange{1, 0.6, 0}, navy{0, 0, 0.3};
+    QPalette lightPalette, darkPalette;
+    lightPalette.setColor(QPalette::Window, QColor(0xec, 0xec, 0xec));
+    darkPalette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2d));
+    const QColor drawnWhite(Qt::white), drawnBlack(0x1d, 0x1d, 0x1f);
+    struct Case {
+        const char* what;
+        TrayColorHint hint;
+        const QPalette& palette;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"nothing known, light desktop", {}, lightPalette, drawnBlack},
+        {"nothing known, dark desktop", {}, darkPalette, drawnWhite},
+        {"a black panel on a light desktop", {std::nullopt, black}, lightPalette, drawnWhite},
+        {"a light panel on a dark desktop", {std::nullopt, light}, darkPalette, drawnBlack},
+        {"a navy panel", {std::nullopt, navy}, lightPalette, drawnWhite},
+        {"the tray's hint", {orange, black}, lightPalette, QColor(0xff, 0x99, 0x00)},
+        {"the hint alone", {white, std::nullopt}, lightPalette, drawnWhite},
+        {"a hint lost on its own panel", {white, light}, darkPalette, drawnBlack},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuBarIcon::tint(c.hint, c.palette).name(), c.expected.name()) << c.what;
+    EXPECT_NEAR(MenuBarIcon::contrast(Qt::white, Qt::black), 21.0, 1e-9);
+
+    // The hint as trays write it: 16-bit channels, foreground first.
+    const long hint[12] = {0xffff, 0x9999, 0, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
+    EXPECT_EQ(X11TrayColors::foregroundOf(hint, 12), (Color{1, 0.6, 0, 1}));
+    EXPECT_EQ(X11TrayColors::foregroundOf(hint, 2), std::nullopt);
+    const long wild[3] = {-5, 70000, 0x8000};
+    EXPECT_EQ(X11TrayColors::foregroundOf(wild, 3), (Color{0, 1, 0x8000 / 65535.0, 1}));
+    EXPECT_NEAR(MenuBarIcon::contrast(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+}
+
+TEST(MenuBarLabelClicks, TheLeftButtonTogglesTheMenuTheRightOneAndADoubleClickOpenIt) {
+    int built = 0;
+    MenuBarLabel label([&] {
+        ++built;
+        return new QLabel(QStringLiteral("menu"));
+    });
+    auto open = [&] { return label.menuWindow() && label.menuWindow()->isVisible(); };
+    label.activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(open()) << "the context click opens the menu";
+    label.activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(open());
+    EXPECT_EQ(built, 1) << "an open menu is left as it is";
+    label.activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(open());
+    label.activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(open());
+    label.activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(open()) << "the second click of a double click keeps it open";
+    label.activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_TRUE(open());
+}
+
+TEST(MenuBarLabelWithoutTray, TheOrdinaryMenuWindowStaysOnTheScreenAsItGrows) {
+    QLabel* view = nullptr;
+    MenuBarLabel label([&] {
+        view = new QLabel(QStringLiteral("menu"));
+        view->setFixedSize(240, 160);
+        return view;
+    });
+    label.showMenuWindow();
+    QWidget* window = label.menuWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect available = window->screen()->availableGeometry();
+    for (int h : {160, available.height() - 20, 100}) {
+        view->setFixedSize(240, h);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->height(), h);
+        EXPECT_TRUE(available.contains(window->frameGeometry())) << h;
+    }
 }
 
 struct Placement {
@@ -179,7 +260,10 @@ class MenuPlacement : public ::testing::TestWithParam<Placement> {};
 TEST_P(MenuPlacement, HangsFromTheItemInsideTheScreen) {
     const Placement& p = GetParam();
     const bool topPanel = p.item.top() < 350;
-    const QRect available = topPanel ? QRect(0, 30, 1000, 670) : QRect(0, 0, 1000, 670);
+    QRect available = topPanel ? QRect(0, 30, 1000, 670) : QRect(0, 0, 1000, 670);
+    if (std::string(p.name) == "BottomPanelLeftInTheWorkArea" ||
+        std::string(p.name) == "TallerThanTheRoomStaysOnScreen")
+        available = QRect(0, 0, 1000, 700);
     EXPECT_EQ(MenuBarLabel::placement(p.item, p.menu, available), p.expected);
 }
 
@@ -189,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"TopPanelBelowTheItem", QRect(500, 5, 20, 20), QSize(300, 400), QPoint(360, 30)},
         Placement{"BottomPanelAboveTheItem", QRect(500, 675, 20, 20), QSize(300, 400), QPoint(360, 270)},
         Placement{"AtTheRightEdgeKeptOnScreen", QRect(975, 5, 20, 20), QSize(300, 400), QPoint(700, 30)},
-        Placement{"AtTheLeftEdgeKeptOnScreen", QRect(2, 675, 20, 20), QSize(300, 400), QPoint(0, 270)}),
+        Placement{"AtTheLeftEdgeKeptOnScreen", QRect(2, 675, 20, 20), QSize(300, 400), QPoint(0, 270)},
+        // A work area that leaves the panel in: the icon's edge still bounds the window.
+        Placement{"BottomPanelLeftInTheWorkArea", QRect(500, 675, 20, 20), QSize(300, 400), QPoint(360, 271)},
+        Placement{"TallerThanTheRoomStaysOnScreen", QRect(500, 675, 20, 20), QSize(300, 690),
+                  QPoint(360, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuBarLabelWithoutTray, TheMenuOpensAsAnOrdinaryWindowWithAFreshView) {

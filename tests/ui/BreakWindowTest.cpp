@@ -8,6 +8,7 @@
 #include "platform/fake/FakeIdleTime.h"
 #include "platform/qt/QtScreens.h"
 #include "platform/qt/ScreenSpace.h"
+#include "ui/app/MenuBarIcon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,5 +158,51 @@ TEST(BreakWindow, DimmedOverABlurredPictureOrDimmedOnly) {
     QImage shot(window.size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::transparent);
     window.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(qAlpha(shot.pixel(2, 2)), 71) << "black at 0.28 without a picture";
+    EXPECT_NEAR(qAlpha(shot.pixel(2, 2)), 172, 2) << "the dark material and the dim without a picture";
+}
+
+namespace {
+
+/// The most contrasting pixel inside `area` against its top-left pixel (the ground under a text).
+double textContrast(const QImage& shot, const QRect& area) {
+    const QColor ground = shot.pixelColor(area.topLeft());
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, MenuBarIcon::contrast(shot.pixelColor(x, y), ground));
+    return best;
+}
+
+} // namespace
+
+TEST(BreakWindow, EveryTextReadsOverALightOrADarkDesktopAndTheButtonsAreLarge) {
+    BreakRig rig;
+    rig.eye.begin(45);
+    for (QRgb desktop : {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(128, 128, 128)}) {
+        QImage picture(100, 70, QImage::Format_RGB32);
+        picture.fill(desktop);
+        BreakView view(rig.eye, true, picture);
+        view.resize(1000, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        QImage shot(view.size(), QImage::Format_RGB32);
+        view.render(&shot);
+        for (const char* name : {"headline", "advice", "countdown", "hint"}) {
+            auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            const QRect area(label->mapTo(&view, QPoint()), label->size());
+            EXPECT_GE(textContrast(shot, area), 4.5)
+                << name << " over " << QColor(desktop).name().toStdString();
+        }
+    }
+
+    QWidget& window = rig.mainWindow();
+    for (const char* name : {"skip", "snooze"}) {
+        auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->height(), 40) << name << ": a large control";
+        EXPECT_GE((button->width() - text) / 2, 20) << name << ": room beside its title";
+        EXPECT_GE(button->font().pixelSize(), 16) << name;
+    }
 }

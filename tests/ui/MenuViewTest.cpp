@@ -1,4 +1,5 @@
 #include "ui/menu/MenuView.h"
+#include "ThemeSwitch.h"
 
 #include "Snapshot.h"
 #include "core/VirtualScheduler.h"
@@ -374,4 +375,14 @@ TEST(MenuView, LayoutNumbers) {
     for (char d = '1'; d <= '9'; ++d)
         EXPECT_EQ(digits.horizontalAdvance(QChar(d)), digits.horizontalAdvance(QChar('0'))) << d;
     EXPECT_LE(digits.horizontalAdvance(QStringLiteral("100")), 26);
+}
+
+TEST(MenuView, EveryTextOnBothPagesFollowsAnAppearanceSwitchAtOnce) {
+    const QPalette original = QApplication::palette();
+    for (MenuPage page : {MenuPage::controls, MenuPage::gestures}) {
+        AppearancePalette::apply(AppearanceMode::light);
+        MenuRig rig(page);
+        sorrelwick::testing::expectEveryTextFollowsTheDarkAppearance(rig.view(), {QColor(255, 149, 0).rgb()});
+    }
+    QApplication::setPalette(original);
 }

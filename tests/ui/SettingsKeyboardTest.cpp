@@ -626,7 +626,7 @@ TEST(SettingsKeyboard, PicturesOfEachTabWithTheFocusShown) {
          [](Rig& r) -> QWidget* { return &r.inPane<SwitchButton>("eyeBreaks"); },
          "settings-focus-eyecare.png"},
         {SettingsTab::general, PadZone::right(),
-         [](Rig& r) -> QWidget* { return &r.inPane<SwitchButton>("shareUsage"); },
+         [](Rig& r) -> QWidget* { return &r.inPane<SwitchButton>("openAtLogin"); },
          "settings-focus-general.png"},
     };
     for (const Case& c : cases) {

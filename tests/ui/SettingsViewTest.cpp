@@ -4,6 +4,7 @@
 
 #include "CountingStore.h"
 #include "Snapshot.h"
+#include "ThemeSwitch.h"
 #include "actions/KeyboardBacklight.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
@@ -19,6 +20,7 @@
 #include "platform/fake/FakeKeyboardLightClient.h"
 #include "platform/fake/FakeScreens.h"
 #include "ui/app/Windows.h"
+#include "ui/menu/SegmentButton.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/EyeCarePane.h"
 #include "ui/settings/FeelPane.h"
@@ -35,6 +37,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,7 @@ struct SettingsRig {
         p.setLoginItem = [this](bool on) { loginSets.push_back(on); };
         p.showWelcome = [this] { ++welcomes; };
         p.openURL = [this](const std::string& url) { opened.push_back(url); };
+        p.makerDomain = usageHost;
         if (stubGestures)
             p.gesturesPane = [this](Preferences& shown, Binding<PadZone> selection) {
                 EXPECT_EQ(&shown, &prefs) << "the Gestures tab works on the shared settings";
@@ -128,6 +132,7 @@ struct SettingsRig {
     Shared<DefaultsStore>::Scope standardStore{
         store}; // the user's store, for anything reaching past the settings
     RigEffects effects;
+    std::string usageHost = "usage.example.net";
     Preferences prefs{store, effects};
     Shared<Preferences>::Scope sharedPrefs{prefs};
     VirtualScheduler scheduler{0};
@@ -690,9 +695,10 @@ TEST(GeneralPane, AppearancePrivacyVersionAndWebsite) {
     EXPECT_EQ(rig.effects.usageSends, 1) << "turning it on sends the count when due";
 
     const QString caption = rig.inPane("privacy").findChild<QLabel*>(QStringLiteral("caption"))->text();
-    EXPECT_TRUE(caption.startsWith(QStringLiteral("Once a day Sorrelwick tells ")));
+    EXPECT_EQ(caption, GeneralPane::privacyCaption("usage.example.net"));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Once a day Sorrelwick tells usage.example.net \u201C")));
+    EXPECT_TRUE(caption.contains(QStringLiteral("made on this computer,")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral("Nothing about you, your files or your gestures is sent.")));
-    EXPECT_FALSE(caption.contains(QStringLiteral("  "))) << "a domain sits between the two parts";
 
     EXPECT_FALSE(rig.inPane<QLabel>("version").text().isEmpty());
     auto& site = rig.inPane<QLabel>("website");
@@ -703,6 +709,64 @@ TEST(GeneralPane, AppearancePrivacyVersionAndWebsite) {
 
     EXPECT_EQ(GeneralPane::version(""), "dev");
     EXPECT_EQ(GeneralPane::version("1.2.0"), "1.2.0");
-    EXPECT_EQ(GeneralPane::domain("", "https://www.example.org/sorrelwick/"), "www.example.org");
-    EXPECT_EQ(GeneralPane::domain("usage.example.net", "https://www.example.org/"), "usage.example.net");
+}
+
+TEST(GeneralPane, ABuildWithoutAUsageServerSaysNothingIsSentAndKeepsTheSwitchOff) {
+    SettingsRig rig;
+    rig.usageHost.clear();
+    ASSERT_TRUE(rig.prefs.shareUsage()) << "on by default";
+    rig.open(SettingsTab::general);
+    auto& share = rig.inPane<SwitchButton>("shareUsage");
+    EXPECT_FALSE(share.isEnabled());
+    EXPECT_FALSE(share.isChecked()) << "nothing is sent, whatever the setting holds";
+    QTest::mouseClick(&share, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(share.isChecked());
+    EXPECT_EQ(rig.effects.usageSends, 0);
+    const QString caption = rig.inPane("privacy").findChild<QLabel*>(QStringLiteral("caption"))->text();
+    EXPECT_EQ(caption, GeneralPane::privacyCaption(""));
+    EXPECT_TRUE(caption.contains(QStringLiteral("sends nothing")));
+    EXPECT_FALSE(caption.contains(QStringLiteral("example"))) << "no server is named";
+}
+
+TEST(SettingsView, EveryTextOfEveryTabFollowsAnAppearanceSwitchAtOnce) {
+    const QPalette original = QApplication::palette();
+    for (SettingsTab tab : SettingsTabs::allCases) {
+        SCOPED_TRACE(SettingsTabs::title(tab));
+        AppearancePalette::apply(AppearanceMode::light);
+        SettingsRig rig;
+        rig.open(tab);
+        sorrelwick::testing::expectEveryTextFollowsTheDarkAppearance(
+            *rig.view, {form::green().rgb(), form::orange().rgb(), form::teal().rgb()});
+        if (tab == SettingsTab::general) saveSnapshot(*rig.view, "settings-general-dark.png");
+    }
+    QApplication::setPalette(original);
+}
+
+TEST(SettingsView, TheChosenSegmentStandsOutInTheLightAndTheDarkAppearance) {
+    const QPalette original = QApplication::palette();
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        AppearancePalette::apply(mode);
+        form::Segmented picker(
+            {QStringLiteral("Gestures"), QStringLiteral("Feel"), QStringLiteral("Eye care")});
+        picker.setFixedWidth(350);
+        picker.setCurrent(1);
+        picker.show();
+        QCoreApplication::processEvents();
+        QImage shot(picker.size(), QImage::Format_RGB32);
+        picker.render(&shot);
+        // Beside the titles, near each segment's left end: the fills.
+        auto fill = [&](int i) {
+            QWidget* s = picker.segment(i);
+            return shot.pixelColor(s->x() + 6, s->y() + s->height() / 2);
+        };
+        const std::string name(mode.label());
+        EXPECT_GE(MenuBarIcon::contrast(fill(1), fill(0)), 2.5) << name;
+        EXPECT_GE(MenuBarIcon::contrast(fill(1), fill(2)), 2.5) << name;
+        EXPECT_GE(MenuBarIcon::contrast(SegmentButton::chosenText(QApplication::palette()),
+                                        SegmentButton::chosenFill(QApplication::palette())),
+                  3.0)
+            << name;
+    }
+    QApplication::setPalette(original);
 }

@@ -217,10 +217,6 @@ struct Sweep {
         for (const Shown& s : texts) {
             if (s.text.isEmpty()) continue;
             all.insert(s.text);
-            // Reworded together with the maker's name it is built around.
-            if (s.text.contains(QStringLiteral("made on this Mac")) ||
-                s.text.contains(QStringLiteral("this Mac, so the maker knows")))
-                continue;
             const QStringList found = foreignWords(s.text);
             EXPECT_TRUE(found.isEmpty()) << state.toStdString() << ": " << s.where.toStdString()
                                          << " shows \"" << s.text.toStdString() << "\"";

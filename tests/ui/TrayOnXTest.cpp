@@ -3,10 +3,13 @@
 
 // Qt first: the X11 headers define macros (Bool, None, Status) that Qt's headers cannot take.
 #include "QtWait.h"
+#include "platform/linux/desktop/X11TrayColors.h"
+#include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 #include "XServerFixture.h"
@@ -22,13 +25,78 @@ namespace {
 
 class TrayOnX : public XServerTest {
 protected:
-    void click(int x, int y) {
+    void click(int x, int y, unsigned button = 1) {
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
         XSync(display, False);
     }
+
+    /// The screen's pixels in `area`.
+    QImage shot(const QRect& area) {
+        QImage out(area.size(), QImage::Format_RGB32);
+        XImage* image = XGetImage(display, root, area.x(), area.y(), static_cast<unsigned>(area.width()),
+                                  static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+        if (!image) return {};
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                out.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u);
+        XDestroyImage(image);
+        return out;
+    }
+
+    /// Pixels of the icon's slot that stand out from the panel around it (3:1 or more), and that
+    /// panel colour: the median of a ring just outside the slot.
+    std::pair<int, QColor> standingOut(const QRect& item) {
+        const QRect ring = item.adjusted(-3, -3, 3, 3).intersected(QRect(0, 0, width, height));
+        const QImage picture = shot(ring);
+        std::vector<QColor> around;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (!item.contains(ring.topLeft() + QPoint(x, y))) around.push_back(picture.pixelColor(x, y));
+        if (around.empty()) return {0, {}};
+        std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2),
+                         around.end(),
+                         [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+        const QColor ground = around[around.size() / 2];
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (item.contains(ring.topLeft() + QPoint(x, y)) &&
+                    MenuBarIcon::contrast(picture.pixelColor(x, y), ground) >= 3.0)
+                    ++count;
+        return {count, ground};
+    }
+
+    /// Waits until the icon has docked in a 32-pixel panel along the top or the bottom; its place
+    /// on the screen, or an empty rectangle.
+    QRect docked(MenuBarLabel& label, bool bottom = false) {
+        QRect item;
+        const bool in = processUntil(
+            [&] {
+                item = label.trayIcon()->geometry();
+                return item.isValid() && item.width() > 0 &&
+                       (bottom ? item.top() >= height - 32 : item.top() >= 0 && item.bottom() < 32);
+            },
+            10);
+        return in ? item : QRect();
+    }
+
+    std::unique_ptr<QApplication> app() {
+        static int argc = 1;
+        static char name[] = "tray";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<QApplication>(argc, argv);
+    }
 };
+
+/// A menu view that grows and shrinks as the menu's pages do.
+QWidget* growingMenu() {
+    auto* view = new QLabel(QStringLiteral("menu"));
+    view->setObjectName(QStringLiteral("menu"));
+    view->setFixedSize(240, 160);
+    return view;
+}
 
 } // namespace
 
@@ -112,5 +180,112 @@ TEST_F(TrayOnX, APanelStartedAfterTheProgramStillGetsTheIcon) {
             },
             10))
             << "the icon never docked in the late panel";
+    }
+}
+
+TEST_F(TrayOnX, TheIconStandsOutOnTint2sDefaultDarkPanelAndOnALightOne) {
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    struct Case {
+        const char* name;
+        bool dark;
+    };
+    for (const Case& c : {Case{"tint2's default panel", true}, Case{"a light panel", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.dark ? !startDefaultPanel() : !startPanel("#eeeeee")) GTEST_SKIP() << "tint2 is needed";
+        auto application = app();
+        // The desktop's palette says nothing of the panel: it is light here, whatever the panel.
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        auto colors = X11TrayColors::open(displayName);
+        ASSERT_NE(colors, nullptr);
+        MenuBarLabel label(growingMenu);
+        label.setTrayColors(colors.get());
+        label.install();
+        const QRect item = docked(label, c.dark);
+        ASSERT_TRUE(item.isValid()) << "the icon never docked";
+        // The panel paints itself and the icon is tinted for it a moment after docking.
+        std::pair<int, QColor> seen;
+        EXPECT_TRUE(processUntil(
+            [&] {
+                seen = standingOut(item);
+                return seen.first > 30 && (seen.second.lightness() < 128) == c.dark &&
+                       (label.iconColor().lightness() > 128) == c.dark;
+            },
+            10))
+            << seen.first << " pixels stand out from the panel's " << seen.second.name().toStdString()
+            << "; the icon is " << label.iconColor().name().toStdString();
+        stopPanel();
+    }
+}
+
+TEST_F(TrayOnX, TheTraysColourHintWinsAndAChangeOfItRetintsTheIcon) {
+    if (!startPanel("#202020")) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    auto colors = X11TrayColors::open(displayName);
+    ASSERT_NE(colors, nullptr);
+    MenuBarLabel label(growingMenu);
+    label.setTrayColors(colors.get());
+    label.install();
+    ASSERT_TRUE(docked(label).isValid());
+    ASSERT_TRUE(processUntil([&] { return label.iconColor() == QColor(Qt::white); }, 10))
+        << "light on the dark panel: " << label.iconColor().name().toStdString();
+
+    // The tray asks for orange, as a panel with a colour hint does.
+    const Window manager = XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False));
+    ASSERT_NE(manager, static_cast<Window>(None));
+    long hint[12] = {0xffff, 0x9999, 0x0000, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
+    XChangeProperty(display, manager, XInternAtom(display, "_NET_SYSTEM_TRAY_COLORS", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(hint), 12);
+    XSync(display, False);
+    EXPECT_TRUE(processUntil([&] { return label.iconColor() == QColor(0xff, 0x99, 0x00); }, 10))
+        << label.iconColor().name().toStdString();
+}
+
+TEST_F(TrayOnX, ARightClickOpensTheSameMenuWindow) {
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    MenuBarLabel label(growingMenu);
+    label.install();
+    const QRect item = docked(label);
+    ASSERT_TRUE(item.isValid());
+    click(item.center().x(), item.center().y(), 3);
+    ASSERT_TRUE(processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 10))
+        << "the right click did not open the menu window";
+    EXPECT_NE(label.menuWindow()->findChild<QLabel*>(QStringLiteral("menu")), nullptr);
+    EXPECT_TRUE(label.menuWindow()->windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndShrinks) {
+    if (!startPanel("#dddddd", true)) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    MenuBarLabel label(growingMenu);
+    label.install();
+    const QRect item = docked(label, true);
+    ASSERT_TRUE(item.isValid()) << "docked in the bottom panel";
+    click(item.center().x(), item.center().y());
+    ASSERT_TRUE(processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 10));
+    QWidget* window = label.menuWindow();
+    auto* view = window->findChild<QLabel*>(QStringLiteral("menu"));
+    ASSERT_NE(view, nullptr);
+
+    // Its first page, a taller one (a second page with more lines), and back.
+    for (int viewHeight : {160, 520, 160}) {
+        view->setFixedSize(240, viewHeight);
+        EXPECT_TRUE(processUntil(
+            [&] {
+                const QRect g = window->geometry();
+                return g.height() == viewHeight && g.bottom() < item.top() && g.bottom() >= item.top() - 12;
+            },
+            5))
+            << viewHeight << ": at " << window->geometry().y() << "+" << window->geometry().height()
+            << ", the icon at " << item.top();
+        const QRect g = window->geometry();
+        EXPECT_TRUE(QRect(0, 0, width, height - 32).contains(g)) << "inside the screen, off the panel";
     }
 }

@@ -1,3 +1,4 @@
+#include "ThemeSwitch.h"
 #include "ui/app/Windows.h"
 #include "ui/menu/GestureCheatSheet.h"
 #include "ui/menu/OnboardingView.h"
@@ -279,8 +280,12 @@ struct WelcomeRig {
                 view->close();
             },
             s.prefs, scheduler, [this] { return this->granted; });
+        // The whole view, whatever the test screen's height.
+        view->fitHeight(1 << 20);
         view->show();
-        QCoreApplication::processEvents();
+        // The wrapped texts settle their heights over a few turns, each fitting the view again.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         // Fitted to its content once the wrapped texts know their heights, as its window does.
         view->adjustSize();
     }
@@ -403,6 +408,9 @@ TEST(OnboardingView, LayoutNumbersAlsoInItsWindow) {
         QCoreApplication::processEvents();
         auto* view = windows.onboarding()->findChild<OnboardingView*>();
         ASSERT_NE(view, nullptr);
+        view->fitHeight(1 << 20);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         check(*view, granted ? "granted, in its window" : "in its window");
         EXPECT_EQ(windows.onboarding()->size(), view->size());
     }
@@ -445,4 +453,55 @@ TEST(OnboardingView, FinishingSetsHasOnboardedAndClosingDoesNot) {
         QTest::keyClick(rig.view.get(), Qt::Key_Return);
         EXPECT_TRUE(rig.s.prefs.hasOnboarded()) << "Return finishes";
     }
+}
+
+TEST(OnboardingView, FitsALaptopScreenAndAScaledOneWithItsButtonInView) {
+    struct Case {
+        const char* what;
+        int available; // the work area's height, logical pixels
+    };
+    // 1366 × 768 with a 30-pixel panel; 1600 pixels high at 2× (800 logical) with a 48-pixel one.
+    for (const Case& c : {Case{"1366x768", 768 - 30}, Case{"1600 high at 2x", 800 - 48}}) {
+        for (bool granted : {false, true}) {
+            WelcomeRig rig(granted);
+            OnboardingView& view = *rig.view;
+            view.fitHeight(c.available - OnboardingView::titleBarAllowance);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            view.adjustSize();
+            const std::string what = std::string(c.what) + (granted ? ", granted" : "");
+            EXPECT_LE(view.height(), c.available - OnboardingView::titleBarAllowance) << what;
+            auto* done = view.findChild<QPushButton*>(QStringLiteral("done"));
+            ASSERT_NE(done, nullptr);
+            const QRect button(done->mapTo(&view, QPoint()), done->size());
+            EXPECT_TRUE(view.rect().contains(button)) << what << ": the button is in view";
+            EXPECT_TRUE(done->isVisibleTo(&view));
+            // The rest scrolls: its end comes into view.
+            auto* body = view.findChild<QScrollArea*>(QStringLiteral("body"));
+            ASSERT_NE(body, nullptr);
+            body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            QWidget& box = child(view, QStringLiteral("accessibilityBox"));
+            const QPoint boxBottom = box.mapTo(body->viewport(), QPoint(0, box.height()));
+            EXPECT_LE(boxBottom.y(), body->viewport()->height()) << what;
+            if (c.available < 750) {
+                EXPECT_GT(body->verticalScrollBar()->maximum(), 0) << what << ": it scrolls";
+            }
+        }
+    }
+    // On a tall screen nothing scrolls: the whole view shows.
+    WelcomeRig tall(false);
+    auto* body = tall.view->findChild<QScrollArea*>(QStringLiteral("body"));
+    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+}
+
+TEST(OnboardingView, EveryTextFollowsAnAppearanceSwitchAtOnce) {
+    const QPalette original = QApplication::palette();
+    AppearancePalette::apply(AppearanceMode::light);
+    {
+        WelcomeRig rig(false);
+        sorrelwick::testing::expectEveryTextFollowsTheDarkAppearance(
+            *rig.view, {QColor(52, 199, 89).rgb(), QColor(255, 149, 0).rgb()});
+    }
+    QApplication::setPalette(original);
 }

@@ -79,6 +79,12 @@ QPalette AppearancePalette::palette(AppearanceMode mode) {
 
 void AppearancePalette::apply(AppearanceMode mode) {
     QApplication::setPalette(palette(mode));
+    applied().emit();
+}
+
+Signal<>& AppearancePalette::applied() {
+    static Signal<> signal;
+    return signal;
 }
 
 } // namespace sorrelwick

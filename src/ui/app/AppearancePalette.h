@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Signal.h"
 #include "model/AppearanceMode.h"
 
 #include <QPalette>
@@ -17,6 +18,8 @@ public:
     static void rememberSystemPalette();
     static QPalette palette(AppearanceMode mode);
     static void apply(AppearanceMode mode);
+    /// Fires after `apply` has set the application's palette.
+    static Signal<>& applied();
 
     static QPalette light();
     static QPalette dark();

@@ -1,11 +1,14 @@
 #include "ui/app/MenuBarLabel.h"
 
+#include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarIcon.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,17 +29,74 @@ bool MenuBarLabel::install() {
     // Made even without a tray on X11: a panel started after us (both at login) still docks it.
     if (!QSystemTrayIcon::isSystemTrayAvailable() && QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    tray_ = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon(MenuBarIcon::panelLooksDark()));
+    color_ = MenuBarIcon::tint({}, QGuiApplication::palette());
+    tray_ = std::make_unique<QSystemTrayIcon>(MenuBarIcon::icon(color_));
     tray_->setToolTip(QStringLiteral("Sorrelwick"));
-    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
-        if (window_ && window_->isVisible())
+    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
+    tray_->show();
+
+    // A tray places the icon a moment after it shows, may move it as it docks and may paint its
+    // own background only after that: for a while the icon is tinted for what is there now.
+    dockWait_ = new QTimer(this);
+    dockWait_->setInterval(250);
+    connect(dockWait_, &QTimer::timeout, this, [this] {
+        retint();
+        if (++dockTries_ >= 60) dockWait_->stop();
+    });
+    if (colors_ && colors_->changeDescriptor() >= 0) {
+        changes_ = std::make_unique<QSocketNotifier>(colors_->changeDescriptor(), QSocketNotifier::Read);
+        connect(changes_.get(), &QSocketNotifier::activated, this, [this] {
+            if (colors_->takeChanges()) awaitDock();
+        });
+        colors_->takeChanges();
+    }
+    appearance_ = AppearancePalette::applied().connectScoped([this] { retint(); });
+    awaitDock();
+    return inTray();
+}
+
+void MenuBarLabel::awaitDock() {
+    if (!dockWait_) return;
+    dockTries_ = 0;
+    dockWait_->start();
+}
+
+void MenuBarLabel::retint() {
+    if (!tray_) return;
+    TrayColorHint hint;
+    const QRect item = tray_->geometry();
+    if (colors_ && item.isValid() && item.width() > 0) {
+        // The tray reports the icon in device-independent pixels; the X server counts real ones.
+        const qreal scale =
+            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+        hint = colors_->around(qRound(item.x() * scale), qRound(item.y() * scale),
+                               qRound(item.width() * scale), qRound(item.height() * scale));
+    }
+    const QColor color = MenuBarIcon::tint(hint, QGuiApplication::palette());
+    if (color == color_) return;
+    color_ = color;
+    tray_->setIcon(MenuBarIcon::icon(color_));
+}
+
+void MenuBarLabel::activated(QSystemTrayIcon::ActivationReason reason) {
+    const bool open = window_ && window_->isVisible();
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        if (open)
             hideMenu();
         else
             showMenu();
-    });
-    tray_->show();
-    return inTray();
+        break;
+    // Desktop users look for the menu on either button; the second click of a double click
+    // keeps the window the first one opened.
+    case QSystemTrayIcon::Context:
+    case QSystemTrayIcon::DoubleClick:
+        if (!open) showMenu();
+        break;
+    default:
+        break;
+    }
 }
 
 bool MenuBarLabel::inTray() const {
@@ -68,30 +128,63 @@ void MenuBarLabel::open(bool popup) {
     window_ = window;
 
     // An item the tray cannot place (some hosts report nothing) hangs the window from the pointer.
-    QRect item = tray_ ? tray_->geometry() : QRect();
-    if (popup && !item.isValid()) item = QRect(QCursor::pos(), QSize(1, 1));
-    QScreen* screen = item.isValid() ? QGuiApplication::screenAt(item.center()) : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        if (item.isValid()) {
-            window->move(placement(item, window->size(), available));
-        } else {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(available.center());
-            window->move(frame.topLeft());
-        }
-    }
+    anchor_ = tray_ ? tray_->geometry() : QRect();
+    if (popup && !anchor_.isValid()) anchor_ = QRect(QCursor::pos(), QSize(1, 1));
+    if (!popup) anchor_ = QRect();
+    centred_ = false;
+    // The view settles its size only once shown (warnings, the other page): every later size is
+    // placed again, so the window never runs off the screen or over the panel.
+    window->installEventFilter(this);
+    place();
     window->show();
     window->raise();
     window->activateWindow();
 }
 
+bool MenuBarLabel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_.data() && event->type() == QEvent::Resize) place();
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuBarLabel::place() {
+    QWidget* window = window_.data();
+    if (!window) return;
+    QScreen* screen = anchor_.isValid() ? QGuiApplication::screenAt(anchor_.center()) : nullptr;
+    if (!screen) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    if (anchor_.isValid()) {
+        window->move(placement(anchor_, window->size(), available));
+        return;
+    }
+    // An ordinary window: centred when it opens, then only kept inside the screen, frame and all.
+    QRect frame = window->frameGeometry();
+    if (!centred_) {
+        frame.moveCenter(available.center());
+        centred_ = true;
+    }
+    frame.moveLeft(std::clamp(frame.left(), available.left(),
+                              std::max(available.left(), available.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - frame.height())));
+    window->move(frame.topLeft());
+}
+
 QPoint MenuBarLabel::placement(const QRect& item, const QSize& menu, const QRect& available) {
-    const bool topPanel = item.center().y() < available.center().y();
+    // The panel holding the item may be missing from the work area the desktop reports: the
+    // item's edge bounds the window as well, so it never covers the panel or the icon.
+    QRect room = available;
+    const int mid = (available.top() + available.bottom()) / 2;
+    if (item.center().y() < mid)
+        room.setTop(std::max(room.top(), item.bottom() + 1 + gap));
+    else
+        room.setBottom(std::min(room.bottom(), item.top() - 1 - gap));
+    const bool topPanel = item.center().y() < mid;
     int x = item.left() + item.width() / 2 - menu.width() / 2;
-    int y = topPanel ? item.bottom() + 1 + gap : item.top() - gap - menu.height();
-    x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - menu.width()));
+    int y = topPanel ? room.top() : room.bottom() + 1 - menu.height();
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - menu.width()));
+    // Taller than the room: the anchored edge gives way so the window stays on the screen.
     y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - menu.height()));
     return {x, y};
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "core/Signal.h"
+#include "platform/TrayColors.h"
+
+#include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-class QSystemTrayIcon;
 
 namespace sorrelwick {
 
@@ -25,6 +30,13 @@ public:
 
     /// Shows the tray item; false when the desktop has no tray now (it docks if one comes later).
     bool install();
+    /// Where the icon learns the tray's colours (not owned; none: the application palette's guess).
+    /// Set before `install`.
+    void setTrayColors(TrayColors* colors) { colors_ = colors; }
+    /// Draws the icon again in the colour that stands out from the tray as it is now.
+    void retint();
+    /// The colour the icon is drawn in.
+    QColor iconColor() const { return color_; }
     /// Installed and a tray is there.
     bool inTray() const;
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -34,18 +46,39 @@ public:
     /// The menu view in an ordinary window, for desktops without a tray.
     void showMenuWindow();
     void hideMenu();
+    /// What a click on the item does: the left button opens or closes the menu window, the right
+    /// one (and a double click) opens it.
+    void activated(QSystemTrayIcon::ActivationReason reason);
     QWidget* menuWindow() const { return window_; }
 
-    /// Where a `menu`-sized window hangs from an item at `item`: below it on a top panel, above it
-    /// on a bottom one, centred on it, kept inside `available`.
+    /// Where a `menu`-sized window hangs from an item at `item`: its top edge just below the item
+    /// on a top panel, its bottom edge just above it on a bottom one, centred on it, kept inside
+    /// `available`.
     static QPoint placement(const QRect& item, const QSize& menu, const QRect& available);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void open(bool popup);
+    /// Puts the window where it belongs for its present size.
+    void place();
 
     MenuFactory menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QPointer<QWidget> window_;
+    QRect anchor_;
+    bool centred_ = false;
+
+    /// Follows the icon's place for a while (a tray docks it a moment after it shows), tinting it
+    /// for each.
+    void awaitDock();
+    TrayColors* colors_ = nullptr;
+    QColor color_;
+    QTimer* dockWait_ = nullptr;
+    int dockTries_ = 0;
+    std::unique_ptr<QSocketNotifier> changes_;
+    Signal<>::Scoped appearance_;
 };
 
 } // namespace sorrelwick

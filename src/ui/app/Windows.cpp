@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorrelwick {
 
 /// The window around a root view: titled, closable and minimisable, sized by its view.
@@ -67,8 +69,11 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
         host->setWindowTitle(QString::fromUtf8(title));
         host->adjustSize();
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
             QRect frame = host->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
+            frame.moveCenter(available.center());
+            // Never above the work area: the title bar is how the window is moved and closed.
+            frame.moveTop(std::max(frame.top(), available.top()));
             host->move(frame.topLeft());
         }
         slot = host;

@@ -6,6 +6,7 @@
 #include "overlays/HUDModel.h"
 #include "ui/app/Windows.h"
 #include "ui/menu/MenuView.h"
+#include "ui/menu/OnboardingView.h"
 #include "ui/overlays/HUDView.h"
 #include "ui/settings/ActionEditor.h"
 #include "ui/settings/SettingsView.h"
@@ -91,6 +92,9 @@ Snapshots::Snapshots(std::string directory, Scheduler& scheduler, std::function<
       settings_(std::move(settings)) {
     Windows::shared().showSettings();
     Windows::shared().showOnboarding();
+    // The picture shows the whole welcome view, whatever screen it is rendered on.
+    if (QWidget* welcome = Windows::shared().onboarding())
+        if (auto* view = welcome->findChild<OnboardingView*>()) view->fitHeight(1 << 20);
     build();
     scheduler_.after(Table::renderDelay, [this] { renderAll(); });
 }

@@ -114,8 +114,9 @@ GestureCheatSheet::GestureCheatSheet(Preferences& prefs, QWidget* parent)
     change_->setFlat(true);
     change_->setFont(menu::caption());
     change_->setCursor(Qt::PointingHandCursor);
-    change_->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: palette(link); }"));
+    change_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    menu::followPalette(
+        *change_, [](QWidget& w, const QPalette& p) { menu::setTextColor(w, p.color(QPalette::Link)); });
     connect(change_, &QPushButton::clicked, this, [this] { settingsRequested(); });
     page->addWidget(change_, 0, Qt::AlignLeft);
 

@@ -3,7 +3,9 @@
 #include "core/Color.h"
 #include "core/Signal.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -87,8 +90,84 @@ inline void setTextColor(QWidget& w, const QColor& c) {
     p.setColor(QPalette::ButtonText, c);
     w.setPalette(p);
 }
+
+/// Keeps colours of a widget that are derived from the application's palette in step with it:
+/// `apply` runs now and again whenever the palette changes (an Appearance switch), so nothing
+/// keeps the colour of the theme it was built in. Owned by the widget.
+class PaletteFollower final : public QObject {
+public:
+    using Apply = std::function<void(QWidget&, const QPalette&)>;
+
+    PaletteFollower(QWidget& w, Apply apply) : QObject(&w), widget_(w), apply_(std::move(apply)) {
+        w.installEventFilter(this);
+        ApplicationWatch::install();
+        followers().insert(this);
+        reapply();
+    }
+    ~PaletteFollower() override { followers().erase(this); }
+    void reapply() {
+        if (applying_) return;
+        applying_ = true;
+        apply_(widget_, QApplication::palette(&widget_));
+        applying_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &widget_ &&
+            (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+            reapply();
+        return false;
+    }
+
+private:
+    static std::set<PaletteFollower*>& followers() {
+        static std::set<PaletteFollower*> all;
+        return all;
+    }
+
+    /// A widget whose palette is its own (set colours, a style sheet) hears nothing when the
+    /// application's palette changes; the application object always does, so one watcher there
+    /// tells every follower.
+    class ApplicationWatch final : public QObject {
+    public:
+        static void install() {
+            static ApplicationWatch* watch = qApp ? new ApplicationWatch(*qApp) : nullptr;
+            (void)watch;
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+                const std::set<PaletteFollower*> now = followers();
+                for (PaletteFollower* f : now)
+                    if (followers().count(f)) f->reapply();
+            }
+            return false;
+        }
+
+    private:
+        explicit ApplicationWatch(QObject& app) : QObject(&app) { app.installEventFilter(this); }
+    };
+
+    QWidget& widget_;
+    Apply apply_;
+    bool applying_ = false;
+};
+
+inline PaletteFollower* followPalette(QWidget& w, PaletteFollower::Apply apply) {
+    return new PaletteFollower(w, std::move(apply));
+}
+
+/// The secondary text colour of a palette: its text colour, faded.
+inline QColor secondary(const QPalette& p) {
+    QColor c = p.color(QPalette::WindowText);
+    c.setAlphaF(0.55f);
+    return c;
+}
+
 inline void makeSecondary(QWidget& w) {
-    setTextColor(w, primary(w, 0.55));
+    followPalette(w, [](QWidget& widget, const QPalette& p) { setTextColor(widget, secondary(p)); });
 }
 
 inline QLabel* label(const QString& text, const QFont& f, QWidget* parent = nullptr) {

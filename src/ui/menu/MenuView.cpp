@@ -6,6 +6,7 @@
 #include "ui/menu/EyeBreakRow.h"
 #include "ui/menu/GestureCheatSheet.h"
 #include "ui/menu/LevelRow.h"
+#include "ui/menu/SegmentButton.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/menu/WrappingLabel.h"
 #include "ui/overlays/SymbolLabel.h"
@@ -58,10 +59,9 @@ QWidget* symbolText(const char* symbol, const QString& text, QWidget* parent) {
     return w;
 }
 
-QPushButton* segment(const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setCheckable(true);
-    b->setAutoDefault(false);
+SegmentButton* segment(const QString& text, SegmentButton::Place place, QWidget* parent) {
+    auto* b = new SegmentButton(text, parent);
+    b->setPlace(place);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFont(menu::callout());
     return b;
@@ -94,9 +94,9 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     // 2. Page picker, two segments that fill the width.
     auto* picker = new QHBoxLayout;
     picker->setSpacing(0);
-    controlsSegment_ = segment(menu::text(text::controls), this);
+    controlsSegment_ = segment(menu::text(text::controls), SegmentButton::Place::first, this);
     controlsSegment_->setObjectName(QStringLiteral("controlsSegment"));
-    gesturesSegment_ = segment(menu::text(text::gestures), this);
+    gesturesSegment_ = segment(menu::text(text::gestures), SegmentButton::Place::last, this);
     gesturesSegment_->setObjectName(QStringLiteral("gesturesSegment"));
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);

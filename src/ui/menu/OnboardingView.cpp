@@ -7,13 +7,19 @@
 #include "ui/menu/WrappingLabel.h"
 #include "ui/overlays/SymbolLabel.h"
 
+#include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorrelwick {
 
@@ -78,30 +84,46 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
                                std::function<bool()> granted, QWidget* parent)
     : QWidget(parent), onDone_(std::move(onDone)), model_(std::move(granted), scheduler) {
     setFixedWidth(500);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(28, 28, 28, 28);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Everything but the finishing row scrolls when the screen is too short for it, so the title
+    // bar and the button stay on the screen.
+    body_ = new QScrollArea(this);
+    body_->setObjectName(QStringLiteral("body"));
+    body_->setFrameShape(QFrame::NoFrame);
+    body_->setWidgetResizable(true);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("content"));
+    auto* page = new QVBoxLayout(content_);
+    page->setContentsMargins(28, 28, 28, 0);
     page->setSpacing(18);
+    // At the view's width from the start, so wrapped texts never measure themselves narrower.
+    body_->resize(500, 1000);
+    body_->setWidget(content_);
+    outer->addWidget(body_);
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    auto* title = menu::label(menu::text(text::welcome), menu::font(24, QFont::Bold), this);
+    auto* title = menu::label(menu::text(text::welcome), menu::font(24, QFont::Bold), content_);
     title->setObjectName(QStringLiteral("title"));
-    auto* subtitle = menu::label(menu::text(text::subtitle), menu::body(), this);
+    auto* subtitle = menu::label(menu::text(text::subtitle), menu::body(), content_);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     menu::makeSecondary(*subtitle);
     heading->addWidget(title, 0, Qt::AlignHCenter);
     heading->addWidget(subtitle, 0, Qt::AlignHCenter);
     page->addLayout(heading);
 
-    auto* map = new TrackpadMap(prefs, this);
+    auto* map = new TrackpadMap(prefs, content_);
     map->setObjectName(QStringLiteral("map"));
     map->setFixedSize(300, 188);
     page->addWidget(map, 0, Qt::AlignHCenter);
-    auto* legend = new MapLegend(this);
+    auto* legend = new MapLegend(content_);
     legend->setObjectName(QStringLiteral("legend"));
     page->addWidget(legend, 0, Qt::AlignHCenter);
 
-    auto* tipsBox = new QWidget(this);
+    auto* tipsBox = new QWidget(content_);
     tipsBox->setObjectName(QStringLiteral("tips"));
     tipsBox->setFixedWidth(400);
     auto* tipList = new QVBoxLayout(tipsBox);
@@ -111,7 +133,7 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
         tipList->addWidget(tipRow(tip, tipsBox));
     page->addWidget(tipsBox, 0, Qt::AlignHCenter);
 
-    auto* box = new QGroupBox(this);
+    auto* box = new QGroupBox(content_);
     box->setObjectName(QStringLiteral("accessibilityBox"));
     box->setFixedWidth(420);
     auto* boxRow = new QHBoxLayout(box);
@@ -139,7 +161,10 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     boxRow->addLayout(boxTexts, 1);
     page->addWidget(box, 0, Qt::AlignHCenter);
 
-    auto* finish = new QWidget(this);
+    auto* finishArea = new QWidget(this);
+    auto* finishLayout = new QVBoxLayout(finishArea);
+    finishLayout->setContentsMargins(28, 18, 28, 28);
+    auto* finish = new QWidget(finishArea);
     finish->setObjectName(QStringLiteral("finish"));
     finish->setFixedWidth(420);
     auto* finishRow = new QHBoxLayout(finish);
@@ -155,7 +180,9 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
         if (onDone_) onDone_();
     });
     finishRow->addWidget(done_);
-    page->addWidget(finish, 0, Qt::AlignHCenter);
+    finishLayout->addWidget(finish, 0, Qt::AlignHCenter);
+    outer->addWidget(finishArea);
+    finishArea_ = finishArea;
 
     // Return finishes, as the default button of a dialog would.
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -165,6 +192,36 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
 
     model_.changed.connect([this] { redraw(); });
     redraw();
+
+    content_->installEventFilter(this);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    fitHeight(screen ? screen->availableGeometry().height() - titleBarAllowance : 100000);
+}
+
+void OnboardingView::fitHeight(int available) {
+    available_ = available;
+    content_->layout()->activate();
+    // Wrapped texts: the content's height at the view's width, not a guess from its size hint.
+    int content = content_->hasHeightForWidth() ? content_->heightForWidth(width()) : -1;
+    if (content <= 0) content = content_->sizeHint().height();
+    const int room = std::max(120, available_ - finishArea_->sizeHint().height());
+    const int body = std::min(content, room);
+    if (body_->height() != body || body_->minimumHeight() != body) body_->setFixedHeight(body);
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
+    // Wrapped texts learn their height once laid out: fit again after each layout change.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest && !fitQueued_) {
+        fitQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitQueued_ = false;
+                fitHeight(available_);
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OnboardingView::redraw() {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace sorrelwick {
 
@@ -37,9 +38,17 @@ public:
     const OnboardingModel& model() const { return model_; }
     void redraw();
 
+    /// Room kept for a window manager's title bar and frame above and below the view.
+    static constexpr int titleBarAllowance = 48;
+    /// Keeps the view within `available` pixels of height (the screen's work area less the
+    /// window frame): the body scrolls when it is taller, the finishing row stays in view.
+    /// Built for the primary screen.
+    void fitHeight(int available);
+
 protected:
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<void()> onDone_;
@@ -48,6 +57,11 @@ private:
     QLabel* boxTitle_;
     QPushButton* openSettings_;
     QPushButton* done_;
+    QScrollArea* body_;
+    QWidget* content_;
+    QWidget* finishArea_;
+    int available_ = 100000;
+    bool fitQueued_ = false;
 };
 
 } // namespace sorrelwick

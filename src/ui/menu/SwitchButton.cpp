@@ -17,6 +17,8 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
 void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A switch that cannot be used says so, whichever way it stands.
+    if (!isEnabled()) p.setOpacity(0.45);
     const QRectF whole(rect());
     const QRectF track = whole.adjusted(ringRoom + 1, ringRoom + 1, -ringRoom - 1, -ringRoom - 1);
     const double r = track.height() / 2;

@@ -1,6 +1,7 @@
 #include "ui/menu/SymbolButton.h"
 
 #include "ui/FocusRing.h"
+#include "ui/menu/MenuStyle.h"
 #include "ui/overlays/Symbols.h"
 
 #include <QPainter>
@@ -14,6 +15,13 @@ SymbolButton::SymbolButton(int pixelSize, int width, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedWidth(width);
     setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+    // The style sheet fixes the palette it found; take the glyph's colours from each new one.
+    menu::followPalette(*this, [](QWidget& w, const QPalette& app) {
+        QPalette p = w.palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::ButtonText, app.color(group, QPalette::ButtonText));
+        w.setPalette(p);
+    });
 }
 
 void SymbolButton::setSymbol(std::string_view name) {

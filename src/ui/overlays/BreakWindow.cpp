@@ -32,12 +32,18 @@ QLabel* text(QWidget* parent, const QString& content, int pixelSize, QFont::Weig
     return label;
 }
 
+/// A large button on the dark overlay: a light translucent capsule with room around its title.
 QPushButton* button(QWidget* parent, const QString& title, const char* name) {
     auto* b = new QPushButton(title, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setFont(overlay::systemFont(15, QFont::Normal));
-    b->setMinimumHeight(34);
-    b->setMinimumWidth(96);
+    b->setFont(overlay::systemFont(17, QFont::Medium));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255, 255, 255, 46); "
+                                    "border: 1px solid rgba(255, 255, 255, "
+                                    "64); border-radius: 12px; padding: 11px 26px; min-width: 72px; }"
+                                    "QPushButton:hover { background: rgba(255, 255, 255, 66); }"
+                                    "QPushButton:pressed { background: rgba(255, 255, 255, 90); }"
+                                    "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 217); }"));
+    b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -87,7 +93,7 @@ BreakView::BreakView(EyeBreak& eye, bool showControls, QImage background, QWidge
         text(this,
              QStringLiteral("Esc also skips. Change how often in Sorrelwick \u203A Settings \u203A "
                             "Eye care."),
-             12, QFont::Normal, 0.5, "hint"));
+             12, QFont::Normal, footerOpacity, "hint"));
 
     redraw_.emplace(this, eye_.willChange, [this] { refresh(); });
     refresh();
@@ -114,6 +120,7 @@ void BreakView::paintEvent(QPaintEvent*) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(rect()), background_);
     }
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(material)));
     p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(dim)));
 }
 

@@ -22,6 +22,11 @@ class EyeBreak;
 class BreakView final : public QWidget {
 public:
     static constexpr double dim = 0.28;
+    /// The dark material the dim lies on: the blurred screen darkened, so that the white texts
+    /// read (4.5:1 and more) even over a white window.
+    static constexpr double material = 0.55;
+    /// The footer's white; over the darkest material above a white window it still gives 4.5:1.
+    static constexpr double footerOpacity = 0.7;
     static constexpr std::string_view eyeSymbol = "eye";
 
     BreakView(EyeBreak& eye, bool showControls, QImage background, QWidget* parent = nullptr);

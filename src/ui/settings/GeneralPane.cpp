@@ -142,14 +142,10 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     privacy->setObjectName(QStringLiteral("privacy"));
     share_ = toggle("shareUsage");
     connect(share_, &QAbstractButton::clicked, this, [this](bool on) { prefs_.setShareUsage(on); });
+    // A build without a usage server sends nothing: its switch stays off and cannot be turned on.
+    share_->setEnabled(!ports_.makerDomain.empty());
     privacy->addRow(
-        form::row(QStringLiteral("Share anonymous usage count"), share_,
-                  QStringLiteral("Once a day Sorrelwick tells") + QLatin1Char(' ') +
-                      domain(ports_.makerDomain, SORRELWICK_WEBSITE) + QLatin1Char(' ') +
-                      QStringLiteral("\u201Ca copy is running\u201D, with the version and a random "
-                                     "number made on this Mac, so the maker knows how many people "
-                                     "use it. Nothing about you, your files or your gestures is "
-                                     "sent.")));
+        form::row(QStringLiteral("Share anonymous usage count"), share_, privacyCaption(ports_.makerDomain)));
     page.column->addWidget(privacy);
 
     // 4. Status.
@@ -182,12 +178,17 @@ GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* paren
     menu::makeSecondary(*versionText);
     about->addRow(form::row(menu::text(text::version), versionText));
     const std::string address = SORRELWICK_WEBSITE;
-    auto* link =
-        new LinkLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                          .arg(menu::text(address).toHtmlEscaped(), withoutScheme(address).toHtmlEscaped()));
+    auto* link = new LinkLabel;
     link->setFont(menu::body());
     link->setObjectName(QStringLiteral("website"));
     link->setTextFormat(Qt::RichText);
+    // Rich text takes the link colour when the text is set: set again whenever the palette changes.
+    menu::followPalette(*link, [address](QWidget& w, const QPalette& p) {
+        static_cast<QLabel&>(w).setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
+                                            .arg(menu::text(address).toHtmlEscaped(),
+                                                 withoutScheme(address).toHtmlEscaped(),
+                                                 p.color(QPalette::Link).name()));
+    });
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this, address] { ports_.open(address); });
     about->addRow(form::row(menu::text(text::website), link));
@@ -230,12 +231,15 @@ QString GeneralPane::version(std::string_view built) {
     return built.empty() ? menu::text(text::devVersion) : menu::text(built);
 }
 
-QString GeneralPane::domain(std::string_view maker, std::string_view website) {
-    if (!maker.empty()) return menu::text(maker);
-    QString host = withoutScheme(website);
-    const qsizetype path = host.indexOf(QLatin1Char('/'));
-    if (path >= 0) host.truncate(path);
-    return host;
+QString GeneralPane::privacyCaption(std::string_view usageHost) {
+    if (usageHost.empty())
+        return QStringLiteral("This copy of Sorrelwick was built without a usage server, so it sends "
+                              "nothing: no count, no version, no number.");
+    return QStringLiteral("Once a day Sorrelwick tells") + QLatin1Char(' ') + menu::text(usageHost) +
+           QLatin1Char(' ') +
+           QStringLiteral("\u201Ca copy is running\u201D, with the version and a random number made on "
+                          "this computer, so the maker knows how many people use it. Nothing about you, "
+                          "your files or your gestures is sent.");
 }
 
 void GeneralPane::refresh() {
@@ -281,7 +285,7 @@ void GeneralPane::redraw() {
     appearance_->setCurrent(static_cast<int>(prefs_.appearance().index()));
     keyboardLight_->setVisible(ports_.keyboardLight().isAvailable());
     keepLightOn_->setChecked(prefs_.keepKeyboardLightOn());
-    share_->setChecked(prefs_.shareUsage());
+    share_->setChecked(share_->isEnabled() && prefs_.shareUsage());
     fillSlot(*trackpadStatus_, status(menu::text(text::trackpad), trackpadFound_, menu::text(text::connected),
                                       menu::text(text::lookAgain), [this] {
                                           ports_.restartTrackpad();

@@ -35,8 +35,9 @@ public:
                            std::function<void()> action);
     /// The version the pane shows: `built`, or "dev" when there is none.
     static QString version(std::string_view built);
-    /// The domain named in the Privacy caption: `maker`, else the host of `website`.
-    static QString domain(std::string_view maker, std::string_view website);
+    /// The Privacy caption for a build whose usage count goes to `usageHost`; empty: a build
+    /// without a usage server, which sends nothing.
+    static QString privacyCaption(std::string_view usageHost);
 
     bool openAtLogin() const { return openAtLogin_; }
     bool accessibility() const { return accessibility_; }

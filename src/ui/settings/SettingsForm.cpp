@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsForm.h"
 
 #include "ui/menu/MenuStyle.h"
+#include "ui/menu/SegmentButton.h"
 #include "ui/menu/WrappingLabel.h"
 
 #include <QButtonGroup>
@@ -57,9 +58,12 @@ Segmented::Segmented(const QStringList& titles, QWidget* parent) : QWidget(paren
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (int i = 0; i < titles.size(); ++i) {
-        auto* b = new QPushButton(titles[i], this);
-        b->setCheckable(true);
-        b->setAutoDefault(false);
+        auto* b = new SegmentButton(titles[i], this);
+        const int last = static_cast<int>(titles.size()) - 1;
+        b->setPlace(last == 0  ? SegmentButton::Place::only
+                    : i == 0   ? SegmentButton::Place::first
+                    : i < last ? SegmentButton::Place::middle
+                               : SegmentButton::Place::last);
         b->setFocusPolicy(Qt::TabFocus);
         b->setFont(menu::callout());
         group->addButton(b, i);

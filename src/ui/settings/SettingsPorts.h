@@ -28,7 +28,8 @@ struct SettingsPorts {
     std::function<void(bool)> setLoginItem;
     std::function<void()> showWelcome;
     std::function<void(const std::string& url)> openURL;
-    /// The maker's web domain for the Privacy caption; empty: the website's host.
+    /// The host the usage count goes to, named in the Privacy caption; empty: this build has no
+    /// usage server and sends nothing.
     std::string makerDomain;
     /// Builds the Gestures tab's pane; empty: a GesturesPane.
     std::function<QWidget*(Preferences&, Binding<PadZone>)> gesturesPane;

@@ -2,6 +2,7 @@
 
 #include "actions/Permissions.h"
 #include "model/Preferences.h"
+#include "ui/app/ProgramIcon.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/overlays/SymbolLabel.h"
@@ -16,7 +17,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,8 +36,7 @@ constexpr std::string_view needsAccess =
 constexpr std::string_view allow = "Allow\u2026";
 } // namespace text
 
-/// The program's icon: the application's window icon when it has one, else the packaged
-/// picture (the touchpad with its right edge lit) drawn at this size.
+/// The program's icon: the application's window icon when it has one, else the packaged picture.
 class AppIcon final : public QWidget {
 public:
     explicit AppIcon(QWidget* parent) : QWidget(parent) { setFixedSize(34, 34); }
@@ -47,26 +46,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QIcon icon = QGuiApplication::windowIcon();
-        if (!icon.isNull()) {
+        if (!icon.isNull())
             icon.paint(&p, rect());
-            return;
-        }
-        p.scale(width() / 128.0, height() / 128.0);
-        const QColor accent(0xe8, 0x62, 0x2c);
-        p.setPen(QPen(QColor(0x3a, 0x3f, 0x47), 6));
-        p.setBrush(QColor(0xf4, 0xf1, 0xec));
-        p.drawRoundedRect(QRectF(12, 24, 104, 80), 14, 14);
-        QPainterPath edge(QPointF(102, 24));
-        edge.arcTo(QRectF(88, 24, 28, 28), 90, -90);
-        edge.lineTo(116, 90);
-        edge.arcTo(QRectF(88, 76, 28, 28), 0, -90);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(accent, 10, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(edge);
-        QColor faint = accent;
-        faint.setAlphaF(0.6f);
-        p.setPen(QPen(faint, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(102, 44), QPointF(102, 84));
+        else
+            ProgramIcon::paint(p, QRectF(rect()));
     }
 };
 
@@ -133,6 +116,9 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     stateRow->setSpacing(5);
     dot_ = new Dot(header);
     dot_->setObjectName(QStringLiteral("stateDot"));
+    dotColor_ = menu::followPalette(*dot_, [this](QWidget& dot, const QPalette& p) {
+        menu::setTextColor(dot, prefs_.enabled() ? form::green() : menu::secondary(p));
+    });
     stateRow->addWidget(dot_, 0, Qt::AlignVCenter);
     state_ = menu::label({}, menu::caption(), header);
     state_->setObjectName(QStringLiteral("stateText"));
@@ -252,7 +238,7 @@ void SettingsView::buildPane() {
 
 void SettingsView::redraw() {
     const bool on = prefs_.enabled();
-    menu::setTextColor(*dot_, on ? form::green() : menu::primary(*this, 0.55));
+    dotColor_->reapply();
     dot_->update();
     state_->setText(menu::text(on ? text::on : text::paused));
     picker_->setCurrent(indexOf(tab_));

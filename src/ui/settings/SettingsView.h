@@ -19,6 +19,9 @@ class SwitchButton;
 namespace form {
 class Segmented;
 }
+namespace menu {
+class PaletteFollower;
+}
 
 /// The settings window's content: the header, the Accessibility banner and the selected tab's pane.
 class SettingsView final : public QWidget {
@@ -62,6 +65,7 @@ private:
 
     QLabel* state_;
     QWidget* dot_;
+    menu::PaletteFollower* dotColor_;
     form::Segmented* picker_;
     SwitchButton* master_;
     QWidget* banner_;
