@@ -25,6 +25,7 @@
 #include "overlays/HUDController.h"
 #include "platform/linux/bus/LogindSleepWake.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
+#include "platform/linux/input/InputDeviceWatch.h"
 #include "platform/linux/input/LinuxEventTap.h"
 #include "platform/linux/input/LinuxIdleTime.h"
 #include "platform/linux/input/LinuxModifierFlags.h"
@@ -42,6 +43,7 @@
 #include "ui/overlays/Symbols.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdlib>
@@ -73,15 +75,30 @@ public:
         hudPanel_.attach(hud_.model());
         breakWindows_.attach(eyeBreak_);
         tap_.setFrameVerdict([this] { return controller_.frameVerdict(); });
+        if (devices_.fd() >= 0) {
+            devicesReadable_ = std::make_unique<QSocketNotifier>(devices_.fd(), QSocketNotifier::Read);
+            QObject::connect(devicesReadable_.get(), &QSocketNotifier::activated, devicesReadable_.get(),
+                             [this] { inputDevicesChanged(); });
+            // Device nodes' permissions are all that can change while the program runs (a new
+            // group needs a new login), and the watch sees them change.
+            controller_.setPermissionChangesReported(true);
+        }
     }
     // The pad is let go, its clone lifting every finger, before the controller it asks goes.
     ~Runtime() { tap_.stop(); }
 
     VrekController& controller() { return controller_; }
     EyeBreak& eyeBreak() { return eyeBreak_; }
+    void connectSoundServer() { services_.connectSoundServer(); }
     UsagePing& usage() { return usage_; }
 
 private:
+    void inputDevicesChanged() {
+        if (!devices_.drain().any) return;
+        Permissions::shared().forget();
+        controller_.inputDevicesChanged();
+    }
+
     QtScheduler scheduler_;
     Shared<Scheduler>::Scope schedulerInstalled_{scheduler_};
     AppEffects effects_;
@@ -113,6 +130,8 @@ private:
 
     VrekController controller_;
     Shared<VrekController>::Scope controllerInstalled_{controller_};
+    InputDeviceWatch devices_;
+    std::unique_ptr<QSocketNotifier> devicesReadable_;
 
     XdgAutostartLoginItemService autostart_{XdgAutostartLoginItemService::forThisProgram()};
     LoginItem loginItem_{autostart_};
@@ -141,7 +160,10 @@ public:
     }
     void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
     void closeOtherCopies() override { copies_.closeOtherCopies(); }
-    void startOrchestrator() override { runtime_.controller().start(); }
+    void startOrchestrator() override {
+        runtime_.controller().start();
+        runtime_.connectSoundServer();
+    }
     void startEyeBreaks() override { runtime_.eyeBreak().start(); }
     void startUsageCount() override { runtime_.usage().start(); }
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
