@@ -11,6 +11,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <array>
 #include <cmath>
 #include <dirent.h>
 #include <filesystem>
@@ -298,4 +299,133 @@ TEST_F(AppOnX, ASlideTurnsTheSoundServerUpWithTheLevelHUDAndACornerDoubleTapMute
         << "the settings file is intact: " << settings;
     EXPECT_TRUE(waitUntil([&] { return processesWith(marker).empty(); }, 20))
         << "no process of the app is left";
+}
+
+namespace {
+
+/// The recorded right-edge slide, played after three idle seconds so the app is up when the
+/// finger lands.
+void writeSlide(const fs::path& to) {
+    std::ifstream in(MT_TEST_DATA "/right-edge-slide.txt");
+    std::ofstream out(to);
+    std::string line;
+    bool lead = false;
+    while (std::getline(in, line)) {
+        if (!lead && line.rfind("E: ", 0) == 0) {
+            char row[80];
+            std::snprintf(row, sizeof row, "E: %.6f 0000 0000 0\n", std::stod(line.substr(3)) - 3.0);
+            out << row;
+            lead = true;
+        }
+        out << line << '\n';
+    }
+}
+
+/// What the screen shows at the right edge while a slide runs, over every screenshot taken.
+struct EdgeLook {
+    bool meterSeen = false; // the level meter's dark card with its light bar, unobscured
+    int darkStrip = 0;      // most dark pixels down a column beside the meter, inside the glow's reach
+    bool glowSeen = false;  // the volume colour's light at the edge
+};
+
+} // namespace
+
+class GlowOnX : public AppOnX {
+protected:
+    /// Starts the app with a replayed right-edge slide over a white window and watches the edge
+    /// until the volume has gone up.
+    EdgeLook slide() {
+        EdgeLook look;
+        TempDir soundDir;
+        PulseServer sound(soundDir);
+        if (!sound.start()) {
+            ADD_FAILURE() << sound.problem();
+            return look;
+        }
+        sound.setSinkChannels("testsink", {0.25, 0.25});
+        makeWindow(600, 50, 390, 630);
+
+        const fs::path run = home.path() / "run", config = home.path() / "xdg";
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all);
+        fs::create_directories(config / "Sorrelwick");
+        std::ofstream(config / "Sorrelwick" / "settings.json") << "{\"hasOnboarded\": true}\n";
+        const fs::path replay = home.path() / "slide.txt", log = home.path() / "app.log";
+        writeSlide(replay);
+        const pid_t pid = startChild(
+            {SORRELWICK_APP},
+            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + run.string(),
+             "XDG_CONFIG_HOME=" + config.string(), "PATH=/usr/bin:/bin", "PULSE_SERVER=" + sound.address(),
+             "PULSE_COOKIE=" + (soundDir.path() / "cookie").string(), "SORRELWICK_REPLAY=" + replay.string(),
+             "SORRELWICK_REPLAY_PACE=realtime"},
+            log.string());
+        struct Reap {
+            pid_t pid;
+            ~Reap() { stopChild(pid); }
+        } reap{pid};
+
+        // The meter: 64 x 240 at 28 from the right edge, centred on the screen below the panel.
+        const int meterLeft = width - 92, meterTop = (32 + height) / 2 - 120;
+        const int beside = width - 14; // between the meter and the edge line, over the white window
+        double level = 0.25;
+        const bool done = waitUntil(
+            [&] {
+                XSync(display, False);
+                if (XImage* shot = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap)) {
+                    auto rgb = [&](int x, int y) {
+                        const unsigned long p = XGetPixel(shot, x, y);
+                        return std::array<int, 3>{static_cast<int>((p >> 16) & 0xff),
+                                                  static_cast<int>((p >> 8) & 0xff),
+                                                  static_cast<int>(p & 0xff)};
+                    };
+                    auto luma = [&](int x, int y) {
+                        const auto c = rgb(x, y);
+                        return (c[0] * 3 + c[1] * 6 + c[2]) / 10;
+                    };
+                    int dark = 0, light = 0;
+                    for (int y = meterTop; y < meterTop + 240; ++y)
+                        for (int x = meterLeft; x < meterLeft + 64; x += 2) {
+                            const int l = luma(x, y);
+                            dark += l < 80;
+                            light += l > 180;
+                        }
+                    look.meterSeen = look.meterSeen || (dark > 2000 && light > 40);
+                    int strip = 0;
+                    for (int y = 100; y < height - 50; ++y)
+                        strip += luma(beside, y) < 110;
+                    look.darkStrip = std::max(look.darkStrip, strip);
+                    for (int y = 40; y < height && !look.glowSeen; ++y)
+                        for (int x = width - 8; x < width; ++x) {
+                            const auto c = rgb(x, y);
+                            if (c[2] > 200 && c[0] < 200 && c[2] - c[0] > 60) look.glowSeen = true;
+                        }
+                    XDestroyImage(shot);
+                }
+                if (auto sink = sound.sink("testsink"); sink && !sink->channels.empty())
+                    level = sink->channels[0];
+                return look.meterSeen && level >= 0.75;
+            },
+            20);
+        EXPECT_TRUE(done) << "meter seen " << look.meterSeen << ", volume " << level << "\n" << readAll(log);
+        return look;
+    }
+};
+
+TEST_F(GlowOnX, WithoutACompositorTheGlowIsALineThatLeavesTheLevelMeterInSight) {
+    if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is needed (scripts/deps.sh installs it)";
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    const EdgeLook look = slide();
+    EXPECT_TRUE(look.meterSeen);
+    EXPECT_EQ(look.darkStrip, 0) << "no dark strip along the edge";
+    EXPECT_TRUE(look.glowSeen) << "the line shows in the volume colour";
+}
+
+TEST_F(GlowOnX, WithACompositorTheGlowShinesAsBefore) {
+    if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is needed (scripts/deps.sh installs it)";
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    if (!startCompositor()) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
+    const EdgeLook look = slide();
+    EXPECT_TRUE(look.meterSeen);
+    EXPECT_EQ(look.darkStrip, 0) << "the soft glow is light, never dark";
+    EXPECT_TRUE(look.glowSeen);
 }
