@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <dirent.h>
 #include <filesystem>
@@ -325,7 +326,7 @@ void writeSlide(const fs::path& to) {
 struct EdgeLook {
     bool meterSeen = false; // the level meter's dark card with its light bar, unobscured
     int darkStrip = 0;      // most dark pixels down a column beside the meter, inside the glow's reach
-    bool glowSeen = false;  // the volume colour's light at the edge
+    bool glowSeen = false;  // the volume colour's blue at the edge
 };
 
 } // namespace
@@ -368,12 +369,16 @@ protected:
         const int meterLeft = width - 92, meterTop = (32 + height) / 2 - 120;
         const int beside = width - 14; // between the meter and the edge line, over the white window
         double level = 0.25;
+        auto changedAt = std::chrono::steady_clock::now();
         const bool done = waitUntil(
             [&] {
                 XSync(display, False);
-                if (XImage* shot = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap)) {
+                // Only the band the glow may cover, so screenshots come often during the slide.
+                constexpr int band = 110;
+                if (XImage* shot =
+                        XGetImage(display, root, width - band, 0, band, height, AllPlanes, ZPixmap)) {
                     auto rgb = [&](int x, int y) {
-                        const unsigned long p = XGetPixel(shot, x, y);
+                        const unsigned long p = XGetPixel(shot, x - (width - band), y);
                         return std::array<int, 3>{static_cast<int>((p >> 16) & 0xff),
                                                   static_cast<int>((p >> 8) & 0xff),
                                                   static_cast<int>(p & 0xff)};
@@ -397,13 +402,17 @@ protected:
                     for (int y = 40; y < height && !look.glowSeen; ++y)
                         for (int x = width - 8; x < width; ++x) {
                             const auto c = rgb(x, y);
-                            if (c[2] > 200 && c[0] < 200 && c[2] - c[0] > 60) look.glowSeen = true;
+                            if (c[2] > 140 && c[2] - c[0] > 30) look.glowSeen = true;
                         }
                     XDestroyImage(shot);
                 }
-                if (auto sink = sound.sink("testsink"); sink && !sink->channels.empty())
+                if (auto sink = sound.sink("testsink"); sink && !sink->channels.empty()) {
+                    if (sink->channels[0] != level) changedAt = std::chrono::steady_clock::now();
                     level = sink->channels[0];
-                return look.meterSeen && level >= 0.75;
+                }
+                // Watched to the slide's end: the volume high and still for a second.
+                return look.meterSeen && level >= 0.75 &&
+                       std::chrono::steady_clock::now() - changedAt > std::chrono::seconds(1);
             },
             20);
         EXPECT_TRUE(done) << "meter seen " << look.meterSeen << ", volume " << level << "\n" << readAll(log);

@@ -53,15 +53,12 @@ public:
     GlowCanvas& operator=(const GlowCanvas&) = delete;
 
     void setScene(const GlowScene& scene) {
+        const bool placed = scene.windowFrame != scene_.windowFrame;
         scene_ = scene;
-        // Without a compositor nothing on screen can be see-through: what is not drawn in full
-        // colour would show as black, so only the bright line shows, in a window cut to its shape.
-        plain_ = !overlay::compositorRunning();
-        setGeometry(ScreenSpace::current().toQt(scene.windowFrame));
-        if (plain_)
-            setMask(QRegion(coreRect().toAlignedRect()));
-        else
-            clearMask();
+        // Asked of the server only when the glow is placed, not for every move along the edge.
+        if (placed) setPlain(!overlay::compositorRunning());
+        if (placed) setGeometry(ScreenSpace::current().toQt(scene.windowFrame));
+        followShape();
         followOpacity();
         update();
     }
@@ -73,6 +70,7 @@ public:
             hide();
             return;
         }
+        setPlain(!overlay::compositorRunning()); // a compositor may have come or gone meanwhile
         show();
         followOpacity();
         overlay::raise(*this);
@@ -160,6 +158,25 @@ private:
 
     QRectF coreRect() const { return layerRect(scene_.core, scene_.contentFrame.height()); }
 
+    // Without a compositor nothing on screen can be see-through: what is not drawn in full colour
+    // would show as black, so only the bright line shows, in a window cut to its shape.
+    void setPlain(bool plain) {
+        if (plain == plain_) return;
+        plain_ = plain;
+        shape_ = QRect();
+        if (!plain_) clearMask();
+        followShape();
+        update();
+    }
+
+    void followShape() {
+        if (!plain_) return;
+        const QRect core = coreRect().toAlignedRect();
+        if (core == shape_) return;
+        shape_ = core;
+        setMask(QRegion(core));
+    }
+
     /// Without a compositor opacity cannot be shown: the line is on while the glow is more than
     /// half lit and the window is off screen otherwise, so no unlit pixel ever shows.
     void followOpacity() {
@@ -184,6 +201,7 @@ private:
 
     GlowScene scene_;
     bool plain_ = false;  // no compositor: the solid line alone
+    QRect shape_;         // the window's shape while plain
     bool wanted_ = false; // ordered front by the glow's logic
     double opacity_ = 0;  // as drawn
     double model_ = 0;    // where the last fade or flash leaves it
