@@ -304,21 +304,30 @@ TEST_F(AppOnX, ASlideTurnsTheSoundServerUpWithTheLevelHUDAndACornerDoubleTapMute
 
 namespace {
 
-/// The recorded right-edge slide, played after three idle seconds so the app is up when the
-/// finger lands.
+/// The recorded right-edge slide, five times slower (a second rather than a fifth), played after
+/// three idle seconds so the app is up when the finger lands.
 void writeSlide(const fs::path& to) {
     std::ifstream in(MT_TEST_DATA "/right-edge-slide.txt");
     std::ofstream out(to);
     std::string line;
-    bool lead = false;
+    std::optional<double> first;
+    auto event = [&](double t, const std::string& rest) {
+        char time[32];
+        std::snprintf(time, sizeof time, "E: %.6f", t);
+        out << time << rest << '\n';
+    };
     while (std::getline(in, line)) {
-        if (!lead && line.rfind("E: ", 0) == 0) {
-            char row[80];
-            std::snprintf(row, sizeof row, "E: %.6f 0000 0000 0\n", std::stod(line.substr(3)) - 3.0);
-            out << row;
-            lead = true;
+        if (line.rfind("E: ", 0) != 0) {
+            out << line << '\n';
+            continue;
         }
-        out << line << '\n';
+        std::size_t used = 0;
+        const double t = std::stod(line.substr(3), &used);
+        if (!first) {
+            first = t;
+            event(t - 3.0, " 0000 0000 0");
+        }
+        event(*first + (t - *first) * 5, line.substr(3 + used));
     }
 }
 
