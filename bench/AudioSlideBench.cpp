@@ -66,7 +66,7 @@ void firstStep(benchmark::State& state) {
         PulseAudioHardware audio({server().server->address(), 0.5, 0.5, 0.5});
         if (prepared) {
             audio.connectInBackground();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the program starting
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the program starting
         }
         SystemVolume volume(audio);
         const auto start = std::chrono::steady_clock::now();
