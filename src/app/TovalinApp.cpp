@@ -35,6 +35,7 @@
 #include "platform/qt/QtScreens.h"
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarLabel.h"
+#include "ui/app/WarmUp.h"
 #include "ui/app/Windows.h"
 #include "ui/diagnostics/Snapshots.h"
 #include "ui/overlays/BreakWindow.h"
@@ -46,6 +47,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace sorrelwick {
@@ -200,6 +202,8 @@ int runSelfTest() {
     return passed ? 0 : 1;
 }
 
+constexpr std::chrono::milliseconds settingsWarmUpDelay{1500};
+
 bool hasGraphicalSession() {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -272,6 +276,10 @@ int TovalinApp::main(int argc, char** argv) {
         // Without a tray the menu window is how the user reaches the program.
         if (!options.leavesOtherCopiesAlone() && !tray.inTray() && !actions.diagnosticExit)
             tray.showMenuWindow();
+        // Once the icon is up and start-up is over, the first settings window's fonts, style and
+        // icons are loaded while nobody waits, so opening it later is as quick as the next time.
+        if (!options.leavesOtherCopiesAlone() && !actions.diagnosticExit)
+            QTimer::singleShot(settingsWarmUpDelay, &app, [] { warmUp(AppViews::settings()); });
     });
     return app.exec();
 }
