@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const bool warm = argc > 1 && std::strcmp(argv[1], "--warm") == 0;
     QApplication app(argc, argv);
+    QElapsedTimer fontClock;
+    fontClock.start();
     Symbols::loadFont();
+    std::printf("icon font: %.1f ms\n", static_cast<double>(fontClock.nsecsElapsed()) / 1e6);
     MemoryDefaultsStore store;
     NoPreferencesEffects effects;
     Preferences prefs(store, effects);

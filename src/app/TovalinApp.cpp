@@ -41,7 +41,6 @@
 #include "ui/overlays/BreakWindow.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/HUDPanel.h"
-#include "ui/overlays/Symbols.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -244,7 +243,6 @@ int TovalinApp::main(int argc, char** argv) {
     }
 
     UserSettingsFile settings;
-    Symbols::loadFont();
     Runtime runtime;
     Windows windows(
         AppViews::settings, AppViews::welcome, [] { Preferences::shared().setHasOnboarded(true); },
