@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace sorrelwick;
 using sorrelwick::testing::PulseServer;
@@ -53,6 +55,33 @@ void readVolume(benchmark::State& state) {
         benchmark::DoNotOptimize(volume.volume());
 }
 BENCHMARK(readVolume)->Unit(benchmark::kMicrosecond);
+
+// The first step of the first slide after start: with a fresh connection made by that step
+// (cold), or made at start off the main thread a moment before (prepared). Only the step is timed.
+void firstStep(benchmark::State& state) {
+    if (!server().audio) return state.SkipWithError("no private PulseAudio server");
+    const bool prepared = state.range(0) != 0;
+    int i = 0;
+    for (auto _ : state) {
+        PulseAudioHardware audio({server().server->address(), 0.5, 0.5, 0.5});
+        if (prepared) {
+            audio.connectInBackground();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the program starting
+        }
+        SystemVolume volume(audio);
+        const auto start = std::chrono::steady_clock::now();
+        volume.setVolume(static_cast<float>(++i % 100) / 100.0f);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(firstStep)
+    ->ArgName("prepared")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(30);
 
 // With no sound server at all every call answers "no device" without waiting for a time-out.
 void readVolumeWithoutServer(benchmark::State& state) {

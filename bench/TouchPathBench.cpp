@@ -69,8 +69,8 @@ const char* label(Hand hand) {
 
 using Clock = std::chrono::steady_clock;
 
-/// The rig's main queue, noting when the last task was handed to it: the end of a frame's critical
-/// section when the frame had outputs.
+/// The rig's main queue, noting when the last task or wake was handed to it: the end of a frame's
+/// critical section when the frame had outputs.
 class StampingScheduler final : public Scheduler {
 public:
     explicit StampingScheduler(Scheduler& queue) : queue_(queue) {}
@@ -83,6 +83,19 @@ public:
     WorkItem after(double seconds, Task task) override { return queue_.after(seconds, std::move(task)); }
     Timer every(double seconds, Task task) override { return queue_.every(seconds, std::move(task)); }
     double uptime() const override { return queue_.uptime(); }
+    std::unique_ptr<Wakeup> makeWakeup(Task task) override {
+        struct Stamping final : Wakeup {
+            Stamping(StampingScheduler& s, std::unique_ptr<Wakeup> inner) : s(s), inner(std::move(inner)) {}
+            void signal() override {
+                s.handedAt = Clock::now();
+                ++s.handed;
+                inner->signal();
+            }
+            StampingScheduler& s;
+            std::unique_ptr<Wakeup> inner;
+        };
+        return std::make_unique<Stamping>(*this, queue_.makeWakeup(std::move(task)));
+    }
 
     Clock::time_point handedAt;
     long handed = 0;

@@ -10,6 +10,7 @@ packages=(
   libpulse-dev pulseaudio pipewire pipewire-pulse wireplumber
   libsystemd-dev dbus
   libx11-dev libxtst-dev libxi-dev libxss-dev libxext-dev libxinerama-dev libxkbcommon-dev xkb-data
+  libxcb1-dev
   xvfb openbox tint2 x11-utils x11-xserver-utils x11-xkb-utils xdotool
   xdg-utils libglib2.0-bin gsettings-desktop-schemas desktop-file-utils dpkg-dev
   qt6-base-dev qt6-qpa-plugins picom fonts-materialdesignicons-webfont fonts-dejavu-core

@@ -1,6 +1,7 @@
 #include "actions/Permissions.h"
 
 #include "actions/Unavailable.h"
+#include "core/Scheduler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,10 +28,24 @@ bool parsesAsURL(const std::string& link) {
 } // namespace
 
 bool Permissions::accessibilityGranted() {
-    return trust_.isProcessTrusted(false);
+    granted_ = trust_.isProcessTrusted(false);
+    known_ = true;
+    askedAt_ = Scheduler::main().uptime();
+    return granted_;
+}
+
+bool Permissions::keptAccessibility() {
+    const double now = Scheduler::main().uptime();
+    if (!known_ || now - askedAt_ >= keptFor || now < askedAt_) return accessibilityGranted();
+    return granted_;
+}
+
+void Permissions::forget() {
+    known_ = false;
 }
 
 void Permissions::requestAccessibility() {
+    known_ = false;
     trust_.isProcessTrusted(true);
     openAccessibilitySettings();
 }

@@ -25,6 +25,10 @@ public:
     SystemServices(const SystemServices&) = delete;
     SystemServices& operator=(const SystemServices&) = delete;
 
+    /// Connects to the sound server now, off the main thread, so the first volume step of the
+    /// first slide costs no more than the others.
+    void connectSoundServer() { audio_.connectInBackground(); }
+
 private:
     SystemBus bus_;
     SdBusLogindSession logind_{bus_};

@@ -27,6 +27,7 @@
 #include "platform/linux/bus/LogindSleepWake.h"
 #include "platform/linux/desktop/X11TrayColors.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
+#include "platform/linux/input/InputDeviceWatch.h"
 #include "platform/linux/input/LinuxEventTap.h"
 #include "platform/linux/input/LinuxIdleTime.h"
 #include "platform/linux/input/LinuxModifierFlags.h"
@@ -37,16 +38,18 @@
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarLabel.h"
 #include "ui/app/ProgramIcon.h"
+#include "ui/app/WarmUp.h"
 #include "ui/app/Windows.h"
 #include "ui/diagnostics/Snapshots.h"
 #include "ui/overlays/BreakWindow.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/HUDPanel.h"
-#include "ui/overlays/Symbols.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,15 +81,30 @@ public:
         breakWindows_.attach(eyeBreak_);
         tap_.setFrameVerdict([this] { return controller_.frameVerdict(); });
         MultitouchSource::shared().setTypingFromOwner(modifiers_.hearsRawKeys());
+        if (devices_.fd() >= 0) {
+            devicesReadable_ = std::make_unique<QSocketNotifier>(devices_.fd(), QSocketNotifier::Read);
+            QObject::connect(devicesReadable_.get(), &QSocketNotifier::activated, devicesReadable_.get(),
+                             [this] { inputDevicesChanged(); });
+            // Device nodes' permissions are all that can change while the program runs (a new
+            // group needs a new login), and the watch sees them change.
+            controller_.setPermissionChangesReported(true);
+        }
     }
     // The pad is let go, its clone lifting every finger, before the controller it asks goes.
     ~Runtime() { tap_.stop(); }
 
     VrekController& controller() { return controller_; }
     EyeBreak& eyeBreak() { return eyeBreak_; }
+    void connectSoundServer() { services_.connectSoundServer(); }
     UsagePing& usage() { return usage_; }
 
 private:
+    void inputDevicesChanged() {
+        if (!devices_.drain().any) return;
+        Permissions::shared().forget();
+        controller_.inputDevicesChanged();
+    }
+
     QtScheduler scheduler_;
     Shared<Scheduler>::Scope schedulerInstalled_{scheduler_};
     AppEffects effects_;
@@ -119,6 +137,8 @@ private:
 
     VrekController controller_;
     Shared<VrekController>::Scope controllerInstalled_{controller_};
+    InputDeviceWatch devices_;
+    std::unique_ptr<QSocketNotifier> devicesReadable_;
 
     XdgAutostartLoginItemService autostart_{XdgAutostartLoginItemService::forThisProgram()};
     LoginItem loginItem_{autostart_};
@@ -147,7 +167,10 @@ public:
     }
     void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
     void closeOtherCopies() override { copies_.closeOtherCopies(); }
-    void startOrchestrator() override { runtime_.controller().start(); }
+    void startOrchestrator() override {
+        runtime_.controller().start();
+        runtime_.connectSoundServer();
+    }
     void startEyeBreaks() override { runtime_.eyeBreak().start(); }
     void startUsageCount() override { runtime_.usage().start(); }
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
@@ -183,6 +206,8 @@ int runSelfTest() {
     EyeBreak::setIdleTime(nullptr);
     return passed ? 0 : 1;
 }
+
+constexpr std::chrono::milliseconds settingsWarmUpDelay{1500};
 
 bool hasGraphicalSession() {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -230,7 +255,6 @@ int TovalinApp::main(int argc, char** argv) {
     }
 
     UserSettingsFile settings;
-    Symbols::loadFont();
     Runtime runtime;
     Windows windows(
         AppViews::settings, AppViews::welcome, [] { Preferences::shared().setHasOnboarded(true); },
@@ -266,6 +290,10 @@ int TovalinApp::main(int argc, char** argv) {
         // Without a tray the menu window is how the user reaches the program.
         if (!options.leavesOtherCopiesAlone() && !tray.inTray() && !actions.diagnosticExit)
             tray.showMenuWindow();
+        // Once the icon is up and start-up is over, the first settings window's fonts, style and
+        // icons are loaded while nobody waits, so opening it later is as quick as the next time.
+        if (!options.leavesOtherCopiesAlone() && !actions.diagnosticExit)
+            QTimer::singleShot(settingsWarmUpDelay, &app, [] { warmUp(AppViews::settings()); });
     });
     return app.exec();
 }

@@ -47,6 +47,16 @@ class Scheduler {
 public:
     using Task = std::function<void()>;
 
+    /// One task made once on the main thread and then queued from any thread, as often as needed,
+    /// without allocating: `signal` queues one run of the task unless one is already waiting, so
+    /// signals that come before it runs fold into that run. A run that is still queued when the
+    /// wakeup goes never happens.
+    class Wakeup {
+    public:
+        virtual ~Wakeup() = default;
+        virtual void signal() = 0;
+    };
+
     virtual ~Scheduler() = default;
 
     /// Runs `task` on the main queue, after what is already queued.
@@ -57,6 +67,9 @@ public:
     virtual Timer every(double seconds, Task task) = 0;
     /// Seconds on a monotonic clock (system uptime for the real scheduler).
     virtual double uptime() const = 0;
+    /// A wakeup for `task`; on the main thread. This one queues each run with `async`, which may
+    /// allocate; the real and the virtual queue give ones that do not.
+    virtual std::unique_ptr<Wakeup> makeWakeup(Task task);
 
     /// The program's main queue. The composition root installs it; tests install a virtual one.
     static Scheduler& main() { return Shared<Scheduler>::get(); }

@@ -10,6 +10,34 @@ void VirtualScheduler::push(Entry e) {
     entries_.push_back(std::move(e));
 }
 
+class VirtualWakeup final : public Scheduler::Wakeup {
+public:
+    VirtualWakeup(VirtualScheduler& scheduler, Scheduler::Task task)
+        : scheduler_(scheduler), task_(std::move(task)) {}
+    ~VirtualWakeup() override { gone_->store(true); }
+
+    void signal() override {
+        if (pending_.exchange(true)) return;
+        // Holds one pointer, so the queued task fits in the function object without allocating.
+        scheduler_.push({scheduler_.uptime(), 0, Scheduler::Task([this] { run(); }), gone_, 0.0});
+    }
+
+private:
+    void run() {
+        pending_.store(false);
+        task_();
+    }
+
+    VirtualScheduler& scheduler_;
+    Scheduler::Task task_;
+    std::atomic<bool> pending_{false};
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+std::unique_ptr<Scheduler::Wakeup> VirtualScheduler::makeWakeup(Task task) {
+    return std::make_unique<VirtualWakeup>(*this, std::move(task));
+}
+
 void VirtualScheduler::async(Task task) {
     double now = uptime();
     push({now, 0, std::move(task), std::make_shared<std::atomic<bool>>(false), 0.0});

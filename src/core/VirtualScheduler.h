@@ -19,6 +19,9 @@ public:
     WorkItem after(double seconds, Task task) override;
     Timer every(double seconds, Task task) override;
     double uptime() const override;
+    /// Queues its runs as entries of this queue, in order with `async` work, without allocating
+    /// once the queue's storage has grown.
+    std::unique_ptr<Wakeup> makeWakeup(Task task) override;
 
     /// Runs what is due within the next `seconds` and leaves the clock there. Returns how many tasks ran.
     std::size_t advance(double seconds);
@@ -37,6 +40,7 @@ private:
     };
 
     void push(Entry e);
+    friend class VirtualWakeup;
 
     mutable std::mutex mutex_;
     double now_;

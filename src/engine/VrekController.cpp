@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <type_traits>
 
 namespace sorrelwick {
@@ -31,10 +32,17 @@ FrameVerdict verdictOf(const EdgeEngine& engine, double now, bool freezePointer)
     return FrameVerdict::pass;
 }
 
-VrekController::VrekController(Ports ports) : p_(ports) {}
+VrekController::VrekController(Ports ports)
+    : p_(ports), handOff_(p_.scheduler.makeWakeup([this] { performHanded(); })) {}
 
 VrekController::~VrekController() {
-    if (started_) p_.touch.onFrame = nullptr;
+    // The touch handler holds the controller weakly: from here on it finds nothing, and a frame it
+    // is still in the middle of ends before the controller's parts go. The handler itself stays
+    // with the source, which may be calling it right now.
+    std::weak_ptr<int> inFlight = life_;
+    life_.reset();
+    while (!inFlight.expired())
+        std::this_thread::yield();
     if (subscription_) p_.prefs.willChange.disconnect(*subscription_);
     permissionTimer_.invalidate();
     pendingDouble_.cancel();
@@ -52,12 +60,16 @@ void VrekController::start() {
         });
     });
 
-    p_.touch.onFrame = [this](const std::vector<Contact>& contacts, double) { frame(contacts); };
+    p_.touch.onFrame = [this, alive](const std::vector<Contact>& contacts, double) {
+        if (const auto hold = alive.lock()) frame(contacts);
+    };
     startTrackpad();
 
     p_.power.observe(
         [this, alive] {
-            if (alive.lock()) unfreeze();
+            if (!alive.lock()) return;
+            endGesture();
+            unfreeze();
         },
         [this, alive] {
             if (!alive.lock()) return;
@@ -66,7 +78,7 @@ void VrekController::start() {
             });
         });
 
-    if (!installGuardIfPossible()) {
+    if (!installGuardIfPossible() && !permissionChangesReported_) {
         permissionTimer_ = p_.scheduler.every(permissionRetry, [this, alive] {
             if (!alive.lock()) return;
             if (installGuardIfPossible()) permissionTimer_.invalidate();
@@ -91,9 +103,33 @@ void VrekController::applyPreferences() {
 }
 
 void VrekController::startTrackpad() {
+    // Whatever was touching the old stream is not coming back on the new one.
+    endGesture();
     trackpadFound_ = p_.touch.start();
     builtInTrackpad_ = trackpadFound_ && p_.touch.usingBuiltIn();
     p_.haptics.prepare(p_.touch.deviceID());
+}
+
+void VrekController::inputDevicesChanged() {
+    // A pad that has gone never sends the lift of the touch it was in the middle of.
+    if (!p_.touch.isRunning()) endGesture();
+    if (!p_.inputGuard.isInstalled() && installGuardIfPossible()) permissionTimer_.invalidate();
+}
+
+void VrekController::endGesture() {
+    {
+        std::lock_guard guard(lock_);
+        static const std::vector<Contact> lifted;
+        engine_.process(lifted, EdgeContext(p_.scheduler.uptime(), true, precise_), recognised_);
+        verdict_.store(FrameVerdict::pass, std::memory_order_relaxed);
+        if (!recognised_.empty()) {
+            handed_.insert(handed_.end(), recognised_.begin(), recognised_.end());
+            batches_.push_back({recognised_.size(), std::nullopt, precise_});
+        }
+    }
+    // Performed now, after anything earlier frames still had waiting.
+    performHanded();
+    unfreeze();
 }
 
 void VrekController::unfreeze() {
@@ -148,40 +184,40 @@ void VrekController::frame(const std::vector<Contact>& contacts) {
         handed_.insert(handed_.end(), recognised_.begin(), recognised_.end());
         batches_.push_back({recognised_.size(), engine_.slidePosition(), fine});
     }
-    std::weak_ptr<int> alive = life_;
-    p_.scheduler.async([this, alive] {
-        if (alive.lock()) performHanded();
-    });
+    // One wake for however many frames wait; made once, it allocates nothing here.
+    handOff_->signal();
 }
 
-// Each queued task takes the oldest batch, so batches are performed in the order of their frames.
+// Takes the waiting batches one at a time, oldest first, so they are performed in the order of
+// their frames, also when performing one runs a nested loop that comes back here.
 void VrekController::performHanded() {
-    std::vector<EdgeOutput> outputs = std::move(performing_); // a nested run starts from empty
-    outputs.clear();
-    Batch batch;
-    {
-        std::lock_guard guard(lock_);
-        if (nextBatch_ < batches_.size()) {
+    for (;;) {
+        std::vector<EdgeOutput> outputs = std::move(performing_); // a nested run starts from empty
+        outputs.clear();
+        Batch batch;
+        {
+            std::lock_guard guard(lock_);
+            if (nextBatch_ == batches_.size()) return;
             batch = batches_[nextBatch_++];
             const auto first = handed_.begin() + static_cast<std::ptrdiff_t>(nextOutput_);
             outputs.assign(first, first + static_cast<std::ptrdiff_t>(batch.count));
             nextOutput_ += batch.count;
+            if (nextBatch_ == batches_.size()) {
+                batches_.clear();
+                handed_.clear();
+                nextBatch_ = nextOutput_ = 0;
+            }
         }
-        if (nextBatch_ == batches_.size()) {
-            batches_.clear();
-            handed_.clear();
-            nextBatch_ = nextOutput_ = 0;
-        }
-    }
-    for (const EdgeOutput& output : outputs)
-        perform(output, batch.fine);
-    performing_ = std::move(outputs);
+        for (const EdgeOutput& output : outputs)
+            perform(output, batch.fine);
+        performing_ = std::move(outputs);
 
-    if (!batch.position || !p_.prefs.edgeGlow()) return;
-    auto target = activeTarget_.find(batch.position->edge);
-    if (target == activeTarget_.end()) return;
-    p_.glow.track(batch.position->edge.padEdge(), batch.position->position,
-                  ZonePalette::color(target->second));
+        if (!batch.position || !p_.prefs.edgeGlow()) continue;
+        auto target = activeTarget_.find(batch.position->edge);
+        if (target == activeTarget_.end()) continue;
+        p_.glow.track(batch.position->edge.padEdge(), batch.position->position,
+                      ZonePalette::color(target->second));
+    }
 }
 
 void VrekController::perform(const EdgeOutput& output, bool fine) {
@@ -261,7 +297,7 @@ void VrekController::slideBegan(SlideEdge edge) {
 
     if (target.stepKeys()) {
         stepper_.insert_or_assign(edge, StepAccumulator{});
-        if (!p_.permissions.accessibilityGranted()) {
+        if (!p_.permissions.keptAccessibility()) {
             warn(std::string(needsAccessibilityText));
             p_.permissions.openAccessibilitySettings();
         }
@@ -301,7 +337,7 @@ void VrekController::slideBegan(SlideEdge edge) {
 
 void VrekController::stepperStep(SlideEdge edge, SlideTarget target, double amount, bool fine) {
     auto it = stepper_.find(edge);
-    if (it == stepper_.end() || !p_.permissions.accessibilityGranted()) return;
+    if (it == stepper_.end() || !p_.permissions.keptAccessibility()) return;
     const std::int64_t n = it->second.feed(amount, fine ? fineStep : step);
     if (n == 0) return;
     const auto keys = target.stepKeys();
@@ -388,7 +424,7 @@ bool VrekController::run(const GestureAction& action) {
     const ActionKind kind = action.kind;
     lastRunWasScreenshot_ = kind.isScreenshot();
     if (!action.isSet()) return false;
-    if (kind.needsAccessibility() && !p_.permissions.accessibilityGranted()) {
+    if (kind.needsAccessibility() && !p_.permissions.keptAccessibility()) {
         warn(std::string(needsAccessibilityText));
         p_.permissions.openAccessibilitySettings();
         return false;

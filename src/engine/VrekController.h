@@ -103,6 +103,12 @@ public:
     void startTrackpad();
     /// Re-attaches the pointer when a gesture froze it.
     void unfreeze();
+    /// Input devices came or went or their permissions changed (on the main thread): a gesture on
+    /// a pad that has gone ends, and the mouse event tap is installed when that is now allowed.
+    void inputDevicesChanged();
+    /// Before `start`: the platform reports every change that can grant Accessibility through
+    /// `inputDevicesChanged`, so no retry timer has to ask every few seconds.
+    void setPermissionChangesReported(bool reported) { permissionChangesReported_ = reported; }
 
     bool trackpadFound() const { return trackpadFound_; }
     bool builtInTrackpad() const { return builtInTrackpad_; }
@@ -126,6 +132,9 @@ private:
     };
 
     void performHanded();
+    /// Ends any gesture in progress as a lift of every finger would: the recogniser gets an empty
+    /// frame, whose outputs (slide ended, pointer released) are performed now.
+    void endGesture();
     void applyPreferences();
     bool installGuardIfPossible();
     void slideBegan(SlideEdge edge);
@@ -141,6 +150,7 @@ private:
 
     Ports p_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0); // weak handles of queued work point here
+    std::unique_ptr<Scheduler::Wakeup> handOff_;           // runs performHanded on the main queue
 
     bool trackpadFound_ = false;
     bool builtInTrackpad_ = false;
@@ -149,8 +159,8 @@ private:
     bool precise_ = false;      // guarded by lock_
     bool freezeWanted_ = false; // guarded by lock_: copy of the freeze setting for the touch thread
     std::atomic<FrameVerdict> verdict_{FrameVerdict::pass};
-    // From the touch thread to the main queue, one batch per frame with outputs and one queued task
-    // per batch, all guarded by lock_. The lists keep their storage from frame to frame.
+    // From the touch thread to the main queue, one batch per frame with outputs, guarded by lock_,
+    // and one wake for all the batches waiting. The lists keep their storage from frame to frame.
     std::vector<EdgeOutput> recognised_;
     std::vector<EdgeOutput> handed_;
     std::vector<Batch> batches_;
@@ -170,6 +180,7 @@ private:
     std::map<SlideEdge, StepAccumulator> stepper_;
     bool lastRunWasScreenshot_ = false;
     bool started_ = false;
+    bool permissionChangesReported_ = false;
 };
 
 /// The verdict on a frame the recogniser has just processed at `now`.

@@ -57,15 +57,32 @@ void EyeBreak::setRemaining(std::optional<std::int64_t> value) {
 }
 
 void EyeBreak::start() {
+    started_ = true;
     timer_.invalidate();
-    std::weak_ptr<int> alive = life_;
-    timer_ = p_.scheduler.every(tickInterval, [this, alive] {
-        if (alive.lock()) tick();
-    });
+    timer_ = Timer();
+    followSetting();
 }
 
 void EyeBreak::restart() {
     setWorked(0);
+    followSetting();
+}
+
+// The tick would do nothing while eye breaks are off, so it does not run then: an idle program
+// must not wake up once a second for nothing.
+void EyeBreak::followSetting() {
+    if (!started_) return;
+    const bool wanted = p_.prefs.eyeBreaks();
+    if (wanted == timer_.isValid()) return;
+    if (!wanted) {
+        timer_.invalidate();
+        timer_ = Timer();
+        return;
+    }
+    std::weak_ptr<int> alive = life_;
+    timer_ = p_.scheduler.every(tickInterval, [this, alive] {
+        if (alive.lock()) tick();
+    });
 }
 
 void EyeBreak::tick() {

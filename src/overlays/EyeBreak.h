@@ -61,10 +61,13 @@ public:
     /// Fires before each change of `worked` or `remaining`.
     Signal<> willChange;
 
-    /// (Re)starts the once-a-second screen-time tick.
+    /// (Re)starts the once-a-second screen-time tick, which runs while eye breaks are on.
     void start();
-    /// Counts screen time from zero.
+    /// Counts screen time from zero; after `start`, also starts or stops the tick as the setting
+    /// now says.
     void restart();
+    /// The screen-time tick is running.
+    bool isTicking() const { return timer_.isValid(); }
     /// A break of `seconds`, else of the configured length; ignored while one runs.
     void begin(std::optional<std::int64_t> seconds) override;
     /// Ends the break now and counts screen time from zero.
@@ -86,6 +89,7 @@ public:
 
 private:
     void tick();
+    void followSetting();
     void countDown();
     void hideWindows();
     void setWorked(double value);
@@ -96,6 +100,7 @@ private:
 
     double worked_ = 0;
     std::optional<std::int64_t> remaining_;
+    bool started_ = false;
     Timer timer_;
     Timer breakTimer_;
     std::vector<std::unique_ptr<BreakWindowSurface>> windows_;

@@ -10,6 +10,7 @@ HUDController::HUDController(HUDSurface& surface, Screens& screens, Scheduler& s
 
 HUDController::~HUDController() {
     hideWork_.cancel();
+    fadeWork_.cancel();
 }
 
 Rect HUDController::frameFor(const HUDKind& kind, const Rect& v) {
@@ -38,6 +39,7 @@ void HUDController::show(const HUDKind& kind, double hideAfter) {
 
     if (!visible_) {
         visible_ = true;
+        fadeWork_.cancel(); // the panel stays: an older fade-out must not take it away later
         surface_.orderFront();
         surface_.fadeTo(1, fadeIn);
     }
@@ -54,8 +56,10 @@ void HUDController::hide() {
     visible_ = false;
     surface_.fadeTo(0, fadeOut);
     std::weak_ptr<int> alive = life_;
-    // A show that came during the fade keeps the panel on screen.
-    scheduler_.after(fadeOut, [this, alive] {
+    // A show that came during the fade keeps the panel on screen; only the latest fade-out may
+    // order it out, at the end of its own fade.
+    fadeWork_.cancel();
+    fadeWork_ = scheduler_.after(fadeOut, [this, alive] {
         if (alive.lock() && !visible_) surface_.orderOut();
     });
 }

@@ -52,6 +52,7 @@ private:
 
     HUDModel model_;
     WorkItem hideWork_;
+    WorkItem fadeWork_; // the order-out at the end of the running fade-out
     bool visible_ = false;
     std::optional<Rect> frame_;
 };

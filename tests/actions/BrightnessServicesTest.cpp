@@ -3,6 +3,7 @@
 #include "actions/Microphone.h"
 #include "actions/Permissions.h"
 #include "actions/SystemVolume.h"
+#include "core/VirtualScheduler.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeDisplayHardware.h"
 #include "platform/fake/FakeHelpPageOpener.h"
@@ -226,6 +227,38 @@ TEST(Permissions, GrantedAsksWithoutPromptAndRequestPromptsThenOpensTheSettings)
     permissions.requestAccessibility();
     EXPECT_EQ(trust.queries, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(opener.opened, std::vector<std::string>{*trust.link});
+}
+
+// A slide asks at every step; the system is asked again only when the kept answer may be stale.
+TEST(Permissions, TheKeptAnswerIsAskedAgainOnlyWhenOldForgottenOrRequested) {
+    VirtualScheduler clock(100);
+    Shared<Scheduler>::Scope installed(clock);
+    FakeAccessibilityTrust trust;
+    FakeHelpPageOpener opener;
+    Permissions permissions(trust, opener);
+
+    EXPECT_FALSE(permissions.keptAccessibility()) << "the first question asks";
+    trust.trusted = true;
+    for (int step = 0; step < 500; ++step)
+        EXPECT_FALSE(permissions.keptAccessibility());
+    EXPECT_EQ(trust.queries.size(), 1u) << "steps answer from the kept value";
+
+    clock.advance(Permissions::keptFor - 0.5);
+    EXPECT_FALSE(permissions.keptAccessibility());
+    clock.advance(0.5);
+    EXPECT_TRUE(permissions.keptAccessibility()) << "old enough to ask again";
+    EXPECT_EQ(trust.queries.size(), 2u);
+
+    trust.trusted = false;
+    permissions.forget(); // devices came or went
+    EXPECT_FALSE(permissions.keptAccessibility());
+    trust.trusted = true;
+    EXPECT_TRUE(permissions.accessibilityGranted()) << "a window's question asks and renews the kept one";
+    EXPECT_TRUE(permissions.keptAccessibility());
+    trust.trusted = false;
+    permissions.requestAccessibility();
+    EXPECT_FALSE(permissions.keptAccessibility()) << "after a request the next question asks";
+    EXPECT_EQ(trust.queries, (std::vector<bool>{false, false, false, false, true, false}));
 }
 
 TEST(Permissions, SettingsOpenOnlyWhenTheLinkParses) {

@@ -11,6 +11,8 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <dirent.h>
 #include <filesystem>
@@ -440,4 +442,150 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
     ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10));
     reap.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log);
+}
+
+namespace {
+
+/// The recorded right-edge slide, five times slower (a second rather than a fifth), played after
+/// three idle seconds so the app is up when the finger lands.
+void writeSlide(const fs::path& to) {
+    std::ifstream in(MT_TEST_DATA "/right-edge-slide.txt");
+    std::ofstream out(to);
+    std::string line;
+    std::optional<double> first;
+    auto event = [&](double t, const std::string& rest) {
+        char time[32];
+        std::snprintf(time, sizeof time, "E: %.6f", t);
+        out << time << rest << '\n';
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("E: ", 0) != 0) {
+            out << line << '\n';
+            continue;
+        }
+        std::size_t used = 0;
+        const double t = std::stod(line.substr(3), &used);
+        if (!first) {
+            first = t;
+            event(t - 3.0, " 0000 0000 0");
+        }
+        event(*first + (t - *first) * 5, line.substr(3 + used));
+    }
+}
+
+/// What the screen shows at the right edge while a slide runs, over every screenshot taken.
+struct EdgeLook {
+    bool meterSeen = false; // the level meter's dark card with its light bar, unobscured
+    int darkStrip = 0;      // most dark pixels down a column beside the meter, inside the glow's reach
+    bool glowSeen = false;  // the volume colour's blue at the edge
+};
+
+} // namespace
+
+class GlowOnX : public AppOnX {
+protected:
+    /// Starts the app with a replayed right-edge slide over a white window and watches the edge
+    /// until the volume has gone up.
+    EdgeLook slide() {
+        EdgeLook look;
+        TempDir soundDir;
+        PulseServer sound(soundDir);
+        if (!sound.start()) {
+            ADD_FAILURE() << sound.problem();
+            return look;
+        }
+        sound.setSinkChannels("testsink", {0.25, 0.25});
+        makeWindow(600, 50, 390, 630);
+
+        const fs::path run = home.path() / "run", config = home.path() / "xdg";
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all);
+        fs::create_directories(config / "Sorrelwick");
+        std::ofstream(config / "Sorrelwick" / "settings.json") << "{\"hasOnboarded\": true}\n";
+        const fs::path replay = home.path() / "slide.txt", log = home.path() / "app.log";
+        writeSlide(replay);
+        const pid_t pid = startChild(
+            {SORRELWICK_APP},
+            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + run.string(),
+             "XDG_CONFIG_HOME=" + config.string(), "PATH=/usr/bin:/bin", "PULSE_SERVER=" + sound.address(),
+             "PULSE_COOKIE=" + (soundDir.path() / "cookie").string(), "SORRELWICK_REPLAY=" + replay.string(),
+             "SORRELWICK_REPLAY_PACE=realtime"},
+            log.string());
+        struct Reap {
+            pid_t pid;
+            ~Reap() { stopChild(pid); }
+        } reap{pid};
+
+        // The meter: 64 x 240 at 28 from the right edge, centred on the screen below the panel.
+        const int meterLeft = width - 92, meterTop = (32 + height) / 2 - 120;
+        const int beside = width - 14; // between the meter and the edge line, over the white window
+        double level = 0.25;
+        auto changedAt = std::chrono::steady_clock::now();
+        const bool done = waitUntil(
+            [&] {
+                XSync(display, False);
+                // Only the band the glow may cover, so screenshots come often during the slide.
+                constexpr int band = 110;
+                if (XImage* shot =
+                        XGetImage(display, root, width - band, 0, band, height, AllPlanes, ZPixmap)) {
+                    auto rgb = [&](int x, int y) {
+                        const unsigned long p = XGetPixel(shot, x - (width - band), y);
+                        return std::array<int, 3>{static_cast<int>((p >> 16) & 0xff),
+                                                  static_cast<int>((p >> 8) & 0xff),
+                                                  static_cast<int>(p & 0xff)};
+                    };
+                    auto luma = [&](int x, int y) {
+                        const auto c = rgb(x, y);
+                        return (c[0] * 3 + c[1] * 6 + c[2]) / 10;
+                    };
+                    int dark = 0, light = 0;
+                    for (int y = meterTop; y < meterTop + 240; ++y)
+                        for (int x = meterLeft; x < meterLeft + 64; x += 2) {
+                            const int l = luma(x, y);
+                            dark += l < 80;
+                            light += l > 180;
+                        }
+                    look.meterSeen = look.meterSeen || (dark > 2000 && light > 40);
+                    int strip = 0;
+                    for (int y = 100; y < height - 50; ++y)
+                        strip += luma(beside, y) < 110;
+                    look.darkStrip = std::max(look.darkStrip, strip);
+                    for (int y = 40; y < height && !look.glowSeen; ++y)
+                        for (int x = width - 8; x < width; ++x) {
+                            const auto c = rgb(x, y);
+                            if (c[2] > 140 && c[2] - c[0] > 30) look.glowSeen = true;
+                        }
+                    XDestroyImage(shot);
+                }
+                if (auto sink = sound.sink("testsink"); sink && !sink->channels.empty()) {
+                    if (sink->channels[0] != level) changedAt = std::chrono::steady_clock::now();
+                    level = sink->channels[0];
+                }
+                // Watched to the slide's end: the volume high and still for a second.
+                return look.meterSeen && level >= 0.75 &&
+                       std::chrono::steady_clock::now() - changedAt > std::chrono::seconds(1);
+            },
+            20);
+        EXPECT_TRUE(done) << "meter seen " << look.meterSeen << ", volume " << level << "\n" << readAll(log);
+        return look;
+    }
+};
+
+TEST_F(GlowOnX, WithoutACompositorTheGlowIsALineThatLeavesTheLevelMeterInSight) {
+    if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is needed (scripts/deps.sh installs it)";
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    const EdgeLook look = slide();
+    EXPECT_TRUE(look.meterSeen);
+    EXPECT_EQ(look.darkStrip, 0) << "no dark strip along the edge";
+    EXPECT_TRUE(look.glowSeen) << "the line shows in the volume colour";
+}
+
+TEST_F(GlowOnX, WithACompositorTheGlowShinesAsBefore) {
+    if (!PulseServer::installed()) GTEST_SKIP() << "pulseaudio is needed (scripts/deps.sh installs it)";
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    if (!startCompositor()) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
+    const EdgeLook look = slide();
+    EXPECT_TRUE(look.meterSeen);
+    EXPECT_EQ(look.darkStrip, 0) << "the soft glow is light, never dark";
+    EXPECT_TRUE(look.glowSeen);
 }

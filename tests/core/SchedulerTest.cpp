@@ -117,3 +117,23 @@ TEST(Signal, AScopedConnectionMayOutliveItsSignal) {
     alsoReset.reset();
     EXPECT_EQ(got, (std::vector<int>{1, 10, 2, 20}));
 }
+
+TEST(VirtualScheduler, AWakeupRunsOnceForTheSignalsBeforeItInOrderWithOtherWork) {
+    VirtualScheduler scheduler;
+    std::vector<std::string> ran;
+    auto wakeup = scheduler.makeWakeup([&] { ran.push_back("wake"); });
+    scheduler.async([&] { ran.push_back("before"); });
+    wakeup->signal();
+    wakeup->signal();
+    scheduler.async([&] { ran.push_back("after"); });
+    EXPECT_EQ(scheduler.pendingCount(), 3u);
+    scheduler.runPending();
+    EXPECT_EQ(ran, (std::vector<std::string>{"before", "wake", "after"}));
+    wakeup->signal();
+    scheduler.runPending();
+    EXPECT_EQ(ran.size(), 4u);
+
+    wakeup->signal();
+    wakeup.reset();
+    EXPECT_EQ(scheduler.runPending(), 0u) << "a run still queued when the wakeup goes never happens";
+}

@@ -88,37 +88,43 @@ TEST(TouchPathAllocation, SteadyFramesAllocateNothingFromTheRecordsToTheHandOff)
     }
 }
 
-// A moving slide hands every frame over; the outputs travel in reused lists, so all a frame costs
-// is the task given to the main queue.
-TEST(TouchPathAllocation, AMovingSlideAllocatesOnlyForItsMainQueueTask) {
+// A moving slide hands every frame over; the outputs travel in reused lists and the main queue is
+// woken by a task made once, so a frame costs the allocator nothing, also when several frames wait
+// for one wake.
+TEST(TouchPathAllocation, AMovingSlideAllocatesNothingForItsHandOff) {
     Pad pad;
-    const std::weak_ptr<int> alive;
-    long perTask = 0;
-    for (int i = 0; i < 2; ++i) { // the first may grow the queue
-        const long before = allocations.load();
-        pad.rig.scheduler.async([&pad, alive] { (void)alive; }); // a task of the same size as the frame's
-        perTask = allocations.load() - before;
-        pad.rig.scheduler.runPending();
-    }
-
+    // Up and down the right edge without a lift.
     auto at = [](int i) {
-        return std::vector<Contact>{Contact(1, 4, 0.98f, 0.3f + 0.002f * static_cast<float>(i))};
+        return std::vector<Contact>{
+            Contact(1, 4, 0.98f, 0.5f + 0.3f * std::sin(0.05f * static_cast<float>(i)))};
     };
     for (int i = 0; i < 20; ++i)
         pad.deliver(at(i));
     ASSERT_TRUE(pad.rig.controller.cursorFrozen()) << "the slide runs";
 
+    // The first pass may grow the main queue's storage; the second is counted.
     long counted = 0;
-    for (int i = 20; i < 220; ++i) {
-        const auto frame = records(at(i));
-        pad.rig.scheduler.advance(0.008);
-        const long before = allocations.load();
-        pad.rig.touch.deliver(frame.data(), static_cast<std::int32_t>(frame.size()), 0.0);
-        counted += allocations.load() - before;
-        EXPECT_EQ(pad.rig.scheduler.pendingCount(), 1u);
-        pad.rig.scheduler.runPending();
+    int woken = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        counted = 0;
+        woken = 0;
+        for (int i = 20; i < 220; ++i) {
+            const int n = 200 * pass + i;
+            const auto frame = records(at(n));
+            const bool two = i % 3 == 0; // now and then two frames wait for one wake
+            const auto next = records(at(n + 1));
+            pad.rig.scheduler.advance(0.008);
+            const long before = allocations.load();
+            pad.rig.touch.deliver(frame.data(), static_cast<std::int32_t>(frame.size()), 0.0);
+            if (two) pad.rig.touch.deliver(next.data(), static_cast<std::int32_t>(next.size()), 0.0);
+            counted += allocations.load() - before;
+            woken += pad.rig.scheduler.pendingCount() == 1;
+            pad.rig.scheduler.runPending();
+        }
     }
-    EXPECT_EQ(counted, 200 * perTask);
+    EXPECT_EQ(counted, 0);
+    EXPECT_GT(woken, 100) << "the frames were handed over";
+    EXPECT_TRUE(pad.rig.controller.cursorFrozen());
 }
 
 } // namespace

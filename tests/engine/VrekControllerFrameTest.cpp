@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 using namespace sorrelwick;
@@ -116,7 +118,10 @@ TEST(VrekControllerFrames, FramesWithoutOutputsNeverReachTheMainQueue) {
     EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "a slide held still hands nothing over";
     rig.controller.frame({Contact(2, 4, 0.98f, 0.45f)});
     rig.controller.frame({Contact(2, 4, 0.98f, 0.5f)});
-    EXPECT_EQ(rig.scheduler.pendingCount(), 2u) << "one hand-off per moving frame";
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "frames waiting together share one wake";
+    const float before = rig.volumeLevel();
+    rig.scheduler.runPending();
+    EXPECT_GT(rig.volumeLevel(), before) << "both frames' outputs were performed";
 }
 
 TEST(VrekControllerFrames, HandedOverFramesArePerformedInTheirOrderWithTheirOwnFineFlag) {
@@ -129,7 +134,7 @@ TEST(VrekControllerFrames, HandedOverFramesArePerformedInTheirOrderWithTheirOwnF
     rig.controller.frame({Contact(1, 4, 0.98f, 0.45f)}); // fine
     rig.modifiers.flags = 0;
     rig.controller.frame({Contact(1, 4, 0.98f, 0.6f)});
-    EXPECT_EQ(rig.scheduler.pendingCount(), 3u);
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one wake carries the three frames";
     EXPECT_TRUE(rig.hud.shown.empty()) << "nothing is performed on the touch thread";
 
     rig.scheduler.runPending();
@@ -304,3 +309,93 @@ TEST(VrekControllerEndToEnd, ReplayedRightEdgeSlideWritesQuantisedVolumesAndShow
 }
 
 } // namespace
+
+// Sleep, a restart of the trackpad and a pad that goes away never deliver the lift of the touch in
+// progress; each ends it as a lift would, and the next slide works at once.
+TEST(VrekControllerInterruptions, EndTheGestureInProgressAsALiftWould) {
+    struct Case {
+        const char* name;
+        std::function<void(ControllerRig&)> interrupt;
+    };
+    const Case cases[] = {
+        {"sleep", [](ControllerRig& r) { r.power.sleep(); }},
+        {"Look again", [](ControllerRig& r) { r.controller.startTrackpad(); }},
+        {"restart after waking",
+         [](ControllerRig& r) {
+             r.power.wake();
+             r.scheduler.advance(VrekController::wakeRestartDelay);
+         }},
+        {"pad gone",
+         [](ControllerRig& r) {
+             r.module.unplug(r.pad);
+             r.controller.inputDevicesChanged();
+         }},
+    };
+    for (const Case& c : cases) {
+        ControllerRig rig;
+        rig.controller.start();
+        slideRight(rig, 0.3, 0.5);
+        ASSERT_TRUE(rig.controller.cursorFrozen()) << c.name;
+        ASSERT_EQ(rig.controller.frameVerdict(), FrameVerdict::gestureFrozen) << c.name;
+        rig.glow.log.clear();
+        const std::size_t writes = rig.volumeWrites().size();
+
+        c.interrupt(rig);
+        rig.scheduler.runPending();
+        EXPECT_FALSE(rig.controller.cursorFrozen()) << c.name;
+        ASSERT_FALSE(rig.pointer.calls.empty());
+        EXPECT_TRUE(rig.pointer.calls.back()) << c.name << ": the pointer is attached again";
+        EXPECT_EQ(std::count(rig.glow.log.begin(), rig.glow.log.end(), "end"), 1) << c.name << ": glow out";
+        EXPECT_EQ(rig.controller.frameVerdict(), FrameVerdict::pass) << c.name;
+        EXPECT_FALSE(rig.tap.deliver(EventTap::EventType::leftMouseDragged))
+            << c.name << ": no drag withheld";
+
+        if (std::string(c.name) == "pad gone") {
+            rig.module.reset(); // plugged in again
+            rig.pad = rig.module.addDevice(78, true, 0);
+            rig.controller.startTrackpad();
+        }
+        // The same finger identifier comes back somewhere else, as after a restart of the stream.
+        slideRight(rig, 0.2, 0.4);
+        EXPECT_GT(rig.volumeWrites().size(), writes + 1) << c.name << ": the next slide changes the volume";
+        EXPECT_TRUE(rig.controller.cursorFrozen()) << c.name;
+        push(rig, {});
+        rig.touch.stop();
+    }
+}
+
+TEST(VrekControllerInterruptions, WithNothingInProgressTheyChangeNothing) {
+    ControllerRig rig;
+    rig.controller.start();
+    tap(rig, 0.5, 0.5);
+    rig.scheduler.advance(1);
+    rig.glow.log.clear();
+    rig.power.sleep();
+    rig.controller.startTrackpad();
+    rig.controller.inputDevicesChanged();
+    rig.scheduler.advance(1);
+    EXPECT_TRUE(rig.glow.log.empty());
+    EXPECT_TRUE(rig.pointer.calls.empty());
+    EXPECT_TRUE(rig.hud.shown.empty());
+    rig.touch.stop();
+}
+
+TEST(VrekControllerStart, WhenThePlatformReportsPermissionChangesNoTimerAsks) {
+    ControllerRig rig;
+    rig.trust.trusted = false;
+    rig.controller.setPermissionChangesReported(true);
+    rig.controller.start();
+    rig.scheduler.advance(60);
+    EXPECT_EQ(rig.tap.createCalls, 0);
+    EXPECT_EQ(rig.trust.queries.size(), 1u) << "asked once at start, then only when told";
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "nothing wakes the idle program";
+
+    rig.controller.inputDevicesChanged(); // an unrelated change
+    EXPECT_FALSE(rig.guard.isInstalled());
+    rig.trust.trusted = true; // the pad's device node became readable
+    rig.controller.inputDevicesChanged();
+    EXPECT_TRUE(rig.guard.isInstalled());
+    rig.controller.inputDevicesChanged();
+    EXPECT_EQ(rig.tap.createCalls, 1);
+    rig.touch.stop();
+}

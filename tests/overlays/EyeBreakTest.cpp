@@ -123,6 +123,42 @@ TEST(EyeBreak, OffNeitherCountsNorResetsAndSettingChangesRestart) {
     EXPECT_EQ(rig.eye.worked(), 0);
 }
 
+// An idle program must not wake once a second for a feature that is off.
+TEST(EyeBreak, TheTickRunsOnlyWhileEyeBreaksAreOn) {
+    BreakRig rig;
+    EXPECT_TRUE(rig.eye.isTicking());
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u);
+
+    rig.prefs.setEyeBreaks(false);
+    rig.eye.restart(); // what the setting's effect does
+    EXPECT_FALSE(rig.eye.isTicking());
+    rig.scheduler.advance(1);
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "nothing left to wake the program";
+    EXPECT_EQ(rig.scheduler.advance(3600), 0u);
+
+    rig.prefs.setEyeBreaks(true);
+    rig.eye.restart();
+    rig.eye.restart(); // a second change while on keeps one tick
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u);
+    rig.scheduler.advance(30);
+    EXPECT_EQ(rig.eye.worked(), 30) << "counting again, once a second";
+
+    MemoryDefaultsStore store;
+    NoPreferencesEffects effects;
+    Preferences off{store, effects};
+    off.setEyeBreaks(false);
+    VirtualScheduler scheduler;
+    EyeBreak eye{{off, rig.idle, scheduler, rig.screens, rig.windows}};
+    eye.restart();
+    EXPECT_FALSE(eye.isTicking()) << "not before start";
+    eye.start();
+    EXPECT_FALSE(eye.isTicking()) << "started with the feature off";
+    eye.begin(3);
+    scheduler.advance(4); // the break and its fade-out
+    EXPECT_FALSE(eye.isOnBreak()) << "a break asked for still counts down";
+    EXPECT_EQ(scheduler.advance(3600), 0u);
+}
+
 TEST(EyeBreak, CountdownShowsSecondsThenEndsOnTime) {
     BreakRig rig;
     rig.eye.begin(6);

@@ -103,6 +103,23 @@ TEST(HUDController, AShowDuringTheFadeKeepsThePanel) {
     EXPECT_TRUE(rig.hud.isVisible());
 }
 
+TEST(HUDController, HideShowHideQuicklyLetsTheLastFadeRunItsFullLength) {
+    HUDRig rig;
+    rig.hud.show(volume);
+    rig.hud.hide(); // at 0: its fade would end at 0.3
+    rig.scheduler.advance(0.1);
+    rig.hud.show(volume);
+    rig.scheduler.advance(0.1);
+    rig.hud.hide(); // at 0.2: this fade ends at 0.5
+    rig.surface.take();
+    rig.scheduler.advance(0.2);
+    EXPECT_TRUE(rig.surface.take().empty()) << "the first fade's end at 0.3 leaves the panel alone";
+    rig.scheduler.advance(0.15);
+    EXPECT_EQ(rig.surface.take(), (std::vector<std::string>{"out"}));
+    rig.scheduler.advance(5);
+    EXPECT_TRUE(rig.surface.take().empty());
+}
+
 TEST(HUDController, HideWhenHiddenDoesNothingAndTwiceFadesOnce) {
     HUDRig rig;
     rig.hud.hide();

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeHelpPageOpener.h"
 #include "platform/linux/desktop/LinuxAccessibilityTrust.h"
 #include "platform/linux/desktop/XdgHelpPageOpener.h"
+#include "platform/linux/input/InputDeviceWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,32 @@ TEST(LinuxAccessibilityTrust, SettingsLinkIsTheFirstHelpPageThatExistsAsAFileURL
 
     LinuxAccessibilityTrust none(dir.path(), dir.path(), {dir.path() / "missing.html"});
     EXPECT_EQ(none.settingsLink(), std::nullopt);
+}
+
+TEST(InputDeviceWatch, ReportsDevicesComingAndGoingAndPermissionChanges) {
+    TempDir dir;
+    dir.write("dev/input/event2", "");
+    dir.write("dev/uinput", "");
+    InputDeviceWatch watch(dir.path() / "dev");
+    ASSERT_GE(watch.fd(), 0);
+    using Changes = InputDeviceWatch::Changes;
+    auto same = [](Changes a, Changes b) { return a.any == b.any && a.devices == b.devices; };
+
+    EXPECT_TRUE(same(watch.drain(), {false, false})) << "nothing yet, and the read does not block";
+    dir.write("dev/input/event9", "");
+    EXPECT_TRUE(same(watch.drain(), {true, true})) << "a device came";
+    ::chmod((dir.path() / "dev/input/event9").c_str(), 0600);
+    EXPECT_TRUE(same(watch.drain(), {true, false})) << "its permission changed";
+    ::chmod((dir.path() / "dev/uinput").c_str(), 0600);
+    EXPECT_TRUE(same(watch.drain(), {true, false})) << "uinput's permission changed";
+    dir.write("dev/tty9", "");
+    ::chmod((dir.path() / "dev/tty9").c_str(), 0600);
+    EXPECT_TRUE(same(watch.drain(), {false, false})) << "other devices are not ours";
+    std::filesystem::remove(dir.path() / "dev/input/event2");
+    EXPECT_TRUE(same(watch.drain(), {true, true})) << "a device went";
+
+    InputDeviceWatch nowhere(dir.path() / "missing");
+    EXPECT_TRUE(same(nowhere.drain(), {false, false}));
 }
 
 TEST(HelpPage, ShippedPageSaysHowToGrantBothAccesses) {

@@ -4,9 +4,11 @@
 // Qt first: the X11 headers define macros (Bool, None, Status) that Qt's headers cannot take.
 #include "QtWait.h"
 #include "overlays/EdgeGlow.h"
+#include "overlays/EyeBreak.h"
 #include "overlays/HUDController.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtScreens.h"
+#include "ui/overlays/BreakWindow.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/HUDPanel.h"
 #include "ui/overlays/Symbols.h"
@@ -19,8 +21,10 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 using namespace sorrelwick;
 using namespace sorrelwick::testing;
@@ -169,6 +173,72 @@ TEST_F(OverlaysOnX, TheLevelHUDAndTheGlowLandWherePlacedLetClicksThroughAndTakeN
         EXPECT_EQ(focused(), focusBefore) << "the overlays never take the focus";
         EXPECT_EQ(active(), activeBefore);
         EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The overlays float in one layer, where the window raised last would be on top: the glow must stay
+// under the level display, and both under an eye break, whatever order they come in.
+TEST_F(OverlaysOnX, TheGlowStaysUnderTheHUDAndBothUnderAnEyeBreak) {
+    startCompositor(); // with or without one, the order is the same
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    int argc = 1;
+    char name[] = "overlays";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Symbols::loadFont();
+    {
+        QtScheduler scheduler;
+        QtScreens screens;
+        HUDPanel panel;
+        HUDController hud(panel, screens, scheduler);
+        panel.attach(hud.model());
+        GlowWindow glowWindow;
+        EdgeGlow glow(glowWindow, screens, scheduler);
+
+        // Bottom to top, the positions of the three windows among the root's children.
+        auto order = [&](Window glowId, Window hudId, Window breakId) {
+            XSync(display, False);
+            Window rootBack = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            std::vector<Window> stack;
+            if (XQueryTree(display, root, &rootBack, &parent, &children, &count)) {
+                stack.assign(children, children + count);
+                XFree(children);
+            }
+            auto at = [&](Window w) {
+                const auto it = std::find(stack.begin(), stack.end(), w);
+                return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
+            };
+            return std::array<int, 3>{at(glowId), at(hudId), at(breakId)};
+        };
+        const HUDKind level = HUDKind::level(EdgeControl::volume, 0.5f, false, false, true);
+
+        hud.show(level, 60);
+        glow.track(PadEdge::right, 0.5f, EdgeGlow::volume); // raised after the HUD
+        const auto glowId = static_cast<Window>(glowWindow.window().winId());
+        const auto hudId = static_cast<Window>(panel.window().winId());
+        ASSERT_TRUE(processUntil([&] { return !glowWindow.animating() && !panel.fading(); }));
+        auto first = order(glowId, hudId, 0);
+        ASSERT_GE(first[0], 0);
+        EXPECT_LT(first[0], first[1]) << "the glow under the HUD";
+
+        hud.hide(); // so that the next request brings the panel in front again
+        ASSERT_TRUE(processUntil([&] { return !panel.window().isVisible(); }));
+        BreakWindow eyeBreak(EyeBreak::shared(), QRect(0, 0, width, height), false, QImage());
+        eyeBreak.show(false);
+        const auto breakId = static_cast<Window>(eyeBreak.winId());
+        hud.show(HUDKind::media("playpause.fill", "Play / Pause", ""), 60); // shown during the break
+        glow.pulse(GlowSpot::edge(PadEdge::bottom), EdgeGlow::media, 0.5f);
+        ASSERT_TRUE(processUntil([&] { return !panel.fading(); }));
+        const auto during = order(glowId, hudId, breakId);
+        ASSERT_GE(during[0], 0);
+        EXPECT_LT(during[0], during[1]) << "the glow under the HUD";
+        EXPECT_LT(during[1], during[2]) << "the HUD under the break";
+        eyeBreak.orderOut();
+        glow.hideNow();
     }
     QCoreApplication::processEvents();
 }

@@ -104,3 +104,33 @@ TEST(QtScheduler, UptimeIsTheMonotonicClock) {
     EXPECT_LE(a, b);
     EXPECT_NEAR(a, steady, 1.0);
 }
+
+TEST(QtScheduler, AWakeupFoldsSignalsFromAnyThreadIntoOneRunOnTheMainThread) {
+    QtScheduler scheduler;
+    int runs = 0;
+    bool onMainThread = false;
+    auto wakeup = scheduler.makeWakeup([&] {
+        ++runs;
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i)
+            wakeup->signal();
+    });
+    other.join();
+    EXPECT_EQ(runs, 0) << "never inside the caller";
+    ASSERT_TRUE(processUntil([&] { return runs == 1; }));
+    processUntil([] { return false; }, 0.1);
+    EXPECT_EQ(runs, 1) << "the signals before the run fold into it";
+    EXPECT_TRUE(onMainThread);
+
+    wakeup->signal();
+    ASSERT_TRUE(processUntil([&] { return runs == 2; })) << "a signal after a run brings another";
+
+    bool ranAfterGoing = false;
+    auto gone = scheduler.makeWakeup([&] { ranAfterGoing = true; });
+    gone->signal();
+    gone.reset();
+    processUntil([] { return false; }, 0.1);
+    EXPECT_FALSE(ranAfterGoing) << "a run still queued when the wakeup goes never happens";
+}

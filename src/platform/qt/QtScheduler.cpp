@@ -2,11 +2,15 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace sorrelwick {
 
@@ -19,7 +23,54 @@ std::chrono::milliseconds toMilliseconds(double seconds) {
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(std::min(seconds, longest) * 1000)));
 }
 
+class EventFdWakeup final : public Scheduler::Wakeup {
+public:
+    EventFdWakeup(QObject* context, Scheduler::Task task)
+        : context_(context), task_(std::move(task)), fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd_ < 0) return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        notifier_->setParent(nullptr);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, context, [this] { run(); });
+    }
+    ~EventFdWakeup() override {
+        notifier_.reset();
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void signal() override {
+        if (pending_.exchange(true)) return;
+        const std::uint64_t one = 1;
+        if (fd_ >= 0 && ::write(fd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one)) return;
+        // No descriptor: a queued call does the same, at the cost of an allocation.
+        QMetaObject::invokeMethod(
+            context_,
+            [this] {
+                pending_.store(false);
+                task_();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void run() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(fd_, &count, sizeof count);
+        pending_.store(false);
+        task_();
+    }
+
+    QObject* context_;
+    Scheduler::Task task_;
+    int fd_;
+    std::atomic<bool> pending_{false};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 } // namespace
+
+std::unique_ptr<Scheduler::Wakeup> QtScheduler::makeWakeup(Task task) {
+    return std::make_unique<EventFdWakeup>(context_.get(), std::move(task));
+}
 
 QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {}
 

@@ -23,6 +23,9 @@ public:
     WorkItem after(double seconds, Task task) override;
     Timer every(double seconds, Task task) override;
     double uptime() const override;
+    /// An eventfd watched by the main loop: `signal` writes to it (no allocation, no lock) and the
+    /// main thread runs the task when the loop sees it readable.
+    std::unique_ptr<Wakeup> makeWakeup(Task task) override;
 
 private:
     // Owns every pending callback and timer: work still queued when the scheduler goes never runs.

@@ -2,6 +2,7 @@
 
 #include "overlays/EyeBreak.h"
 #include "platform/qt/ScreenSpace.h"
+#include "ui/overlays/OverlayStack.h"
 #include "ui/overlays/OverlayStyle.h"
 #include "ui/overlays/SymbolLabel.h"
 
@@ -124,8 +125,13 @@ void BreakView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(dim)));
 }
 
+BreakWindow::~BreakWindow() {
+    overlay::leave(*this);
+}
+
 BreakWindow::BreakWindow(EyeBreak& eye, const QRect& geometry, bool showControls, QImage background)
     : eye_(eye) {
+    overlay::join(*this, overlay::Layer::eyeBreak);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

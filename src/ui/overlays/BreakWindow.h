@@ -57,6 +57,9 @@ private:
 class BreakWindow final : public QWidget, public BreakWindowSurface {
 public:
     BreakWindow(EyeBreak& eye, const QRect& geometry, bool showControls, QImage background);
+    ~BreakWindow() override;
+    BreakWindow(const BreakWindow&) = delete;
+    BreakWindow& operator=(const BreakWindow&) = delete;
 
     void show(bool makeKey) override;
     void fadeTo(double alpha, double seconds) override;

@@ -1,11 +1,13 @@
 #include "ui/overlays/GlowWindow.h"
 
 #include "platform/qt/ScreenSpace.h"
+#include "ui/overlays/OverlayStack.h"
 #include "ui/overlays/OverlayStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QVariantAnimation>
 
 #include <cstddef>
@@ -42,17 +44,38 @@ public:
     GlowCanvas() : animation_(new QVariantAnimation(this)) {
         overlay::makeOverlay(*this);
         setWindowTitle(QStringLiteral("Glow"));
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            opacity_ = v.toDouble();
-            update();
-        });
+        overlay::join(*this, overlay::Layer::glow);
+        connect(animation_, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setOpacity(v.toDouble()); });
     }
+    ~GlowCanvas() override { overlay::leave(*this); }
+    GlowCanvas(const GlowCanvas&) = delete;
+    GlowCanvas& operator=(const GlowCanvas&) = delete;
 
     void setScene(const GlowScene& scene) {
+        const bool placed = scene.windowFrame != scene_.windowFrame;
         scene_ = scene;
-        setGeometry(ScreenSpace::current().toQt(scene.windowFrame));
+        // Asked of the server only when the glow is placed, not for every move along the edge.
+        if (placed) setPlain(!overlay::compositorRunning());
+        if (placed) setGeometry(ScreenSpace::current().toQt(scene.windowFrame));
+        followShape();
+        followOpacity();
         update();
     }
+
+    /// Shown by the glow's logic (it may still be kept off screen: see `followOpacity`).
+    void setWanted(bool wanted) {
+        wanted_ = wanted;
+        if (!wanted) {
+            hide();
+            return;
+        }
+        setPlain(!overlay::compositorRunning()); // a compositor may have come or gone meanwhile
+        show();
+        followOpacity();
+        overlay::raise(*this);
+    }
+    bool plain() const { return plain_; }
 
     void fadeTo(double target, double seconds) {
         animation_->stop();
@@ -90,6 +113,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         if (opacity_ <= 0) return;
+        if (plain_) {
+            paintPlain();
+            return;
+        }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -125,13 +152,59 @@ protected:
 private:
     void setOpacity(double o) {
         opacity_ = o;
+        followOpacity();
         update();
+    }
+
+    QRectF coreRect() const { return layerRect(scene_.core, scene_.contentFrame.height()); }
+
+    // Without a compositor nothing on screen can be see-through: what is not drawn in full colour
+    // would show as black, so only the bright line shows, in a window cut to its shape.
+    void setPlain(bool plain) {
+        if (plain == plain_) return;
+        plain_ = plain;
+        shape_ = QRect();
+        if (!plain_) clearMask();
+        followShape();
+        update();
+    }
+
+    void followShape() {
+        if (!plain_) return;
+        const QRect core = coreRect().toAlignedRect();
+        if (core == shape_) return;
+        shape_ = core;
+        setMask(QRegion(core));
+    }
+
+    /// Without a compositor opacity cannot be shown: the line is on while the glow is more than
+    /// half lit and the window is off screen otherwise, so no unlit pixel ever shows.
+    void followOpacity() {
+        if (!plain_ || !wanted_) return;
+        const bool lit = opacity_ > 0.5 && !scene_.core.hidden && !scene_.core.colors.empty();
+        if (lit == isVisible()) return;
+        if (!lit) {
+            hide();
+            return;
+        }
+        show();
+        overlay::raise(*this);
+    }
+
+    void paintPlain() {
+        if (scene_.core.hidden || scene_.core.colors.empty()) return;
+        const Color& middle = scene_.core.colors[scene_.core.colors.size() / 2];
+        QPainter p(this);
+        p.fillRect(coreRect().toAlignedRect(), toQColor(middle.withAlpha(1)));
     }
     void resetKeyframes() { animation_->setKeyValues({}); }
 
     GlowScene scene_;
-    double opacity_ = 0; // as drawn
-    double model_ = 0;   // where the last fade or flash leaves it
+    bool plain_ = false;  // no compositor: the solid line alone
+    QRect shape_;         // the window's shape while plain
+    bool wanted_ = false; // ordered front by the glow's logic
+    double opacity_ = 0;  // as drawn
+    double model_ = 0;    // where the last fade or flash leaves it
     QVariantAnimation* animation_;
 };
 
@@ -157,12 +230,11 @@ void GlowWindow::apply(const GlowScene& scene) {
 }
 
 void GlowWindow::orderFront() {
-    canvas().show();
-    canvas().raise();
+    canvas().setWanted(true);
 }
 
 void GlowWindow::orderOut() {
-    canvas().hide();
+    canvas().setWanted(false);
 }
 
 void GlowWindow::fadeTo(double opacity, double seconds) {
@@ -179,6 +251,10 @@ void GlowWindow::removeAllAnimations() {
 
 double GlowWindow::opacity() const {
     return canvas_ ? canvas_->opacity() : 0;
+}
+
+bool GlowWindow::drawsLineOnly() const {
+    return canvas_ && canvas_->plain();
 }
 
 bool GlowWindow::animating() const {

@@ -12,7 +12,8 @@ class GlowCanvas;
 
 /// The glow's click-through window: paints the soft radial `blob` and, over it, the thin `core`
 /// line of the scene it is given, and animates their common opacity (fades and the keyframed
-/// flash). Built on first use.
+/// flash). Built on first use. Without a compositor, see-through pixels would show black, so
+/// then the window is cut to the line alone, drawn in solid colour while the glow is lit.
 class GlowWindow final : public GlowSurface {
 public:
     GlowWindow();
@@ -32,6 +33,8 @@ public:
     /// The layers' opacity as drawn now.
     double opacity() const;
     bool animating() const;
+    /// No compositor runs: the window is cut to the bright line, drawn in solid colour.
+    bool drawsLineOnly() const;
 
 private:
     GlowCanvas& canvas();

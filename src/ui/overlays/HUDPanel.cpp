@@ -3,6 +3,7 @@
 #include "overlays/HUDModel.h"
 #include "platform/qt/ScreenSpace.h"
 #include "ui/overlays/HUDView.h"
+#include "ui/overlays/OverlayStack.h"
 #include "ui/overlays/OverlayStyle.h"
 
 #include <QPainter>
@@ -20,7 +21,11 @@ public:
     Backdrop() {
         overlay::makeOverlay(*this);
         setWindowTitle(QStringLiteral("HUD"));
+        overlay::join(*this, overlay::Layer::hud);
     }
+    ~Backdrop() override { overlay::leave(*this); }
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -64,7 +69,7 @@ void HUDPanel::setFrame(const Rect& frame) {
 void HUDPanel::orderFront() {
     QWidget& w = window();
     w.show();
-    w.raise();
+    overlay::raise(w);
 }
 
 void HUDPanel::orderOut() {

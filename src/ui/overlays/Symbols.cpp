@@ -73,6 +73,13 @@ constexpr std::array<Symbols::Entry, 55> entries{{
 }};
 
 QString loadedFamily;
+bool tried = false; // loadFont was called: the first symbol drawn does not try again
+
+/// The font is read on first use rather than at start: a program that only shows its tray icon
+/// never pays for it.
+void loadOnFirstUse() {
+    if (!tried) Symbols::loadFont();
+}
 
 } // namespace
 
@@ -86,6 +93,7 @@ const Symbols::Entry* Symbols::find(std::string_view name) {
 }
 
 bool Symbols::loadFont() {
+    tried = true;
     if (hasFont()) return true;
     constexpr const char* relative =
         "fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf";
@@ -114,6 +122,7 @@ bool Symbols::hasFont() {
 }
 
 QString Symbols::text(std::string_view name) {
+    loadOnFirstUse();
     const Entry* entry = find(name);
     if (!entry) return QStringLiteral("?");
     if (hasFont()) return QString(QChar(entry->glyph));
@@ -121,6 +130,7 @@ QString Symbols::text(std::string_view name) {
 }
 
 QFont Symbols::font(int pixelSize, QFont::Weight weight) {
+    loadOnFirstUse();
     QFont font = hasFont() ? QFont(loadedFamily) : QGuiApplication::font();
     // The icons sit in a padded 24-unit grid: scaled up they match a text symbol of that size.
     font.setPixelSize(hasFont() ? (pixelSize * 13 + 5) / 10 : pixelSize);

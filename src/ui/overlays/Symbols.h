@@ -24,7 +24,8 @@ public:
     static std::span<const Entry> table();
     static const Entry* find(std::string_view name);
 
-    /// Loads the icon font from its package's place, once; false when it cannot be found.
+    /// Loads the icon font from its package's place, once; false when it cannot be found. The
+    /// first `text` or `font` does it when nobody has.
     static bool loadFont();
     /// Loads the icon font from `path`; false when that is not a usable font.
     static bool loadFontFrom(const QString& path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace sorrelwick {
 
@@ -69,6 +70,7 @@ struct PulseAudioHardware::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     bool warned = false;
+    std::thread connecting; // the early connection, joined when the hardware goes
     QuietSpell quiet;
 
     // What the server last told us, kept fresh by its change events, so a slide costs one round
@@ -323,7 +325,17 @@ struct PulseAudioHardware::Impl {
 
 PulseAudioHardware::PulseAudioHardware() : PulseAudioHardware(Options{}) {}
 PulseAudioHardware::PulseAudioHardware(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
-PulseAudioHardware::~PulseAudioHardware() = default;
+PulseAudioHardware::~PulseAudioHardware() {
+    if (impl_->connecting.joinable()) impl_->connecting.join();
+}
+
+void PulseAudioHardware::connectInBackground() {
+    if (!impl_->loop || impl_->connecting.joinable()) return;
+    impl_->connecting = std::thread([impl = impl_.get()] {
+        LoopLock lock(impl->loop);
+        if (auto sink = impl->defaultDevice(true)) impl->device(*sink);
+    });
+}
 
 std::optional<AudioDeviceId> PulseAudioHardware::defaultOutputDevice() {
     if (!impl_->loop) return std::nullopt;

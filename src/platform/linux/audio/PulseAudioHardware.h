@@ -34,6 +34,10 @@ public:
     PulseAudioHardware(const PulseAudioHardware&) = delete;
     PulseAudioHardware& operator=(const PulseAudioHardware&) = delete;
 
+    /// Connects and learns the default output on a thread of its own; calls made meanwhile wait
+    /// for it, as they would have connected anyway.
+    void connectInBackground();
+
     std::optional<AudioDeviceId> defaultOutputDevice() override;
     std::optional<AudioDeviceId> defaultInputDevice() override;
     bool hasProperty(AudioDeviceId device, AudioProperty property) override;

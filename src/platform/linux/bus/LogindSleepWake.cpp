@@ -5,17 +5,28 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace sorrelwick {
 
 namespace {
 
 constexpr auto callTimeout = std::chrono::milliseconds(500);
-// How long the thread waits for bus traffic before it looks at the stop flag again.
-constexpr std::uint64_t pollMicroseconds = 200000;
+
+std::uint64_t monotonicUsec() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+}
 
 } // namespace
 
@@ -25,22 +36,24 @@ LogindSleepWake::LogindSleepWake(Scheduler& scheduler, std::string address)
         const char* env = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
         address_ = env && *env ? env : "unix:path=/run/dbus/system_bus_socket";
     }
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 LogindSleepWake::~LogindSleepWake() {
-    {
-        std::lock_guard guard(mutex_);
-        stop_ = true;
+    stop_ = true;
+    if (stopFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
     }
-    stopped_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (stopFd_ >= 0) ::close(stopFd_);
 }
 
 void LogindSleepWake::observe(Handler willSleep, Handler didWake) {
     std::lock_guard guard(mutex_);
     willSleep_ = std::move(willSleep);
     didWake_ = std::move(didWake);
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    if (!thread_.joinable() && stopFd_ >= 0) thread_ = std::thread([this] { run(); });
 }
 
 struct SleepSignal {
@@ -61,7 +74,18 @@ void LogindSleepWake::deliver(bool goingToSleep) {
     if (handler) scheduler_.async(std::move(handler));
 }
 
+bool LogindSleepWake::wait(int fd, short events, std::uint64_t timeoutUsec) {
+    pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd, events, 0}};
+    int timeoutMs = -1;
+    if (timeoutUsec != UINT64_MAX)
+        timeoutMs = static_cast<int>(std::min<std::uint64_t>((timeoutUsec + 999) / 1000, 24u * 3600 * 1000));
+    const int r = ::poll(fds, fd >= 0 ? 2 : 1, timeoutMs);
+    if (stop_ || (fds[0].revents & POLLIN)) return false;
+    return r >= 0 || errno == EINTR;
+}
+
 void LogindSleepWake::run() {
+    double delay = reconnectDelay;
     while (!stop_) {
         sd_bus* bus = SdBusConnect::open(address_, callTimeout);
         sd_bus_slot* slot = nullptr;
@@ -69,21 +93,32 @@ void LogindSleepWake::run() {
                                        "org.freedesktop.login1.Manager", "PrepareForSleep",
                                        &SleepSignal::handle, this) >= 0) {
             listening_ = true;
+            delay = reconnectDelay;
             while (!stop_) {
                 int r = sd_bus_process(bus, nullptr);
                 if (r < 0) break;
                 if (r > 0) continue;
-                r = sd_bus_wait(bus, pollMicroseconds);
-                if (r < 0 && r != -EINTR) break;
+                const int fd = sd_bus_get_fd(bus);
+                const int events = sd_bus_get_events(bus);
+                if (fd < 0 || events < 0) break;
+                // No time-out unless the bus has one pending (a call in flight).
+                std::uint64_t until = UINT64_MAX;
+                std::uint64_t timeout = UINT64_MAX;
+                if (sd_bus_get_timeout(bus, &until) > 0 && until != UINT64_MAX) {
+                    const std::uint64_t now = monotonicUsec();
+                    timeout = until > now ? until - now : 0;
+                }
+                if (!wait(fd, static_cast<short>(events), timeout)) break;
             }
             listening_ = false;
         }
         if (slot) sd_bus_slot_unref(slot);
         if (bus) sd_bus_flush_close_unref(bus);
+        if (stop_) break;
 
-        std::unique_lock lock(mutex_);
-        stopped_.wait_for(lock, std::chrono::duration<double>(reconnectDelay),
-                          [this] { return stop_.load(); });
+        // The bus is away: try again later, less often the longer it stays away.
+        wait(-1, 0, static_cast<std::uint64_t>(delay * 1e6));
+        delay = std::min(delay * 2, longestReconnectDelay);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/SleepWake.h"
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,7 +14,9 @@ class Scheduler;
 
 /// Sleep and wake from logind's PrepareForSleep signal (true before sleeping, false after waking),
 /// heard on a thread of its own with its own bus connection and handed to the main queue. The
-/// connection is made again after it breaks. Without logind nothing is ever reported.
+/// thread sleeps in the kernel until bus traffic or the stop request (an eventfd) comes, so an idle
+/// machine never wakes it. The connection is made again after it breaks, after a delay that doubles
+/// up to `longestReconnectDelay` while the bus stays away. Without logind nothing is ever reported.
 class LogindSleepWake final : public SleepWake {
 public:
     /// `address` empty: the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else the standard socket).
@@ -29,18 +31,22 @@ public:
     /// True while the signal's match is in place (tests wait for it before emitting).
     bool isListening() const { return listening_.load(); }
 
-    /// Seconds between attempts to reach the bus.
+    /// Seconds before the first new attempt to reach the bus, and the longest wait between two.
     static constexpr double reconnectDelay = 2.0;
+    static constexpr double longestReconnectDelay = 300.0;
 
 private:
     void run();
     void deliver(bool goingToSleep);
+    /// Blocks until `fd` is ready for `events`, the stop request, or `timeoutUsec` (UINT64_MAX:
+    /// none); false when stopping or the wait failed.
+    bool wait(int fd, short events, std::uint64_t timeoutUsec);
     friend struct SleepSignal;
 
     Scheduler& scheduler_;
     std::string address_;
     std::mutex mutex_;
-    std::condition_variable stopped_;
+    int stopFd_ = -1; // eventfd: written once to stop the thread
     Handler willSleep_;
     Handler didWake_;
     std::thread thread_;
