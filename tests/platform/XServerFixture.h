@@ -62,23 +62,28 @@ protected:
         auto xvfb = Spawn::findExecutable("Xvfb");
         auto openbox = Spawn::findExecutable("openbox");
         if (!xvfb || !openbox) GTEST_SKIP() << "Xvfb and openbox are needed (scripts/deps.sh installs them)";
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         std::string size =
             std::to_string(screenSize().first) + "x" + std::to_string(screenSize().second) + "x24";
-        server_ =
-            Child({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", size},
-                  {"PATH=/usr/bin:/bin"}, fds[1]);
-        ::close(fds[1]);
         std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-            char buf[16];
-            ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<std::size_t>(n));
+        // A server that dies at start (a display number taken in between, a loaded machine) is
+        // started again rather than failing the test.
+        for (int attempt = 0; attempt < 3 && number.find('\n') == std::string::npos; ++attempt) {
+            number.clear();
+            int fds[2];
+            ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+            server_ =
+                Child({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", size},
+                      {"PATH=/usr/bin:/bin"}, fds[1]);
+            ::close(fds[1]);
+            pollfd p{fds[0], POLLIN, 0};
+            while (number.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
+                char buf[16];
+                ssize_t n = ::read(fds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                number.append(buf, static_cast<std::size_t>(n));
+            }
+            ::close(fds[0]);
         }
-        ::close(fds[0]);
         ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
         displayName = ":" + number.substr(0, number.find('\n'));
         display = XOpenDisplay(displayName.c_str());

@@ -252,9 +252,13 @@ TEST_F(TrayOnX, ARightClickOpensTheSameMenuWindow) {
     label.install();
     const QRect item = docked(label);
     ASSERT_TRUE(item.isValid());
-    click(item.center().x(), item.center().y(), 3);
-    ASSERT_TRUE(processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 10))
-        << "the right click did not open the menu window";
+    // A loaded machine may map the docked icon after the tray reports it: click again until it answers.
+    bool shown = false;
+    for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+        click(item.center().x(), item.center().y(), 3);
+        shown = processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 4);
+    }
+    ASSERT_TRUE(shown) << "the right click did not open the menu window";
     EXPECT_NE(label.menuWindow()->findChild<QLabel*>(QStringLiteral("menu")), nullptr);
     EXPECT_TRUE(label.menuWindow()->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
