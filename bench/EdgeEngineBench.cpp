@@ -1,4 +1,4 @@
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 // Counts every allocation so the figures show what the recogniser costs the allocator.
 #include "CountingAllocator.h"
 

@@ -1,7 +1,7 @@
 // The cost of forwarding a grabbed pad's frames to its clone, and the delay that holding back a
 // possible gesture adds to ordinary pointing.
 
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/ForwardingPolicy.h"

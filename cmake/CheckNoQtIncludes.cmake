@@ -4,7 +4,7 @@ if(NOT ROOT)
     message(FATAL_ERROR "ROOT is not set")
 endif()
 if(NOT LAYERS)
-    set(LAYERS core engine actions model overlays diagnostics platform multitouch)
+    set(LAYERS core recogniser engine actions model overlays diagnostics platform multitouch)
 endif()
 
 set(offenders "")

@@ -2,7 +2,7 @@
 
 #include "actions/KeyCombo.h"
 #include "core/RawEnum.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <array>
 #include <cstdint>

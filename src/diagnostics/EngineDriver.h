@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <optional>
 #include <variant>

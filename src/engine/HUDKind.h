@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <string>
 #include <utility>

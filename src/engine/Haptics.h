@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Shared.h"
-#include "engine/HapticStrength.h"
+#include "model/HapticStrength.h"
 #include "platform/MultitouchModule.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Shared.h"
-#include "engine/Contact.h"
+#include "recogniser/Contact.h"
 #include "platform/MultitouchModule.h"
 
 #include <cstdint>

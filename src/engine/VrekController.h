@@ -4,7 +4,7 @@
 #include "actions/StepAccumulator.h"
 #include "core/Scheduler.h"
 #include "core/Shared.h"
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 #include "engine/GlowFeedback.h"
 #include "engine/HUDKind.h"
 #include "platform/FrameVerdict.h"

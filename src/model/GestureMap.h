@@ -3,7 +3,7 @@
 #include "actions/GestureAction.h"
 #include "actions/SlideTarget.h"
 #include "core/RawEnum.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "core/Shared.h"
 #include "core/Signal.h"
-#include "engine/EdgeConfig.h"
-#include "engine/EdgeVocabulary.h"
-#include "engine/HapticStrength.h"
+#include "recogniser/EdgeConfig.h"
+#include "recogniser/EdgeVocabulary.h"
+#include "model/HapticStrength.h"
 #include "model/AppearanceMode.h"
 #include "model/GestureMap.h"
 

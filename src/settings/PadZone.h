@@ -1,7 +1,8 @@
 #pragma once
 
+#include "actions/ActionKind.h"
 #include "core/Hash.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <array>
 #include <cstddef>
@@ -11,6 +12,14 @@
 #include <variant>
 
 namespace sorrelwick {
+
+/// The action a swipe-in from `edge` gets when it is switched on, and the one the inspector
+/// proposes while it has none.
+constexpr ActionKind suggested(PadEdge edge) noexcept {
+    constexpr std::array<ActionKind, 4> kinds{ActionKind::snapLeft, ActionKind::snapRight,
+                                              ActionKind::missionControl, ActionKind::showDesktop};
+    return kinds[edge.index()];
+}
 
 /// One clickable zone of the drawn trackpad: the three slide edges, the bottom edge, the four
 /// corners, the three-finger tap and the four swipe-ins. Compared and hashed by value.

@@ -144,7 +144,7 @@ void switchZone(Preferences& p, PadZone zone, bool on) {
         return write(p, [&](GestureMap& m) { m.threeFingerTap = action(ActionKind::middleClick); });
     }
     if (auto s = zone.getIf<PadZone::SwipeIn>()) {
-        return write(p, [&](GestureMap& m) { m.setSwipeIn(action(s->edge.suggested()), s->edge); });
+        return write(p, [&](GestureMap& m) { m.setSwipeIn(action(suggested(s->edge)), s->edge); });
     }
 }
 

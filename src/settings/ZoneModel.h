@@ -2,7 +2,7 @@
 
 #include "actions/GestureAction.h"
 #include "actions/SlideTarget.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 #include "settings/Binding.h"
 #include "settings/PadZone.h"
 #include "settings/ZoneInfo.h"

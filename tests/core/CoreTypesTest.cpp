@@ -1,7 +1,7 @@
 #include "core/EnumSet.h"
 #include "core/Geometry.h"
-#include "engine/EdgeConfig.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeConfig.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "CountingAllocator.h"
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <gtest/gtest.h>
 

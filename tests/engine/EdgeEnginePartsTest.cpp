@@ -1,5 +1,5 @@
-#include "engine/TapCounter.h"
-#include "engine/TransitionFault.h"
+#include "recogniser/TapCounter.h"
+#include "recogniser/TransitionFault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/EdgeEngine.h"
-#include "engine/TransitionFault.h"
+#include "recogniser/EdgeEngine.h"
+#include "recogniser/TransitionFault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/EdgeOutput.h"
+#include "recogniser/EdgeOutput.h"
 
 #include <gtest/gtest.h>
 

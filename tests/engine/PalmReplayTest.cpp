@@ -2,7 +2,7 @@
 // device (with a keyboard recording beside the pad's), read by the touch source and given to the
 // recogniser, which must not see them as gestures.
 
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "menu/PadDrawing.h"
 
 #include "actions/ZonePalette.h"
-#include "engine/EdgeConfig.h"
+#include "recogniser/EdgeConfig.h"
 #include "model/GestureMap.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"

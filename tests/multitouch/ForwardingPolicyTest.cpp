@@ -1,5 +1,5 @@
 #include "multitouch/ForwardingPolicy.h"
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/EvemuRecording.h"

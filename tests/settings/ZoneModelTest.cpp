@@ -244,7 +244,7 @@ TEST(PadEdgeTest, DisplayMembers) {
     for (const auto& r : rows) {
         EXPECT_EQ(r.edge.label(), r.label);
         EXPECT_EQ(r.edge.inwardArrow(), r.arrow) << r.label;
-        EXPECT_EQ(r.edge.suggested(), r.suggested) << r.label;
+        EXPECT_EQ(suggested(r.edge), r.suggested) << r.label;
     }
 }
 

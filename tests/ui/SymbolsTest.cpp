@@ -78,7 +78,8 @@ std::set<std::string> dottedNamesInSources() {
     std::set<std::string> names;
     const std::regex quoted(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re");
     const std::regex notSymbol(R"(^(org|com|io|net)\..*|.*\.(png|json|desktop|html|ttf|css|conf|txt|svg)$)");
-    for (const char* folder : {"ui", "menu", "settings", "overlays", "engine", "model", "actions"}) {
+    for (const char* folder :
+         {"ui", "menu", "settings", "overlays", "engine", "recogniser", "model", "actions"}) {
         QDirIterator files(QStringLiteral(SORRELWICK_SOURCE_DIR "/src/") + QLatin1String(folder),
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                            QDirIterator::Subdirectories);
@@ -121,7 +122,7 @@ TEST(Symbols, EveryNameTheProgramCanShowResolvesToAGlyphOfTheIconFont) {
         everything.setCorner(GestureAction(ActionKind::openURL), corner, true);
     }
     for (PadEdge edge : PadEdge::allCases())
-        everything.setSwipeIn(GestureAction(edge.suggested()), edge);
+        everything.setSwipeIn(GestureAction(suggested(edge)), edge);
     everything.threeFingerTap = GestureAction(ActionKind::runShortcut);
     everything.bottomDoubleTap = GestureAction();
     for (const GestureMap& map : {GestureMap(), nothing, everything})

@@ -198,7 +198,7 @@ void ZoneInspector::redraw() {
     if (idea_) {
         const PadEdge edge = zone_.getIf<PadZone::SwipeIn>()->edge;
         const bool set = prefs_.map().swipeInAction(edge).isSet();
-        idea_->setText(menu::text(text::ideaBefore) + menu::text(edge.suggested().label()).toLower() +
+        idea_->setText(menu::text(text::ideaBefore) + menu::text(suggested(edge).label()).toLower() +
                        menu::text(text::ideaAfter));
         idea_->setVisible(!set);
     }

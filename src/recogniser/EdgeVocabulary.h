@@ -1,6 +1,5 @@
 #pragma once
 
-#include "actions/ActionKind.h"
 #include "core/RawEnum.h"
 
 #include <array>
@@ -23,12 +22,6 @@ public:
         constexpr std::array<std::string_view, 4> arrows{"arrow.right", "arrow.left", "arrow.down",
                                                          "arrow.up"};
         return arrows[index()];
-    }
-    /// The action a swipe-in from this edge gets when it is switched on.
-    constexpr ActionKind suggested() const noexcept {
-        constexpr std::array<ActionKind, 4> kinds{ActionKind::snapLeft, ActionKind::snapRight,
-                                                  ActionKind::missionControl, ActionKind::showDesktop};
-        return kinds[index()];
     }
 };
 

@@ -1,4 +1,4 @@
-#include "engine/TransitionFault.h"
+#include "recogniser/TransitionFault.h"
 #include "core/Log.h"
 
 #include <atomic>

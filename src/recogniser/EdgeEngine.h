@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/EnumSet.h"
-#include "engine/Contact.h"
-#include "engine/EdgeConfig.h"
-#include "engine/EdgeOutput.h"
-#include "engine/EdgeVocabulary.h"
-#include "engine/TapCounter.h"
-#include "engine/ThreeFingerTracker.h"
-#include "engine/Touches.h"
+#include "recogniser/Contact.h"
+#include "recogniser/EdgeConfig.h"
+#include "recogniser/EdgeOutput.h"
+#include "recogniser/EdgeVocabulary.h"
+#include "recogniser/TapCounter.h"
+#include "recogniser/ThreeFingerTracker.h"
+#include "recogniser/Touches.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "engine/EdgeEngine.h"
+#include "recogniser/EdgeEngine.h"
 
-#include "engine/TransitionFault.h"
+#include "recogniser/TransitionFault.h"
 
 #include <algorithm>
 #include <cmath>

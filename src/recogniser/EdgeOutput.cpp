@@ -1,4 +1,4 @@
-#include "engine/EdgeOutput.h"
+#include "recogniser/EdgeOutput.h"
 
 #include <cstdio>
 #include <ostream>

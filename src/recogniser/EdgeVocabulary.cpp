@@ -1,4 +1,4 @@
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 namespace sorrelwick {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Contact.h"
+#include "recogniser/Contact.h"
 
 #include <cmath>
 #include <cstdint>

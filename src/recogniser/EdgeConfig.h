@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/EnumSet.h"
-#include "engine/EdgeVocabulary.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EdgeConfig.h"
-#include "engine/Touches.h"
+#include "recogniser/EdgeConfig.h"
+#include "recogniser/Touches.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "engine/VrekController.h"
