@@ -69,7 +69,7 @@ protected:
         ::close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+        while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
             char buf[16];
             ssize_t n = ::read(fds[0], buf, sizeof buf);
             if (n <= 0) break;

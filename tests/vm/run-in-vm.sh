@@ -154,6 +154,10 @@ trap 'rm -rf "$run"' EXIT
   export -p | grep -vE '^declare -x (DISPLAY|WAYLAND_DISPLAY|XDG_RUNTIME_DIR|DBUS_SESSION_BUS_ADDRESS|XAUTHORITY|PULSE_SERVER|PULSE_RUNTIME_PATH|TMPDIR|OLDPWD|PWD|SHLVL|_)='
   for e in "${extra_env[@]+"${extra_env[@]}"}"; do echo "export $(printf '%q' "$e")"; done
   echo "export SORRELWICK_IN_VM=1"
+  # udev, as on a desktop: it names devices' kinds (libinput reads them) and keeps their records.
+  echo "export SYSTEMD_IGNORE_CHROOT=1"
+  echo "if [ -x /lib/systemd/systemd-udevd ]; then /lib/systemd/systemd-udevd --daemon 2>/dev/null &&"
+  echo "  udevadm trigger --action=add 2>/dev/null; udevadm settle --timeout=60 2>/dev/null; fi"
   echo "$(printf '%q ' "$@")>$run/output 2>&1 </dev/null"
   echo "echo \$? >$run/status"
   echo "sync"
