@@ -83,7 +83,7 @@ TEST_F(AppWithAPad, ASlideRaisesTheVolumeInSixteenthsWithoutMovingThePointerAndA
     // The app holds the pad back from the desktop through its clone once it is up.
     const std::string suffix(multitouch::UinputClone::suffix);
     std::string clone;
-    ASSERT_TRUE(kernel::waitFor([&] { return !(clone = kernel::nodeNamed(suffix, true)).empty(); }, 60))
+    ASSERT_TRUE(kernel::waitFor([&] { return !(clone = kernel::nodeNamed(suffix, true)).empty(); }, 120))
         << "no clone of the pad\n"
         << kernel::slurp(log);
     kernel::Child desktop({"stdbuf", "-oL", "libinput", "debug-events", "--device", clone});

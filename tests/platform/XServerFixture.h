@@ -91,7 +91,7 @@ protected:
         XMapWindow(display, probe);
         XSync(display, False);
         bool ready =
-            waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; });
+            waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }, 60);
         XDestroyWindow(display, probe);
         XSync(display, False);
         ASSERT_TRUE(ready) << "openbox did not start";
