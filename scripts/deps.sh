@@ -13,6 +13,7 @@ packages=(
   xvfb openbox tint2 x11-utils x11-xserver-utils x11-xkb-utils xdotool
   xdg-utils libglib2.0-bin gsettings-desktop-schemas desktop-file-utils dpkg-dev
   qt6-base-dev qt6-qpa-plugins picom fonts-materialdesignicons-webfont fonts-dejavu-core
+  qemu-system-x86 busybox-static udev evemu-tools libinput-tools
 )
 
 missing=()

@@ -41,7 +41,8 @@ void tapAt(std::vector<multitouch::InputEvent>& events, double t) {
               {0, EV_KEY, BTN_TOOL_FINGER, 1}});
     for (double at = t + 0.008; at < t + 0.06; at += 0.008)
         frame(at, {});
-    frame(t + 0.06, {{0, EV_ABS, ABS_MT_TRACKING_ID, -1}, {0, EV_KEY, BTN_TOUCH, 0}, {0, EV_KEY, BTN_TOOL_FINGER, 0}});
+    frame(t + 0.06,
+          {{0, EV_ABS, ABS_MT_TRACKING_ID, -1}, {0, EV_KEY, BTN_TOUCH, 0}, {0, EV_KEY, BTN_TOOL_FINGER, 0}});
 }
 
 class AppWithAPad : public XServerTest {};
@@ -125,8 +126,9 @@ TEST_F(AppWithAPad, ASlideRaisesTheVolumeInSixteenthsWithoutMovingThePointerAndA
     EXPECT_LE(settled, 1.0);
     EXPECT_GE(settled, 0.75);
     desktop.read();
-    EXPECT_EQ(desktop.output.find("POINTER_"), std::string::npos) << "the desktop's pointer moved during the slide:\n"
-                                                                  << desktop.output;
+    EXPECT_EQ(desktop.output.find("POINTER_"), std::string::npos)
+        << "the desktop's pointer moved during the slide:\n"
+        << desktop.output;
 
     std::vector<multitouch::InputEvent> taps;
     tapAt(taps, 1.0);

@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <atomic>
+#include <dlfcn.h>
 #include <mutex>
 
 using namespace sorrelwick;
@@ -183,7 +183,8 @@ public:
         if (const int rc = startDevice(dev_, 0)) return fail(std::string("start: ") + std::strerror(rc));
         if (withhold) {
             const MTWithholdHooks hooks{this, &ModuleRig::onVerdict, &ModuleRig::onButton};
-            if (const int rc = withholdStart(&hooks)) return fail(std::string("withhold: ") + std::strerror(rc));
+            if (const int rc = withholdStart(&hooks))
+                return fail(std::string("withhold: ") + std::strerror(rc));
             withholding_ = true;
         }
         return true;
@@ -208,7 +209,8 @@ public:
         std::lock_guard lock(mutex_);
         return verdicts_.size();
     }
-    template <class F> auto locked(F&& f) {
+    template <class F>
+    auto locked(F&& f) {
         std::lock_guard lock(mutex_);
         return f();
     }
@@ -222,22 +224,24 @@ public:
             void write(std::span<const InputEvent> f) override { frames.emplace_back(f.begin(), f.end()); }
         } sink;
         std::size_t answer = 0;
-        ForwardingPolicy policy(sink, [&](ButtonEvent) { return answer < answers_.size() && answers_[answer++]; });
+        ForwardingPolicy policy(sink,
+                                [&](ButtonEvent) { return answer < answers_.size() && answers_[answer++]; });
         policy.seed(seed);
         std::size_t frame = 0;
         for (const InputEvent& e : read) {
             if (!policy.event(e)) continue;
             for (const auto& [at, associated] : associations_)
                 if (at == frame) policy.setPointerAssociated(associated);
-            policy.endFrame(frame < verdicts_.size() ? static_cast<FrameVerdict>(verdicts_[frame]) : FrameVerdict::pass);
+            policy.endFrame(frame < verdicts_.size() ? static_cast<FrameVerdict>(verdicts_[frame])
+                                                     : FrameVerdict::pass);
             ++frame;
         }
         return sink.frames;
     }
 
     std::string problem;
-    std::vector<EdgeOutput> outputs;   // guarded by mutex_
-    std::vector<bool> associations;    // every change of the pointer, guarded by mutex_
+    std::vector<EdgeOutput> outputs;                 // guarded by mutex_
+    std::vector<bool> associations;                  // every change of the pointer, guarded by mutex_
     std::vector<std::vector<Contact>> contactFrames; // guarded by mutex_
 
     MTDeviceCreateListFn createList{};
@@ -255,13 +259,17 @@ public:
     MTWithholdSetPointerAssociatedFn associate{};
 
 private:
-    template <class F> F sym(const char* name) { return reinterpret_cast<F>(::dlsym(lib_, name)); }
+    template <class F>
+    F sym(const char* name) {
+        return reinterpret_cast<F>(::dlsym(lib_, name));
+    }
     bool fail(std::string why) {
         problem = std::move(why);
         return false;
     }
 
-    static std::int32_t onFrame(MTDeviceRef, const MTTouch* touches, std::int32_t n, double timestamp, std::int32_t) {
+    static std::int32_t onFrame(MTDeviceRef, const MTTouch* touches, std::int32_t n, double timestamp,
+                                std::int32_t) {
         ModuleRig& r = *rig_;
         std::vector<Contact> contacts;
         MultitouchSource::decode(touches, n, contacts);
@@ -369,14 +377,15 @@ TEST_F(Kernel, PointingReachesTheCloneWholeAndOnTimeAndTheDesktopMovesItsPointer
     // On time: each frame has reached the clone before the pad sends the next.
     std::vector<std::size_t> late;
     pad.play(events, [&](std::size_t i) {
+        if (!late.empty()) return; // one late frame tells enough
         if (!waitFor([&] {
                 clone.poll();
                 return clone.frames.size() > i;
             }))
             late.push_back(i);
     });
-    EXPECT_TRUE(late.empty()) << late.size() << " frames had not reached the clone when the next was sent, first "
-                              << late.front();
+    EXPECT_TRUE(late.empty()) << "frame " << late.front()
+                              << " had not reached the clone when the next was sent";
     waitFor([&] { return rig.verdictsGiven() >= 32; });
     clone.poll();
     const auto decided = rig.decided(read, seed);
@@ -388,8 +397,8 @@ TEST_F(Kernel, PointingReachesTheCloneWholeAndOnTimeAndTheDesktopMovesItsPointer
     EXPECT_EQ(statesOf(clone.frames).size(), statesOf(decided).size());
     const auto got = statesOf(clone.frames), want = statesOf(decided);
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-        EXPECT_TRUE(got[i] == want[i]) << "frame " << i << ": clone " << describe(got[i]) << "\n  policy "
-                                       << describe(want[i]);
+        EXPECT_TRUE(got[i] == want[i])
+            << "frame " << i << ": clone " << describe(got[i]) << "\n  policy " << describe(want[i]);
     EXPECT_EQ(got.size(), 32u) << "each frame changes the finger";
     EXPECT_GE(lines(seen, "POINTER_MOTION"), 5) << seen;
     EXPECT_EQ(lines(seen, "POINTER_BUTTON"), 2) << seen;
@@ -408,10 +417,13 @@ TEST_F(Kernel, ARightEdgeSlidesFingerNeverReachesTheCloneNorMovesTheDesktopsPoin
 
     const auto slide = load(padRecording).events;
     const auto read = KernelFilter().pass(slide);
-    const auto frames = static_cast<std::size_t>(std::count_if(
-        read.begin(), read.end(), [](const InputEvent& e) { return e.type == EV_SYN && e.code == SYN_REPORT; }));
+    const auto frames =
+        static_cast<std::size_t>(std::count_if(read.begin(), read.end(), [](const InputEvent& e) {
+            return e.type == EV_SYN && e.code == SYN_REPORT;
+        }));
     pad.play(slide);
-    ASSERT_TRUE(waitFor([&] { return rig.verdictsGiven() >= frames; })) << rig.verdictsGiven() << " of " << frames;
+    ASSERT_TRUE(waitFor([&] { return rig.verdictsGiven() >= frames; }))
+        << rig.verdictsGiven() << " of " << frames;
     clone.poll();
     const auto decided = rig.decided(read, PadState());
     rig.locked([&] {
@@ -472,6 +484,8 @@ TEST_F(Kernel, ACrashLeavesNoFingerDownOnTheCloneAndLetsThePadGo) {
         ::abort();
     }
     ::close(keepAlive[0]);
+    ::close(toParent[1]); // a child that ends without a word ends the wait for it
+    ::close(toChild[0]);
     std::string node;
     char c;
     while (::read(toParent[0], &c, 1) == 1 && c != '\n')
@@ -521,9 +535,9 @@ TEST_F(Kernel, APadUnpluggedMidSlideEndsTheSlideAndReleasesThePointer) {
         EXPECT_TRUE(std::none_of(rig.contactFrames.back().begin(), rig.contactFrames.back().end(),
                                  [](const Contact& c) { return c.state == MTTouchStateTouching; }))
             << "the last frame lifts the finger";
-        EXPECT_TRUE(std::any_of(rig.outputs.begin(), rig.outputs.end(),
-                                [](const EdgeOutput& o) { return o == EdgeOutput::slideEnded(SlideEdge::right); }))
-            << "the slide ended";
+        EXPECT_TRUE(std::any_of(rig.outputs.begin(), rig.outputs.end(), [](const EdgeOutput& o) {
+            return o == EdgeOutput::slideEnded(SlideEdge::right);
+        })) << "the slide ended";
         EXPECT_EQ(rig.associations, (std::vector<bool>{false, true})) << "the pointer is released";
     });
     EXPECT_TRUE(waitFor([] { return nodeNamed(std::string(UinputClone::suffix), true).empty(); }))
@@ -581,8 +595,8 @@ TEST_F(Kernel, ShiftAndAltHeldOnAKeyboardAreReadForFineSteps) {
     UinputKeyboard keyboard;
     ASSERT_TRUE(keyboard.ready());
     double now = 100;
-    KeyboardModifiers modifiers(&KeyboardModifiers::scanDevInput, [] { return std::optional<unsigned>(); },
-                                [&] { return now; });
+    KeyboardModifiers modifiers(
+        &KeyboardModifiers::scanDevInput, [] { return std::optional<unsigned>(); }, [&] { return now; });
     EXPECT_EQ(modifiers.flags(), 0u);
     EXPECT_GE(modifiers.keyboardCount(), 1u);
     keyboard.key(KEY_LEFTSHIFT, true);
@@ -605,7 +619,8 @@ long otherThreadsSwitches() {
         std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/status");
         std::string line;
         while (std::getline(in, line))
-            if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::stol(line.substr(line.find(':') + 1));
     }
     ::closedir(dir);
     return total;
@@ -641,8 +656,9 @@ TEST_F(Kernel, TheProbeFindsThePadAndCountsItsFrames) {
     const std::string out = probe.output;
     EXPECT_NE(out.find("Trackpad: found"), std::string::npos) << out;
     EXPECT_NE(out.find("builtIn=true"), std::string::npos) << out;
-    const auto frames = static_cast<int>(std::count_if(
-        slide.begin(), slide.end(), [](const InputEvent& e) { return e.type == EV_SYN && e.code == SYN_REPORT; }));
+    const auto frames = static_cast<int>(std::count_if(slide.begin(), slide.end(), [](const InputEvent& e) {
+        return e.type == EV_SYN && e.code == SYN_REPORT;
+    }));
     EXPECT_NE(out.find("Frames received in 1.5s: " + std::to_string(frames) + " "), std::string::npos)
         << frames << " frames played\n"
         << out;

@@ -59,8 +59,9 @@ inline std::string nodeNamed(const std::string& name, bool suffix = false) {
         std::string n = slurp("/sys/class/input/" + entry + "/device/name");
         while (!n.empty() && n.back() == '\n')
             n.pop_back();
-        const bool match = suffix ? n.size() >= name.size() && n.compare(n.size() - name.size(), name.size(), name) == 0
-                                  : n == name;
+        const bool match =
+            suffix ? n.size() >= name.size() && n.compare(n.size() - name.size(), name.size(), name) == 0
+                   : n == name;
         if (match) found = "/dev/input/" + entry;
     }
     ::closedir(dir);
@@ -151,7 +152,8 @@ public:
         [[maybe_unused]] auto n = ::write(fd_, raw.data(), raw.size() * sizeof(input_event));
     }
     /// Plays `events` at the pace of their times; `afterFrame(i)` runs after the i-th frame.
-    void play(const std::vector<InputEvent>& events, const std::function<void(std::size_t)>& afterFrame = {}) {
+    void play(const std::vector<InputEvent>& events,
+              const std::function<void(std::size_t)>& afterFrame = {}) {
         if (events.empty()) return;
         auto start = Clock::now();
         const double first = events.front().time;

@@ -165,6 +165,8 @@ trap 'rm -rf "$run"' EXIT
 
 smp=${SORRELWICK_VM_CPUS:-2}
 set +e
+# Stopped from outside (a test's time-out), the machine goes too.
+trap 'kill "$machine" 2>/dev/null; wait "$machine"; exit 143' TERM INT
 timeout --kill-after=10 "$timeout_seconds" qemu-system-x86_64 \
   -machine q35 -cpu max -smp "$smp" -m "${SORRELWICK_VM_MEMORY:-1536}" \
   -display none -monitor none -serial "file:$run/console" -no-reboot \
@@ -172,7 +174,9 @@ timeout --kill-after=10 "$timeout_seconds" qemu-system-x86_64 \
   -append "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init sorrelwick.job=$run/job" \
   -fsdev "local,id=root,path=/,security_model=none,multidevs=remap" \
   -device "virtio-9p-pci,fsdev=root,mount_tag=hostroot" \
-  -nic none
+  -nic none &
+machine=$!
+wait "$machine"
 qemu_status=$?
 set -e
 
