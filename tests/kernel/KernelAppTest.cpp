@@ -89,6 +89,10 @@ TEST_F(AppWithAPad, ASlideRaisesTheVolumeInSixteenthsWithoutMovingThePointerAndA
         << kernel::slurp(log);
     kernel::Child desktop({"stdbuf", "-oL", "libinput", "debug-events", "--device", clone});
     ASSERT_TRUE(desktop.waitForOutput("DEVICE_ADDED", 30)) << desktop.read();
+    // libinput takes a touch kept on the pad's edge for a palm: the clone itself shows whether the
+    // finger was held back.
+    kernel::NodeReader cloneReader(clone);
+    ASSERT_TRUE(cloneReader.open());
 
     auto slide = multitouch::EvemuRecording::load(padRecording);
     ASSERT_TRUE(std::holds_alternative<multitouch::EvemuRecording>(slide));
@@ -126,6 +130,12 @@ TEST_F(AppWithAPad, ASlideRaisesTheVolumeInSixteenthsWithoutMovingThePointerAndA
     EXPECT_LE(settled, 1.0);
     EXPECT_GE(settled, 0.75);
     desktop.read();
+    cloneReader.poll();
+    int fingers = 0;
+    for (const auto& frame : cloneReader.frames)
+        for (const auto& e : frame)
+            fingers += e.type == EV_ABS && e.code == ABS_MT_TRACKING_ID && e.value >= 0;
+    EXPECT_EQ(fingers, 0) << "the slide's finger reached the clone";
     EXPECT_EQ(desktop.output.find("POINTER_"), std::string::npos)
         << "the desktop's pointer moved during the slide:\n"
         << desktop.output;
