@@ -15,6 +15,7 @@ packages=(
   xdg-utils libglib2.0-bin gsettings-desktop-schemas desktop-file-utils dpkg-dev
   qt6-base-dev qt6-qpa-plugins picom fonts-materialdesignicons-webfont fonts-dejavu-core
   librsvg2-bin appstream man-db lintian debootstrap
+  qemu-system-x86 busybox-static udev evemu-tools libinput-tools
 )
 
 missing=()

@@ -76,7 +76,7 @@ protected:
                       {"PATH=/usr/bin:/bin"}, fds[1]);
             ::close(fds[1]);
             pollfd p{fds[0], POLLIN, 0};
-            while (number.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
+            while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
                 char buf[16];
                 ssize_t n = ::read(fds[0], buf, sizeof buf);
                 if (n <= 0) break;
@@ -101,7 +101,7 @@ protected:
         XMapWindow(display, probe);
         XSync(display, False);
         bool ready =
-            waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; });
+            waitUntil([&] { return cardinals(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }, 60);
         XDestroyWindow(display, probe);
         XSync(display, False);
         ASSERT_TRUE(ready) << "openbox did not start";
