@@ -76,6 +76,8 @@ struct PulseAudioHardware::Impl {
     // What the server last told us, kept fresh by its change events, so a slide costs one round
     // trip per frame (the write) and reading costs none.
     std::optional<AudioDeviceId> defaultSink, defaultSource;
+    // Counts the events that drop a kept default: an answer asked for before one of them is not kept.
+    std::uint64_t defaultsDropped = 0;
     std::map<AudioDeviceId, DeviceInfo> devices;
 
     explicit Impl(Options o) : options(std::move(o)), quiet(options.quietAfterTimeout, options.clock) {
@@ -208,6 +210,7 @@ struct PulseAudioHardware::Impl {
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
             self->defaultSink.reset();
             self->defaultSource.reset();
+            ++self->defaultsDropped;
             return;
         }
         bool sink = facility == PA_SUBSCRIPTION_EVENT_SINK;
@@ -215,6 +218,7 @@ struct PulseAudioHardware::Impl {
         AudioDeviceId id = sink ? sinkId(index) : sourceId(index);
         if (type != PA_SUBSCRIPTION_EVENT_CHANGE) {
             (sink ? self->defaultSink : self->defaultSource).reset();
+            ++self->defaultsDropped;
             self->devices.erase(id);
             return;
         }
@@ -256,12 +260,15 @@ struct PulseAudioHardware::Impl {
         if (!connect()) return std::nullopt;
         auto& cached = sink ? defaultSink : defaultSource;
         if (cached) return cached;
+        const std::uint64_t asked = defaultsDropped;
         InfoRequest r{this, sink, {}};
         bool ok = finish(
             sink ? pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", storeInfo<pa_sink_info>, &r)
                  : pa_context_get_source_info_by_name(context, "@DEFAULT_SOURCE@", storeInfo<pa_source_info>,
                                                       &r));
         if (!ok || !ready()) return std::nullopt;
+        // The default changed while we waited: answer, but ask again next time.
+        if (defaultsDropped != asked) return r.id;
         return cached = r.id;
     }
 
