@@ -1,4 +1,5 @@
 #include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,6 +26,7 @@ public:
     explicit Connection(const std::string& name) {
         ignoreX11Errors();
         d = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+        XConnectionLoss::watch(d);
     }
     ~Connection() {
         if (d) XCloseDisplay(d);

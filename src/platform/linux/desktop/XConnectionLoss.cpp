@@ -1,0 +1,64 @@
+#include "platform/linux/desktop/XConnectionLoss.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace sorrelwick::XConnectionLoss {
+
+namespace {
+
+std::atomic<bool> lostFlag{false};
+
+int* pipeEnds() {
+    static int ends[2] = {-1, -1};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) ends[0] = ends[1] = -1;
+    });
+    return ends;
+}
+
+// Both run on the thread that noticed: only an atomic and a write to a pipe.
+int onIOError(Display*) {
+    markLost();
+    return 0;
+}
+
+void onIOErrorExit(Display*, void*) {
+    markLost();
+}
+
+} // namespace
+
+void install() {
+    pipeEnds();
+    XSetIOErrorHandler(onIOError);
+}
+
+void watch(_XDisplay* display) {
+    pipeEnds();
+    if (display) XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
+}
+
+bool lost() {
+    return lostFlag.load(std::memory_order_acquire);
+}
+
+int notifyDescriptor() {
+    return pipeEnds()[0];
+}
+
+void markLost() {
+    if (lostFlag.exchange(true, std::memory_order_acq_rel)) return;
+    if (const int fd = pipeEnds()[1]; fd >= 0) {
+        const char byte = 1;
+        const ssize_t n = ::write(fd, &byte, 1);
+        (void)n;
+    }
+}
+
+} // namespace sorrelwick::XConnectionLoss
