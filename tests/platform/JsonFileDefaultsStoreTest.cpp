@@ -658,7 +658,8 @@ nlohmann::json parsed(const fs::path& p) {
     return nlohmann::json::parse(readFile(p), nullptr, false);
 }
 
-/// Counts the times the file at `p` is replaced (each save renames a new file over it).
+/// Counts the times the file at `p` is replaced (each save renames a new file over it). Read it
+/// after each step: the kernel merges equal events left unread.
 class ReplacementCounter {
 public:
     explicit ReplacementCounter(const fs::path& p) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
@@ -708,7 +709,7 @@ TEST_F(JsonFileStore, KeysItDoesNotKnowAreWrittenBackExactlyAsRead) {
     for (const auto& [key, value] : before.items()) {
         if (key == "enabled") continue;
         SCOPED_TRACE(key);
-        ASSERT_TRUE(after.contains(key));
+        ASSERT_TRUE(after.contains(key)) << readFile(file);
         EXPECT_EQ(after[key], value);
         EXPECT_EQ(after[key].type(), value.type());
         EXPECT_EQ(after[key].dump(), value.dump());
@@ -752,7 +753,7 @@ TEST_F(JsonFileStore, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
     {
         auto store = open();
         ASSERT_TRUE(store->damagedCopy());
-        EXPECT_EQ(store->damagedCopy()->parent_path(), dotfiles);
+        EXPECT_TRUE(fs::equivalent(store->damagedCopy()->parent_path(), dotfiles));
         store->set("enabled", true);
     }
     ASSERT_TRUE(fs::is_symlink(fs::symlink_status(file)));
@@ -761,7 +762,7 @@ TEST_F(JsonFileStore, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
 
 TEST_F(JsonFileStore, AReadOnlyStoreNeverWritesNorMovesTheFile) {
     fs::create_directories(file.parent_path());
-    for (const std::string content : {std::string(R"({"enabled": false})"), std::string("{broken")}) {
+    for (const std::string& content : {std::string(R"({"enabled": false})"), std::string("{broken")}) {
         writeFile(file, content);
         JsonFileDefaultsStore store(
             file, [&](const std::string& m) { messages.push_back(m); },
@@ -789,6 +790,7 @@ TEST_F(JsonFileStore, WritesAreGatheredAndFlushedAtOnceOnRequest) {
         typed.push_back(static_cast<char>('a' + i % 26));
         store->set("website", typed);
         scheduler.advance(0.05);
+        replaced.count(); // read as they come: the kernel merges a run of equal events
     }
     scheduler.advance(JsonFileDefaultsStore::writeDelay);
     EXPECT_EQ(parsed(file)["website"], typed);

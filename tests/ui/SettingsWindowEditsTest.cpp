@@ -226,27 +226,32 @@ TEST(SettingsWindow, TypingAWebsiteWritesTheFileAFewTimesAndQuitWritesTheLastKey
     auto* website = dynamic_cast<QLineEdit*>(doubleTap->kindEditor());
     ASSERT_NE(website, nullptr);
 
-    // Every replacement of the file is one write.
+    // Every replacement of the file is one write; read as they come, since the kernel merges a run
+    // of equal events left unread.
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ::inotify_add_watch(watch, file.parent_path().c_str(), IN_MOVED_TO);
+    int writes = 0;
+    const auto countWrites = [&] {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len && std::string_view(e->name) == "settings.json") ++writes;
+                p += sizeof(inotify_event) + e->len;
+            }
+    };
     const QString typed = QStringLiteral("example.org/a-page-of-thirty-c");
     ASSERT_EQ(typed.size(), 30);
     QTest::mouseClick(website, Qt::LeftButton, {}, website->rect().center());
     for (QChar c : typed) {
         QTest::keyClick(website, c.toLatin1());
         QTest::qWait(20);
+        countWrites();
     }
     // What quit does (on the menu's Quit, at the session's end and on SIGTERM) right after the
     // last key: written at once.
     session.store.flush();
-    int writes = 0;
-    alignas(inotify_event) char buf[4096];
-    for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
-        for (char* p = buf; p < buf + n;) {
-            auto* e = reinterpret_cast<inotify_event*>(p);
-            if (e->len && std::string_view(e->name) == "settings.json") ++writes;
-            p += sizeof(inotify_event) + e->len;
-        }
+    countWrites();
     ::close(watch);
     EXPECT_GE(writes, 1);
     EXPECT_LE(writes, 8) << "a few writes for thirty keys, not thirty";

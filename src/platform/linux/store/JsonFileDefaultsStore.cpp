@@ -606,7 +606,8 @@ void JsonFileDefaultsStore::save() {
         }
     }
     struct stat written {};
-    if (auto failure = AtomicFile::replace(target(), document(), std::nullopt, &written)) {
+    const std::string text = document();
+    if (auto failure = AtomicFile::replace(target(), text, std::nullopt, &written)) {
         fail(failure->step, failure->error);
     } else {
         known_ = Stamp{written.st_dev, written.st_ino, written.st_size,
@@ -614,7 +615,7 @@ void JsonFileDefaultsStore::save() {
         // What is on disk now is what was read.
         readValues_ = stored_;
         raw_.clear();
-        Json parsed = Json::parse(document(), nullptr, false);
+        Json parsed = Json::parse(text, nullptr, false);
         if (parsed.is_object())
             for (const auto& [key, member] : parsed.items())
                 raw_.emplace(key, member.dump(-1, ' ', false, Json::error_handler_t::replace));
