@@ -345,6 +345,60 @@ TEST_F(RunningCopies, ADisplayThatCannotBeOpenedIsSaidAndEndsWithStatusOne) {
     }
 }
 
+TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKeptAside) {
+    const fs::path settings = dir.path() / "config" / "Sorrelwick" / "settings.json";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"hasOnboarded": true})";
+    auto app = startListening("app.log");
+    ASSERT_TRUE(app->running());
+    ASSERT_TRUE(waitUntil([&] { return readAll(settings).find("gestureMap") != std::string::npos; }));
+
+    // An editor saves several keys, one the program does not know, and a break length it clamps
+    // when it takes the edit up (as the window's own change, which writes the file).
+    auto edited = nlohmann::json::parse(readAll(settings));
+    edited["sensitivity"] = 1.75;
+    edited["showHUD"] = false;
+    edited["eyeBreakMinutes"] = 0;
+    edited["myOwnNote"] = nlohmann::json::array({1, nullptr, 18446744073709551615ull});
+    std::ofstream(dir.path() / "edit.tmp") << edited.dump(2);
+    fs::rename(dir.path() / "edit.tmp", settings);
+    nlohmann::json now;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            now = nlohmann::json::parse(readAll(settings), nullptr, false);
+            return now.is_object() && now.value("eyeBreakMinutes", 0) == 1;
+        },
+        10))
+        << readAll(settings) << readAll(dir.path() / "app.log");
+    EXPECT_EQ(now["sensitivity"], 1.75);
+    EXPECT_EQ(now["showHUD"], false);
+    EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
+    EXPECT_EQ(now["hasOnboarded"], true);
+
+    // Half a file, saved in place: kept aside, never overwritten, and the settings in use written again.
+    const std::string half = R"({"hasOnboarded": true, "sensitiv)";
+    std::ofstream(settings, std::ios::trunc) << half;
+    std::optional<fs::path> kept;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& e : fs::directory_iterator(settings.parent_path()))
+                if (e.path().filename().string().starts_with("settings.json.damaged-")) kept = e.path();
+            return kept && nlohmann::json::parse(readAll(settings), nullptr, false).is_object();
+        },
+        10))
+        << readAll(dir.path() / "app.log");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(readAll(*kept), half);
+    now = nlohmann::json::parse(readAll(settings), nullptr, false);
+    EXPECT_EQ(now["sensitivity"], 1.75);
+    EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
+
+    ::kill(app->pid(), SIGTERM);
+    EXPECT_EQ(app->exitStatus(), 0);
+    EXPECT_EQ(readAll(*kept), half);
+    EXPECT_EQ(nlohmann::json::parse(readAll(settings), nullptr, false)["sensitivity"], 1.75);
+}
+
 // In-process: listeners that lie about who they are, or answer and then ignore the request.
 namespace {
 
