@@ -471,14 +471,16 @@ bool JsonFileDefaultsStore::takeUpChanges() {
     const DefaultsDictionary before = stored_;
     Read read = readFile();
     if (read.kind == Read::Kind::absent || read.kind == Read::Kind::unreadable) return false;
-    if (!accept(read, false)) {
+    if (read.kind == Read::Kind::damaged) {
+        // Replaced again meanwhile: the next change is read in turn.
+        if (!moveAside(read.reason, read.identity)) return false;
         // Set aside: what the program holds is written again in full.
-        known_.reset();
         for (const auto& [key, value] : stored_)
             dirty_.insert(key);
         flush();
         return false;
     }
+    accept(read, false);
     return stored_ != before;
 }
 
@@ -594,16 +596,20 @@ void JsonFileDefaultsStore::save() {
                 "); changes are kept until Sorrelwick quits.");
     };
 
-    // Never write over a change made on disk that was not read: take it up first.
+    // Never write over a change made on disk that was not read: take it up first (a damaged file
+    // is set aside first; one that cannot be read now is not written over).
     bool tookUp = false;
-    if (const auto now = stampOnDisk(); now && now != known_) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto now = stampOnDisk();
+        if (!now || now == known_) break;
         Read read = readFile();
+        if (read.kind == Read::Kind::unreadable) return; // kept pending; tried again at the next write
         if (read.kind == Read::Kind::document) {
             tookUp = true;
             accept(read, false);
-        } else if (read.kind == Read::Kind::damaged) {
-            accept(read, false);
+            break;
         }
+        if (read.kind != Read::Kind::damaged || moveAside(read.reason, read.identity)) break;
     }
     struct stat written {};
     const std::string text = document();
