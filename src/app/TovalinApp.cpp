@@ -310,6 +310,9 @@ int TovalinApp::main(int argc, char** argv) {
     };
     QuitSignals quitSignals([] { QCoreApplication::quit(); });
     auto willTerminate = [&] {
+        // An edit of the file saved just now is not lost to the last write.
+        if (!actions.diagnosticExit && settings.file().takeUpChanges())
+            Preferences::shared().takeUpStoredValues();
         if (!actions.diagnosticExit) delegate.applicationWillTerminate();
         settings.file().flush();
     };

@@ -393,10 +393,18 @@ TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKe
     EXPECT_EQ(now["sensitivity"], 1.75);
     EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
 
+    // SIGTERM right after an edit: the edit and the change it brings (the clamp) are written.
+    edited = nlohmann::json::parse(readAll(settings));
+    edited["eyeBreakSeconds"] = 3;
+    edited["sensitivity"] = 0.5;
+    std::ofstream(dir.path() / "edit.tmp") << edited.dump(2);
+    fs::rename(dir.path() / "edit.tmp", settings);
     ::kill(app->pid(), SIGTERM);
     EXPECT_EQ(app->exitStatus(), 0);
     EXPECT_EQ(readAll(*kept), half);
-    EXPECT_EQ(nlohmann::json::parse(readAll(settings), nullptr, false)["sensitivity"], 1.75);
+    now = nlohmann::json::parse(readAll(settings), nullptr, false);
+    EXPECT_EQ(now["sensitivity"], 0.5);
+    EXPECT_EQ(now["eyeBreakSeconds"], 5) << readAll(dir.path() / "app.log");
 }
 
 // In-process: listeners that lie about who they are, or answer and then ignore the request.
