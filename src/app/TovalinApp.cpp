@@ -231,6 +231,11 @@ void exitingWithoutQuit() {
     (*std::exchange(onDisplayLost, nullptr))();
 }
 
+// Xlib noticed on the main thread, in the middle of a call: ending right there.
+void xConnectionLostOnMainThread() {
+    exitingWithoutQuit();
+}
+
 } // namespace
 
 int TovalinApp::main(int argc, char** argv) {
@@ -263,7 +268,7 @@ int TovalinApp::main(int argc, char** argv) {
     AppearancePalette::rememberSystemPalette();
 
     // Xlib's handler is process-wide and ends the process from whichever thread noticed.
-    XConnectionLoss::install();
+    XConnectionLoss::install(xConnectionLostOnMainThread);
     if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
         XConnectionLoss::watch(x11->display());
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace sorrelwick::XConnectionLoss {
@@ -12,6 +13,8 @@ namespace sorrelwick::XConnectionLoss {
 namespace {
 
 std::atomic<bool> lostFlag{false};
+std::atomic<void (*)()> mainThreadHandler{nullptr};
+std::thread::id mainThread;
 
 int* pipeEnds() {
     static int ends[2] = {-1, -1};
@@ -22,20 +25,29 @@ int* pipeEnds() {
     return ends;
 }
 
-// Both run on the thread that noticed: only an atomic and a write to a pipe.
-int onIOError(Display*) {
+// Both run on the thread that noticed: elsewhere than on the main thread, only an atomic and a
+// write to a pipe.
+void noticed() {
     markLost();
+    if (auto handler = mainThreadHandler.load(); handler && std::this_thread::get_id() == mainThread)
+        handler();
+}
+
+int onIOError(Display*) {
+    noticed();
     return 0;
 }
 
 void onIOErrorExit(Display*, void*) {
-    markLost();
+    noticed();
 }
 
 } // namespace
 
-void install() {
+void install(void (*onMainThread)()) {
     pipeEnds();
+    mainThread = std::this_thread::get_id();
+    mainThreadHandler.store(onMainThread);
     XSetIOErrorHandler(onIOError);
 }
 
