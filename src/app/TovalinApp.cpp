@@ -200,6 +200,17 @@ bool hasGraphicalSession() {
 // happened and end with status 1 instead of an abort and a core dump.
 QtMessageHandler beforeStart = nullptr;
 
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (beforeStart) {
+        beforeStart(type, context, message);
+        return;
+    }
+    const QString line = qFormatLogMessage(type, context, message) + QLatin1Char('\n');
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+}
+
+void exitingWithoutQuit();
+
 void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
         const QString display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -211,12 +222,7 @@ void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, co
         std::fflush(stderr);
         ::_exit(1);
     }
-    if (beforeStart) {
-        beforeStart(type, context, message);
-        return;
-    }
-    const QString line = qFormatLogMessage(type, context, message) + QLatin1Char('\n');
-    std::fputs(line.toLocal8Bit().constData(), stderr);
+    passOn(type, context, message);
 }
 
 /// What to do when the display goes away while the program runs; set only while it runs.
@@ -234,6 +240,15 @@ void exitingWithoutQuit() {
 // Xlib noticed on the main thread, in the middle of a call: ending right there.
 void xConnectionLostOnMainThread() {
     exitingWithoutQuit();
+}
+
+// The toolkit says so just before it calls exit() itself (other threads still running then): the
+// quit handling runs at that moment.
+void messagesWhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    passOn(type, context, message);
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                                 message.startsWith(QLatin1String("The Wayland connection broke"))))
+        exitingWithoutQuit();
 }
 
 } // namespace
@@ -261,7 +276,7 @@ int TovalinApp::main(int argc, char** argv) {
 
     beforeStart = qInstallMessageHandler(messagesWhileStarting);
     QApplication app(argc, argv);
-    qInstallMessageHandler(beforeStart);
+    qInstallMessageHandler(messagesWhileRunning);
     QApplication::setApplicationName(QStringLiteral("sorrelwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sorrelwick"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -367,7 +382,10 @@ int TovalinApp::main(int argc, char** argv) {
     static const bool exitHookRegistered = std::atexit(exitingWithoutQuit) == 0;
     (void)exitHookRegistered;
     struct Disarm {
-        ~Disarm() { onDisplayLost = nullptr; }
+        ~Disarm() {
+            onDisplayLost = nullptr;
+            qInstallMessageHandler(beforeStart);
+        }
     } disarm;
 
     QTimer::singleShot(0, &app, [&] {

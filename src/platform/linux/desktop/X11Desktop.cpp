@@ -29,6 +29,7 @@ public:
         XConnectionLoss::watch(d);
     }
     ~Connection() {
+        XConnectionLoss::unwatch(d);
         if (d) XCloseDisplay(d);
     }
     Connection(const Connection&) = delete;

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
@@ -13,6 +14,8 @@ namespace sorrelwick::XConnectionLoss {
 namespace {
 
 std::atomic<bool> lostFlag{false};
+// The connections whose loss comes back to their caller; any other would still be ended by Xlib.
+std::array<std::atomic<Display*>, 32> watched{};
 std::atomic<void (*)()> mainThreadHandler{nullptr};
 std::thread::id mainThread;
 
@@ -33,8 +36,20 @@ void noticed() {
         handler();
 }
 
-int onIOError(Display*) {
+bool isWatched(Display* display) {
+    for (const auto& slot : watched)
+        if (slot.load() == display) return true;
+    return false;
+}
+
+int onIOError(Display* display) {
     noticed();
+    // A library's own connection on a thread of its own: Xlib would call exit() there next, with
+    // the main thread still running. That thread waits instead, while the main thread ends the
+    // program.
+    if (!isWatched(display))
+        for (;;)
+            ::pause();
     return 0;
 }
 
@@ -53,7 +68,19 @@ void install(void (*onMainThread)()) {
 
 void watch(_XDisplay* display) {
     pipeEnds();
-    if (display) XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
+    if (!display) return;
+    XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
+    for (auto& slot : watched) {
+        Display* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, display)) break;
+    }
+}
+
+void unwatch(_XDisplay* display) {
+    for (auto& slot : watched) {
+        Display* was = display;
+        if (display && slot.compare_exchange_strong(was, nullptr)) break;
+    }
 }
 
 bool lost() {

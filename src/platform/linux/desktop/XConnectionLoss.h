@@ -16,6 +16,8 @@ namespace sorrelwick::XConnectionLoss {
 void install(void (*onMainThread)());
 /// Makes Xlib hand `display`'s loss back instead of ending the process; call right after opening.
 void watch(_XDisplay* display);
+/// Forgets `display` before it is closed.
+void unwatch(_XDisplay* display);
 /// Whether any watched connection has broken.
 bool lost();
 /// Readable once the loss is known; -1 when no pipe could be made.
