@@ -6,17 +6,25 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sorrelwick {
@@ -24,7 +32,6 @@ namespace sorrelwick {
 namespace {
 
 constexpr int connectTimeoutMs = 500;
-constexpr int answerTimeoutMs = 1000;
 constexpr qsizetype longestLine = 256;
 
 std::string procPath(pid_t pid, const char* leaf) {
@@ -42,7 +49,9 @@ void runEventLoopFor(double seconds) {
 SingleCopy::SingleCopy(Identity self, QString socketPath)
     : self_(std::move(self)), path_(std::move(socketPath)) {}
 
-SingleCopy::~SingleCopy() = default;
+SingleCopy::~SingleCopy() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 SingleCopy::Identity SingleCopy::thisProgram() {
     Identity id{QStringLiteral(SORRELWICK_VERSION), {}};
@@ -62,13 +71,95 @@ SingleCopy::Identity SingleCopy::thisProgram() {
     return id;
 }
 
-QString SingleCopy::defaultSocketPath() {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::tempPath();
-    return dir + QStringLiteral("/sorrelwick-") + QString::number(::getuid());
+QString SingleCopy::defaultSocketPath(QString* problem) {
+    return socketPathFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), problem);
 }
 
-std::optional<SingleCopy::Peer> SingleCopy::request(const QByteArray& line) {
+QString SingleCopy::socketPathFor(const QString& runtimeDir, const QString& tempDir, QString* problem) {
+    const QString name = QStringLiteral("sorrelwick-") + QString::number(::getuid());
+    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir()) return runtimeDir + QLatin1Char('/') + name;
+    // The temporary folder is shared with every user: only a folder that is ours alone will do,
+    // or someone else could hold the socket or the lock in our place.
+    const QString folder = tempDir + QLatin1Char('/') + name;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (problem)
+            *problem = folder + QStringLiteral(" cannot be made: ") + QString::fromLocal8Bit(strerror(errno));
+        return {};
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        if (problem)
+            *problem =
+                folder + QStringLiteral(" is not a private folder of this user's (set XDG_RUNTIME_DIR, "
+                                        "or remove it)");
+        return {};
+    }
+    return folder + QStringLiteral("/sorrelwick");
+}
+
+bool SingleCopy::takeLock() {
+    if (lockFd_ >= 0) return true;
+    const QByteArray path = QFile::encodeName(path_ + QStringLiteral(".lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+bool SingleCopy::waitForLock(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!takeLock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::duration<double>(quitSlice));
+    }
+    return true;
+}
+
+std::optional<SingleCopy::Peer> SingleCopy::askPatiently(double seconds) {
+    QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
+    while (!deadline.hasExpired()) {
+        if (auto peer = request("hello", static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1))))
+            return peer;
+        // Nobody listens yet (a copy still starting), or the holder just went away.
+        if (takeLock() || deadline.hasExpired()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+SingleCopy::Claim SingleCopy::claim(double wait) {
+    if (takeLock()) return Claim::holder;
+    auto peer = askPatiently(wait);
+    if (holdsLock()) return Claim::holder; // the copy that held it is gone
+    if (!peer) {
+        Log::error("Sorrelwick is already running but is not answering; try again in a moment, or end "
+                   "the running copy");
+        return Claim::notAnswering;
+    }
+    if (peer->identity == self_) {
+        if (request("reopen", static_cast<int>(wait * 1000))) {
+            Log::info("Sorrelwick is already running (pid " + std::to_string(peer->pid) +
+                      "): it shows its settings window");
+            return Claim::reopened;
+        }
+        Log::error("Sorrelwick is already running but is not answering; try again in a moment");
+        return Claim::notAnswering;
+    }
+    Log::info("another build of Sorrelwick is running (pid " + std::to_string(peer->pid) +
+              "): it is asked to quit");
+    closeOtherCopies();
+    if (waitForLock(quitWait)) return Claim::holder;
+    Log::error("the other build of Sorrelwick did not make way; this start ends");
+    return Claim::notAnswering;
+}
+
+std::optional<SingleCopy::Peer> SingleCopy::request(const QByteArray& line, int answerTimeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(connectTimeoutMs)) return std::nullopt;
@@ -107,7 +198,7 @@ bool SingleCopy::sendReopen() {
 }
 
 std::optional<SingleCopy::Peer> SingleCopy::closeOtherCopies() {
-    auto peer = request("quit");
+    auto peer = request("quit", 2000);
     if (peer) {
         QDeadlineTimer deadline(static_cast<qint64>(quitWait * 1000));
         while (!isGone(peer->pid) && !deadline.hasExpired())
@@ -127,6 +218,8 @@ std::optional<SingleCopy::Peer> SingleCopy::closeOtherCopies() {
             if (fd >= 0) ::close(fd);
         }
     }
+    // A copy of this program releases the lock with its quit handling; another listener has none.
+    if (!holdsLock()) waitForLock(quitWait);
     listen();
     return peer;
 }
@@ -136,7 +229,9 @@ bool SingleCopy::listen() {
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     bool ok = server_->listen(path_);
-    if (!ok && server_->serverError() == QAbstractSocket::AddressInUseError && !ask()) {
+    // Whoever holds the lock is the one running copy: a socket file there is left from a copy
+    // that is gone.
+    if (!ok && server_->serverError() == QAbstractSocket::AddressInUseError && (holdsLock() || !ask())) {
         QLocalServer::removeServer(path_);
         ok = server_->listen(path_);
     }
@@ -154,6 +249,11 @@ bool SingleCopy::listen() {
 
 bool SingleCopy::isListening() const {
     return server_ && server_->isListening();
+}
+
+void SingleCopy::stopListening() {
+    if (server_) server_->close(); // removes the socket file
+    server_.reset();
 }
 
 QByteArray SingleCopy::answer() const {

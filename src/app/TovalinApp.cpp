@@ -26,6 +26,7 @@
 #include "overlays/HUDController.h"
 #include "platform/linux/bus/LogindSleepWake.h"
 #include "platform/linux/desktop/X11TrayColors.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/InputDeviceWatch.h"
 #include "platform/linux/input/LinuxEventTap.h"
@@ -52,6 +53,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace sorrelwick {
 
@@ -91,7 +96,10 @@ public:
         }
     }
     // The pad is let go, its clone lifting every finger, before the controller it asks goes.
-    ~Runtime() { tap_.stop(); }
+    ~Runtime() { letGoOfTouchpad(); }
+
+    /// Ungrabs the touchpad; its clone lifts every finger and is destroyed.
+    void letGoOfTouchpad() { tap_.stop(); }
 
     VrekController& controller() { return controller_; }
     EyeBreak& eyeBreak() { return eyeBreak_; }
@@ -166,7 +174,9 @@ public:
         SelfTest::glowTest([this] { endDiagnostic(); });
     }
     void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
-    void closeOtherCopies() override { copies_.closeOtherCopies(); }
+    // The other copies were settled before the settings were read (the lock): from here on this
+    // copy answers new starts.
+    void closeOtherCopies() override { copies_.listen(); }
     void startOrchestrator() override {
         runtime_.controller().start();
         runtime_.connectSoundServer();
@@ -199,7 +209,8 @@ private:
 };
 
 int runSelfTest() {
-    UserSettingsFile settings;
+    // Read only: a running copy owns the file.
+    UserSettingsFile settings(false);
     auto idle = LinuxIdleTime::forThisSession();
     EyeBreak::setIdleTime(idle.get());
     const bool passed = SelfTest::run();
@@ -210,8 +221,63 @@ int runSelfTest() {
 constexpr std::chrono::milliseconds settingsWarmUpDelay{1500};
 
 bool hasGraphicalSession() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The toolkit ends the process with a fatal message when it cannot open the display: say what
+// happened and end with status 1 instead of an abort and a core dump.
+QtMessageHandler beforeStart = nullptr;
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (beforeStart) {
+        beforeStart(type, context, message);
+        return;
+    }
+    const QString line = qFormatLogMessage(type, context, message) + QLatin1Char('\n');
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+}
+
+void exitingWithoutQuit();
+
+void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        const QString display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                    ? qEnvironmentVariable("DISPLAY")
+                                    : qEnvironmentVariable("WAYLAND_DISPLAY");
+        Log::error("cannot open the display \"" + display.toStdString() + "\" (" +
+                   message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString() +
+                   "); start Sorrelwick from a desktop session");
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    passOn(type, context, message);
+}
+
+/// What to do when the display goes away while the program runs; set only while it runs.
+std::function<void()>* onDisplayLost = nullptr;
+std::thread::id mainThread;
+
+// The toolkit itself calls exit() when its display connection breaks (the X server or the Wayland
+// compositor went away). The quit handling runs then all the same, on the main thread, before
+// anything is torn down.
+void exitingWithoutQuit() {
+    if (!onDisplayLost || std::this_thread::get_id() != mainThread) return;
+    (*std::exchange(onDisplayLost, nullptr))();
+}
+
+// Xlib noticed on the main thread, in the middle of a call: ending right there.
+void xConnectionLostOnMainThread() {
+    exitingWithoutQuit();
+}
+
+// The toolkit says so just before it calls exit() itself (other threads still running then): the
+// quit handling runs at that moment.
+void messagesWhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    passOn(type, context, message);
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                                 message.startsWith(QLatin1String("The Wayland connection broke"))))
+        exitingWithoutQuit();
 }
 
 } // namespace
@@ -237,24 +303,47 @@ int TovalinApp::main(int argc, char** argv) {
             "no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): start it from a desktop");
         return 1;
     }
+    // Set but empty names no platform: the toolkit would give up on it.
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        ::unsetenv("QT_QPA_PLATFORM");
     if (LaunchOptions::prefersXcb(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
                                   std::getenv("QT_QPA_PLATFORM")))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
+    beforeStart = qInstallMessageHandler(messagesWhileStarting);
     QApplication app(argc, argv);
+    qInstallMessageHandler(messagesWhileRunning);
     ProgramIcon::applyToApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     AppearancePalette::rememberSystemPalette();
 
-    SingleCopy copies(SingleCopy::thisProgram(), SingleCopy::defaultSocketPath());
+    // Xlib's handler is process-wide and ends the process from whichever thread noticed.
+    XConnectionLoss::install(xConnectionLostOnMainThread);
+    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
+        XConnectionLoss::watch(x11->display());
+
+    QString socketProblem;
+    const QString socketPath = SingleCopy::defaultSocketPath(&socketProblem);
+    if (socketPath.isEmpty() && !options.leavesOtherCopiesAlone()) {
+        Log::error("cannot make sure only one copy runs: " + socketProblem.toStdString());
+        return 1;
+    }
+    SingleCopy copies(SingleCopy::thisProgram(), socketPath);
+    // Decided before the settings are read: only the running copy reads them to write them.
+    bool runningCopy = false;
     if (!options.leavesOtherCopiesAlone()) {
-        // The same program again is the user opening it again: the running copy answers that.
-        if (auto peer = copies.ask();
-            peer && peer->identity == SingleCopy::thisProgram() && copies.sendReopen())
+        switch (copies.claim()) {
+        case SingleCopy::Claim::reopened:
             return 0;
+        case SingleCopy::Claim::notAnswering:
+            return 1;
+        case SingleCopy::Claim::holder:
+            runningCopy = true;
+            break;
+        }
     }
 
-    UserSettingsFile settings;
+    UserSettingsFile settings(runningCopy);
     Runtime runtime;
     Windows windows(
         AppViews::settings, AppViews::welcome, [] { Preferences::shared().setHasOnboarded(true); },
@@ -279,11 +368,63 @@ int TovalinApp::main(int argc, char** argv) {
     };
     QuitSignals quitSignals([] { QCoreApplication::quit(); });
     auto willTerminate = [&] {
+        // An edit of the file saved just now is not lost to the last write.
+        if (!actions.diagnosticExit && settings.file().takeUpChanges())
+            Preferences::shared().takeUpStoredValues();
         if (!actions.diagnosticExit) delegate.applicationWillTerminate();
+        settings.file().flush();
     };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, willTerminate);
     // The desktop session is ending: the process may not get to its own quit.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, willTerminate);
+
+    // Changes are written a few times a second at most; what is pending is written at quit.
+    settings.file().gatherWritesOn(&Scheduler::main());
+    settings.file().onTakenUp = [] { Preferences::shared().takeUpStoredValues(); };
+    // The user may edit the file while the program runs: take the edit up as if made here.
+    QTimer takeUp;
+    takeUp.setSingleShot(true);
+    takeUp.setInterval(200); // an editor's save is often several steps
+    QObject::connect(&takeUp, &QTimer::timeout, &app, [&] {
+        if (settings.file().takeUpChanges()) Preferences::shared().takeUpStoredValues();
+    });
+    std::unique_ptr<QSocketNotifier> fileWatch;
+    if (settings.file().changeDescriptor() >= 0) {
+        fileWatch =
+            std::make_unique<QSocketNotifier>(settings.file().changeDescriptor(), QSocketNotifier::Read);
+        QObject::connect(fileWatch.get(), &QSocketNotifier::activated, &app, [&] {
+            settings.file().drainChanges();
+            takeUp.start();
+        });
+    }
+
+    // The display went away: the quit handling runs once, then the process ends at once, since
+    // nothing that talks to the display may run any more.
+    std::function<void()> displayLost = [&] {
+        XConnectionLoss::markLost();
+        Log::error("the display server went away: Sorrelwick quits");
+        willTerminate();
+        runtime.letGoOfTouchpad();
+        copies.stopListening();
+        std::fflush(stderr);
+        ::_exit(1);
+    };
+    std::unique_ptr<QSocketNotifier> lossNotifier;
+    if (XConnectionLoss::notifyDescriptor() >= 0) {
+        lossNotifier =
+            std::make_unique<QSocketNotifier>(XConnectionLoss::notifyDescriptor(), QSocketNotifier::Read);
+        QObject::connect(lossNotifier.get(), &QSocketNotifier::activated, &app, [&] { displayLost(); });
+    }
+    mainThread = std::this_thread::get_id();
+    onDisplayLost = &displayLost;
+    static const bool exitHookRegistered = std::atexit(exitingWithoutQuit) == 0;
+    (void)exitHookRegistered;
+    struct Disarm {
+        ~Disarm() {
+            onDisplayLost = nullptr;
+            qInstallMessageHandler(beforeStart);
+        }
+    } disarm;
 
     QTimer::singleShot(0, &app, [&] {
         delegate.applicationDidFinishLaunching();

@@ -8,12 +8,17 @@ namespace sorrelwick {
 /// The user's settings file, installed as the standard store for as long as this object lives.
 class UserSettingsFile {
 public:
-    UserSettingsFile() = default;
+    /// `writable` false: read only (this process is not the running copy).
+    explicit UserSettingsFile(bool writable = true)
+        : file_(JsonFileDefaultsStore::defaultPath().value_or(std::filesystem::path()), {},
+                JsonFileDefaultsStore::Options{writable}) {}
     UserSettingsFile(const UserSettingsFile&) = delete;
     UserSettingsFile& operator=(const UserSettingsFile&) = delete;
 
+    JsonFileDefaultsStore& file() { return file_; }
+
 private:
-    JsonFileDefaultsStore file_{JsonFileDefaultsStore::defaultPath().value_or(std::filesystem::path())};
+    JsonFileDefaultsStore file_;
     Shared<DefaultsStore>::Scope installed_{file_};
 };
 

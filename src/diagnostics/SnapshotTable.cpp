@@ -95,7 +95,7 @@ std::optional<double> SnapshotTable::scale(const char* variable) {
     double value = 0;
     const auto [rest, error] = std::from_chars(variable, end, value);
     if (error != std::errc() || rest != end || variable == end) return std::nullopt;
-    if (!std::isfinite(value) || value <= 0) return std::nullopt;
+    if (!std::isfinite(value) || value <= 0 || value > maxScale) return std::nullopt;
     return value;
 }
 

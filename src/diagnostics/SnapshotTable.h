@@ -60,8 +60,11 @@ struct SnapshotTable {
     /// The four actions the editor picture shows, in order.
     static std::vector<GestureAction> editorActions();
 
-    /// The pixel scale "SNAPSHOT_SCALE" asks for: a decimal number greater than 0; none otherwise
-    /// (missing, not a number, zero or less), so the screen's own scale is used.
+    /// Beyond this a picture costs gigabytes (64 made the 780-point settings picture 8 GB).
+    static constexpr double maxScale = 4.0;
+    /// The pixel scale "SNAPSHOT_SCALE" asks for: a decimal number greater than 0 and at most
+    /// `maxScale`; none otherwise (missing, not a number, out of range), so the screen's own scale
+    /// is used.
     static std::optional<double> scale(const char* variable);
     /// Pixels for a size in points at `scale`, each cut toward zero.
     static std::pair<int, int> pixelSize(Size points, double scale);

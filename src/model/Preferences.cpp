@@ -309,6 +309,19 @@ void Preferences::setShareUsage(bool v) {
     set(Table::shareUsage, v);
 }
 
+template <class T>
+void Preferences::takeUpStored(const Setting<T>& s) {
+    T value = load(s);
+    if (!(value == this->*s.field)) set(s, value);
+}
+
+void Preferences::takeUpStoredValues() {
+    std::apply([this](const auto&... s) { (takeUpStored(s), ...); }, Table::all);
+    if (auto bytes = d_.data(Keys::map))
+        if (auto stored = GestureMap::decoded(bytesAsText(*bytes)); stored && !(*stored == map_))
+            setMap(std::move(*stored));
+}
+
 void Preferences::resetGestures() {
     setMap(GestureMap());
     std::apply([this](const auto&... s) { (set(s, s.byDefault), ...); }, Table::gestureFeel);

@@ -111,6 +111,10 @@ public:
     /// Then, when turned on, sends the usage count if one is due.
     void setShareUsage(bool v);
 
+    /// Takes up values the store holds that differ from the settings' own (the user edited the
+    /// file), each through its full change sequence, as if set in the window.
+    void takeUpStoredValues();
+
     /// Restores the default map and the gesture feel settings, each through its full change
     /// sequence; the other eleven settings stay as they are.
     void resetGestures();
@@ -133,6 +137,8 @@ private:
     void change(T& field, T value, Write&& write);
     template <class T>
     void set(const Setting<T>& setting, std::type_identity_t<T> value);
+    template <class T>
+    void takeUpStored(const Setting<T>& setting);
 
     DefaultsStore& d_;
     PreferencesEffects& effects_;

@@ -11,15 +11,18 @@
 #include <QLocalSocket>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -164,6 +167,244 @@ TEST_F(RunningCopies, WithoutAGraphicalSessionItSaysSoAndFails) {
               dir.path() / "out.log");
     EXPECT_EQ(p.exitStatus(), 1);
     EXPECT_NE(readAll(dir.path() / "out.log").find("no graphical session"), std::string::npos);
+}
+
+TEST_F(RunningCopies, ARunningCopyStoppedForAWhileIsReopenedNotReplaced) {
+    auto first = startListening("first.log");
+    ASSERT_TRUE(first->running()) << readAll(dir.path() / "first.log");
+    ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
+    auto second = start("second.log");
+    // Five seconds without an answer, as on a badly loaded machine.
+    EXPECT_EQ(second->exitStatus(5), -1) << "still waiting while the running copy is stopped";
+    ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
+    EXPECT_EQ(second->exitStatus(20), 0) << readAll(dir.path() / "second.log");
+    EXPECT_TRUE(waitUntil([&] {
+        return readAll(dir.path() / "first.log").find("opened again") != std::string::npos;
+    })) << readAll(dir.path() / "first.log");
+    EXPECT_TRUE(first->running());
+    EXPECT_EQ(readAll(dir.path() / "first.log").find("quits"), std::string::npos);
+    EXPECT_NE(readAll(dir.path() / "second.log").find("already running"), std::string::npos)
+        << readAll(dir.path() / "second.log");
+    ::kill(first->pid(), SIGTERM);
+    EXPECT_EQ(first->exitStatus(), 0);
+}
+
+TEST_F(RunningCopies, ARunningCopyThatNeverAnswersIsLeftAloneAndTheNewStartSaysSo) {
+    auto first = startListening("first.log");
+    ASSERT_TRUE(first->running());
+    ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
+    auto second = start("second.log");
+    EXPECT_EQ(second->exitStatus(40), 1);
+    EXPECT_NE(readAll(dir.path() / "second.log").find("not answering"), std::string::npos)
+        << readAll(dir.path() / "second.log");
+    ::kill(first->pid(), SIGCONT);
+    EXPECT_TRUE(first->running());
+    ::kill(first->pid(), SIGTERM);
+    EXPECT_EQ(first->exitStatus(), 0);
+}
+
+/// Live processes of the app whose environment names this test's runtime folder.
+int copiesRunningWith(const std::string& entry) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        if (SingleCopy::isGone(pid)) continue;
+        std::ifstream in(e.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(in, variable, '\0'))
+            if (variable == entry) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
+TEST_F(RunningCopies, CopiesStartedAtTheSameMomentLeaveExactlyOne) {
+    const std::string marker = "XDG_RUNTIME_DIR=" + runtime().string();
+    const fs::path settings = dir.path() / "config" / "Sorrelwick" / "settings.json";
+    fs::create_directories(settings.parent_path());
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Every other round starts on a damaged file: only the one running copy sets it aside.
+        const bool damaged = round % 2 == 1;
+        if (damaged) std::ofstream(settings, std::ios::trunc) << "{not json " << round;
+        std::vector<std::unique_ptr<Process>> copies;
+        for (int i = 0; i < 3; ++i)
+            copies.push_back(start("round" + std::to_string(round) + "-" + std::to_string(i) + ".log"));
+        // Two of them hand over to the third and end with status 0.
+        int ended = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                ended = 0;
+                for (auto& c : copies)
+                    ended += c->running() ? 0 : 1;
+                return ended >= 2;
+            },
+            60));
+        int running = 0;
+        for (auto& c : copies) {
+            if (c->running()) {
+                ++running;
+                continue;
+            }
+            EXPECT_EQ(c->exitStatus(1), 0);
+        }
+        EXPECT_EQ(running, 1);
+        EXPECT_EQ(copiesRunningWith(marker), 1);
+        if (damaged) {
+            int kept = 0;
+            for (const auto& e : fs::directory_iterator(settings.parent_path())) {
+                if (!e.path().filename().string().starts_with("settings.json.damaged-")) continue;
+                ++kept;
+                EXPECT_EQ(readAll(e.path()).rfind("{not json", 0), 0u) << "only damaged files are set aside";
+                fs::remove(e.path());
+            }
+            EXPECT_EQ(kept, 1);
+        }
+        for (auto& c : copies)
+            if (c->running()) {
+                ::kill(c->pid(), SIGTERM);
+                EXPECT_EQ(c->exitStatus(), 0);
+            }
+        EXPECT_EQ(nlohmann::json::parse(readAll(settings), nullptr, false).is_object(), true)
+            << readAll(settings);
+    }
+}
+
+TEST(SocketFolder, WithoutARuntimeFolderOnlyAPrivateFolderOfOursIsUsed) {
+    TempDir tmp;
+    const std::string uid = std::to_string(::getuid());
+    const fs::path mine = tmp.path() / ("sorrelwick-" + uid);
+    QString problem;
+    // Made when missing, private, and used.
+    EXPECT_EQ(
+        SingleCopy::socketPathFor({}, QString::fromStdString(tmp.path().string()), &problem).toStdString(),
+        (mine / "sorrelwick").string());
+    struct stat st {};
+    ASSERT_EQ(::lstat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // The runtime folder wins when there is one.
+    EXPECT_EQ(SingleCopy::socketPathFor(QString::fromStdString(tmp.path().string()),
+                                        QStringLiteral("/nowhere"), &problem)
+                  .toStdString(),
+              (tmp.path() / ("sorrelwick-" + uid)).string());
+
+    // Open to others, a link, a file, or someone else's: refused, with the reason.
+    const auto refused = [&](const std::function<void()>& prepare, const char* what) {
+        SCOPED_TRACE(what);
+        fs::remove_all(mine);
+        prepare();
+        problem.clear();
+        EXPECT_TRUE(
+            SingleCopy::socketPathFor({}, QString::fromStdString(tmp.path().string()), &problem).isEmpty());
+        EXPECT_FALSE(problem.isEmpty());
+    };
+    refused(
+        [&] {
+            fs::create_directory(mine), fs::permissions(mine, fs::perms::owner_all | fs::perms::others_all);
+        },
+        "open to everyone");
+    refused(
+        [&] {
+            fs::create_directory(tmp.path() / "elsewhere"), fs::create_directory_symlink("elsewhere", mine);
+        },
+        "a link to a folder");
+    refused([&] { std::ofstream(mine) << "x"; }, "a file");
+    if (::getuid() == 0) {
+        refused(
+            [&] {
+                fs::create_directory(mine);
+                fs::permissions(mine, fs::perms::owner_all);
+                ASSERT_EQ(::chown(mine.c_str(), 65534, 65534), 0);
+            },
+            "another user's");
+    }
+}
+
+TEST_F(RunningCopies, ADisplayThatCannotBeOpenedIsSaidAndEndsWithStatusOne) {
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY=:9876", "PATH=/usr/bin:/bin", "HOME=" + dir.path().string(),
+         "XDG_RUNTIME_DIR=" + runtime().string()},
+        {"QT_QPA_PLATFORM=", "DISPLAY=:9876", "PATH=/usr/bin:/bin", "HOME=" + dir.path().string(),
+         "XDG_RUNTIME_DIR=" + runtime().string()},
+        {"QT_QPA_PLATFORM=", "PATH=/usr/bin:/bin", "HOME=" + dir.path().string()},
+    };
+    int n = 0;
+    for (const auto& env : environments) {
+        const fs::path out = dir.path() / ("display" + std::to_string(n++) + ".log");
+        Process p({SORRELWICK_APP}, env, out);
+        EXPECT_EQ(p.exitStatus(20), 1) << readAll(out);
+        const std::string said = readAll(out);
+        EXPECT_TRUE(said.find("cannot open the display") != std::string::npos ||
+                    said.find("no graphical session") != std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("core dumped"), std::string::npos);
+    }
+}
+
+TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKeptAside) {
+    const fs::path settings = dir.path() / "config" / "Sorrelwick" / "settings.json";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << R"({"hasOnboarded": true})";
+    auto app = startListening("app.log");
+    ASSERT_TRUE(app->running());
+    ASSERT_TRUE(waitUntil([&] { return readAll(settings).find("gestureMap") != std::string::npos; }));
+
+    // An editor saves several keys, one the program does not know, and a break length it clamps
+    // when it takes the edit up (as the window's own change, which writes the file).
+    auto edited = nlohmann::json::parse(readAll(settings));
+    edited["sensitivity"] = 1.75;
+    edited["showHUD"] = false;
+    edited["eyeBreakMinutes"] = 0;
+    edited["myOwnNote"] = nlohmann::json::array({1, nullptr, 18446744073709551615ull});
+    std::ofstream(dir.path() / "edit.tmp") << edited.dump(2);
+    fs::rename(dir.path() / "edit.tmp", settings);
+    nlohmann::json now;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            now = nlohmann::json::parse(readAll(settings), nullptr, false);
+            return now.is_object() && now.value("eyeBreakMinutes", 0) == 1;
+        },
+        10))
+        << readAll(settings) << readAll(dir.path() / "app.log");
+    EXPECT_EQ(now["sensitivity"], 1.75);
+    EXPECT_EQ(now["showHUD"], false);
+    EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
+    EXPECT_EQ(now["hasOnboarded"], true);
+
+    // Half a file, saved in place: kept aside, never overwritten, and the settings in use written again.
+    const std::string half = R"({"hasOnboarded": true, "sensitiv)";
+    std::ofstream(settings, std::ios::trunc) << half;
+    std::optional<fs::path> kept;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& e : fs::directory_iterator(settings.parent_path()))
+                if (e.path().filename().string().starts_with("settings.json.damaged-")) kept = e.path();
+            return kept && nlohmann::json::parse(readAll(settings), nullptr, false).is_object();
+        },
+        10))
+        << readAll(dir.path() / "app.log");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(readAll(*kept), half);
+    now = nlohmann::json::parse(readAll(settings), nullptr, false);
+    EXPECT_EQ(now["sensitivity"], 1.75);
+    EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
+
+    // SIGTERM right after an edit: the edit and the change it brings (the clamp) are written.
+    edited = nlohmann::json::parse(readAll(settings));
+    edited["eyeBreakSeconds"] = 3;
+    edited["sensitivity"] = 0.5;
+    std::ofstream(dir.path() / "edit.tmp") << edited.dump(2);
+    fs::rename(dir.path() / "edit.tmp", settings);
+    ::kill(app->pid(), SIGTERM);
+    EXPECT_EQ(app->exitStatus(), 0);
+    EXPECT_EQ(readAll(*kept), half);
+    now = nlohmann::json::parse(readAll(settings), nullptr, false);
+    EXPECT_EQ(now["sensitivity"], 0.5);
+    EXPECT_EQ(now["eyeBreakSeconds"], 5) << readAll(dir.path() / "app.log");
 }
 
 // In-process: listeners that lie about who they are, or answer and then ignore the request.

@@ -1,5 +1,6 @@
 #include "platform/linux/store/JsonFileDefaultsStore.h"
 #include "app/UserSettingsFile.h"
+#include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
@@ -23,6 +24,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -647,4 +649,315 @@ TEST(SettingsFile, AMapWithAPathThatIsNotUtf8IsSavedAndReloadedEqual) {
     JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
     Preferences p(store, effects);
     EXPECT_EQ(p.map(), edited);
+}
+
+// The file is the user's too: keys we do not know, links, edits made while we run.
+namespace {
+
+nlohmann::json parsed(const fs::path& p) {
+    return nlohmann::json::parse(readFile(p), nullptr, false);
+}
+
+/// Counts the times the file at `p` is replaced (each save renames a new file over it). Read it
+/// after each step: the kernel merges equal events left unread.
+class ReplacementCounter {
+public:
+    explicit ReplacementCounter(const fs::path& p) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, p.parent_path().c_str(), IN_MOVED_TO);
+    }
+    ~ReplacementCounter() { ::close(fd_); }
+    int count() {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len && std::string_view(e->name) == "settings.json") ++count_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return count_;
+    }
+
+private:
+    int fd_;
+    int count_ = 0;
+};
+
+} // namespace
+
+TEST_F(JsonFileStore, KeysItDoesNotKnowAreWrittenBackExactlyAsRead) {
+    fs::create_directories(file.parent_path());
+    const std::string unknown = R"({
+      "aNull": null,
+      "huge": 18446744073709551615,
+      "wide": 9007199254740993,
+      "negative": -9223372036854775808,
+      "fraction": 0.1,
+      "nested": {"inner": null, "list": [1, null, 12345678901234567890, {"$data": "not base64!"}]},
+      "$odd": {"$data": "AAEC"},
+      "text": "caf\u00e9",
+      "enabled": true
+    })";
+    writeFile(file, unknown);
+    const nlohmann::json before = nlohmann::json::parse(unknown);
+    {
+        auto store = open();
+        store->set("enabled", false);
+        store->set("sensitivity", 1.5);
+    }
+    nlohmann::json after = parsed(file);
+    ASSERT_TRUE(after.is_object()) << readFile(file);
+    for (const auto& [key, value] : before.items()) {
+        if (key == "enabled") continue;
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(after.contains(key)) << readFile(file);
+        EXPECT_EQ(after[key], value);
+        EXPECT_EQ(after[key].type(), value.type());
+        EXPECT_EQ(after[key].dump(), value.dump());
+    }
+    EXPECT_EQ(after["enabled"], false);
+    EXPECT_EQ(after["sensitivity"], 1.5);
+    EXPECT_TRUE(messages.empty());
+
+    // A key removed on purpose goes, null or not.
+    {
+        auto store = open();
+        store->remove("aNull");
+        store->remove("huge");
+    }
+    after = parsed(file);
+    EXPECT_FALSE(after.contains("aNull"));
+    EXPECT_FALSE(after.contains("huge"));
+    EXPECT_EQ(after["nested"], before["nested"]);
+}
+
+TEST_F(JsonFileStore, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
+    const fs::path dotfiles = folder.path() / "dotfiles" / "sorrelwick";
+    fs::create_directories(dotfiles);
+    fs::create_directories(file.parent_path());
+    writeFile(dotfiles / "settings.json", R"({"enabled": false, "mine": [1, 2]})");
+    fs::create_symlink("../dotfiles/sorrelwick/settings.json", file);
+    {
+        auto store = open();
+        EXPECT_EQ(store->object("enabled"), DefaultsValue(false));
+        store->set("showHUD", false);
+    }
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(fs::read_symlink(file), "../dotfiles/sorrelwick/settings.json");
+    auto target = parsed(dotfiles / "settings.json");
+    EXPECT_EQ(target["showHUD"], false);
+    EXPECT_EQ(target["mine"], nlohmann::json::parse("[1, 2]"));
+    EXPECT_TRUE(entries(file.parent_path()) == std::vector<fs::path>{"settings.json"});
+
+    // A damaged target is set aside beside itself; the link stays and is written through again.
+    writeFile(dotfiles / "settings.json", "{broken");
+    {
+        auto store = open();
+        ASSERT_TRUE(store->damagedCopy());
+        EXPECT_TRUE(fs::equivalent(store->damagedCopy()->parent_path(), dotfiles));
+        store->set("enabled", true);
+    }
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(parsed(dotfiles / "settings.json")["enabled"], true);
+}
+
+TEST_F(JsonFileStore, AReadOnlyStoreNeverWritesNorMovesTheFile) {
+    fs::create_directories(file.parent_path());
+    for (const std::string& content : {std::string(R"({"enabled": false})"), std::string("{broken")}) {
+        writeFile(file, content);
+        JsonFileDefaultsStore store(
+            file, [&](const std::string& m) { messages.push_back(m); },
+            JsonFileDefaultsStore::Options{false});
+        store.set("showHUD", false);
+        store.flush();
+        EXPECT_FALSE(store.damagedCopy());
+        EXPECT_EQ(readFile(file), content);
+        EXPECT_EQ(store.object("showHUD"), DefaultsValue(false)) << "kept in memory for the run";
+        EXPECT_TRUE(entries(file.parent_path()) == std::vector<fs::path>{"settings.json"});
+    }
+}
+
+TEST_F(JsonFileStore, WritesAreGatheredAndFlushedAtOnceOnRequest) {
+    VirtualScheduler scheduler;
+    auto store = open();
+    store->set("enabled", true);
+    ASSERT_TRUE(fs::exists(file));
+    ReplacementCounter replaced(file);
+    store->gatherWritesOn(&scheduler);
+
+    // Thirty keystrokes 50 ms apart: a handful of writes, not thirty.
+    std::string typed;
+    for (int i = 0; i < 30; ++i) {
+        typed.push_back(static_cast<char>('a' + i % 26));
+        store->set("website", typed);
+        scheduler.advance(0.05);
+        replaced.count(); // read as they come: the kernel merges a run of equal events
+    }
+    scheduler.advance(JsonFileDefaultsStore::writeDelay);
+    EXPECT_EQ(parsed(file)["website"], typed);
+    const int writes = replaced.count();
+    EXPECT_GE(writes, 2);
+    EXPECT_LE(writes, 8) << "1.5 s of typing at most four writes a second, and the last";
+
+    // The last key, then the quit: written at once, without waiting.
+    store->set("website", typed + "!");
+    EXPECT_TRUE(store->hasPendingWrite());
+    store->flush();
+    EXPECT_FALSE(store->hasPendingWrite());
+    EXPECT_EQ(parsed(file)["website"], typed + "!");
+    scheduler.advance(1.0);
+    EXPECT_EQ(replaced.count(), writes + 1) << "nothing left to write later";
+
+    // Closing the store writes what is pending too.
+    store->set("website", "x");
+    store.reset();
+    EXPECT_EQ(parsed(file)["website"], "x");
+}
+
+TEST_F(JsonFileStore, AnEditMadeOnDiskIsTakenUpAndNeverWrittenOver) {
+    VirtualScheduler scheduler;
+    auto store = open();
+    store->gatherWritesOn(&scheduler);
+    store->set("enabled", true);
+    store->set("sensitivity", 1.0);
+    store->flush();
+    EXPECT_FALSE(store->takeUpChanges()) << "our own write is no change";
+
+    // The user edits several keys, one of them unknown to us, with an editor that writes in place.
+    {
+        nlohmann::json edited = parsed(file);
+        edited["sensitivity"] = 2.5;
+        edited["haptics"] = "strong";
+        edited["myNote"] = nullptr;
+        std::ofstream(file, std::ios::trunc) << edited.dump(2);
+    }
+    EXPECT_TRUE(store->takeUpChanges());
+    EXPECT_EQ(store->object("sensitivity"), DefaultsValue(2.5));
+    EXPECT_EQ(store->object("haptics"), DefaultsValue("strong"));
+    EXPECT_FALSE(store->takeUpChanges()) << "taken up once";
+
+    // A later change in the window keeps the edit, the unknown key included.
+    store->set("enabled", false);
+    scheduler.advance(1.0);
+    auto now = parsed(file);
+    EXPECT_EQ(now["enabled"], false);
+    EXPECT_EQ(now["sensitivity"], 2.5);
+    EXPECT_EQ(now["haptics"], "strong");
+    ASSERT_TRUE(now.contains("myNote"));
+    EXPECT_TRUE(now["myNote"].is_null());
+
+    // An edit the program has not read yet when it writes (replaced by rename, as most editors
+    // do) is read first: it survives, and the owner hears of it.
+    int tookUp = 0;
+    store->onTakenUp = [&] { ++tookUp; };
+    {
+        nlohmann::json edited = parsed(file);
+        edited["eyeBreakMinutes"] = 45;
+        writeFile(folder.path() / "edit.tmp", edited.dump());
+        fs::rename(folder.path() / "edit.tmp", file);
+    }
+    store->set("showHUD", false);
+    store->flush();
+    now = parsed(file);
+    EXPECT_EQ(now["eyeBreakMinutes"], 45);
+    EXPECT_EQ(now["showHUD"], false);
+    EXPECT_EQ(store->object("eyeBreakMinutes"), DefaultsValue(45));
+    EXPECT_EQ(tookUp, 1);
+
+    // A change of ours not written yet wins over the disk for its key only.
+    store->set("haptics", "light");
+    {
+        nlohmann::json edited = parsed(file);
+        edited["haptics"] = "off";
+        edited["reverse"] = true;
+        std::ofstream(file, std::ios::trunc) << edited.dump();
+    }
+    EXPECT_TRUE(store->takeUpChanges());
+    EXPECT_EQ(store->object("haptics"), DefaultsValue("light"));
+    EXPECT_EQ(store->object("reverse"), DefaultsValue(true));
+    store->flush();
+    EXPECT_EQ(parsed(file)["haptics"], "light");
+    EXPECT_EQ(parsed(file)["reverse"], true);
+}
+
+TEST_F(JsonFileStore, AnInvalidFileSavedWhileRunningIsKeptAsideAndNotOverwritten) {
+    auto store = open();
+    store->set("enabled", false);
+    store->set("sensitivity", 1.25);
+    const std::string halfWritten = "{\"enabled\": true, \"sensit";
+    writeFile(file, halfWritten);
+    EXPECT_FALSE(store->takeUpChanges());
+    ASSERT_TRUE(store->damagedCopy());
+    EXPECT_EQ(readFile(*store->damagedCopy()), halfWritten);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("the settings in use are kept"), std::string::npos) << messages[0];
+    // The values in use are written again in full at once; the kept copy is never touched.
+    EXPECT_EQ(parsed(file)["enabled"], false);
+    EXPECT_EQ(parsed(file)["sensitivity"], 1.25);
+    store->set("showHUD", true);
+    EXPECT_EQ(readFile(*store->damagedCopy()), halfWritten);
+    EXPECT_EQ(store->object("enabled"), DefaultsValue(false));
+}
+
+TEST_F(JsonFileStore, DeletingTheFileOrItsFolderLosesNothing) {
+    auto store = open();
+    store->set("enabled", false);
+    store->set("sensitivity", 1.25);
+    fs::remove(file);
+    EXPECT_FALSE(store->takeUpChanges());
+    store->set("showHUD", false);
+    EXPECT_EQ(parsed(file),
+              nlohmann::json::parse(R"({"enabled": false, "sensitivity": 1.25, "showHUD": false})"));
+    fs::remove_all(file.parent_path());
+    store->drainChanges();
+    EXPECT_FALSE(store->takeUpChanges());
+    store->set("reverse", true);
+    EXPECT_EQ(parsed(file),
+              nlohmann::json::parse(
+                  R"({"enabled": false, "sensitivity": 1.25, "showHUD": false, "reverse": true})"));
+}
+
+TEST_F(JsonFileStore, TheChangeDescriptorWakesForAnEditInTheFolder) {
+    auto store = open();
+    store->set("enabled", true);
+    store->drainChanges();
+    ASSERT_GE(store->changeDescriptor(), 0);
+    pollfd p{store->changeDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0);
+    writeFile(file, R"({"enabled": false})");
+    EXPECT_EQ(::poll(&p, 1, 5000), 1);
+    store->drainChanges();
+    EXPECT_TRUE(store->takeUpChanges());
+    EXPECT_EQ(store->object("enabled"), DefaultsValue(false));
+}
+
+TEST(SettingsFile, AHandEditIsAppliedAsIfMadeInTheWindowAndSurvivesALaterChange) {
+    TempDir folder;
+    const auto file = folder.path() / "settings.json";
+    NoPreferencesEffects effects;
+    JsonFileDefaultsStore store(file, [](const std::string& m) { ADD_FAILURE() << m; });
+    Preferences p(store, effects);
+    int announced = 0;
+    auto subscription = p.willChange.connectScoped([&] { ++announced; });
+    {
+        nlohmann::json edited = parsed(file);
+        edited["sensitivity"] = 1.75;
+        edited["showHUD"] = false;
+        edited["requiredModifier"] = "option";
+        edited["myOwnNote"] = "keep me";
+        writeFile(file, edited.dump(2));
+    }
+    ASSERT_TRUE(store.takeUpChanges());
+    p.takeUpStoredValues();
+    EXPECT_EQ(p.sensitivity(), 1.75);
+    EXPECT_FALSE(p.showHUD());
+    EXPECT_EQ(p.requiredModifier(), RequiredModifier::option);
+    EXPECT_EQ(announced, 3);
+
+    p.setEnabled(false);
+    auto now = parsed(file);
+    EXPECT_EQ(now["sensitivity"], 1.75);
+    EXPECT_EQ(now["showHUD"], false);
+    EXPECT_EQ(now["requiredModifier"], "option");
+    EXPECT_EQ(now["myOwnNote"], "keep me");
+    EXPECT_EQ(now["enabled"], false);
 }

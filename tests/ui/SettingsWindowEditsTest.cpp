@@ -11,6 +11,7 @@
 #include "platform/fake/FakeBackgroundQueue.h"
 #include "platform/fake/FakeHelpPageOpener.h"
 #include "platform/linux/store/JsonFileDefaultsStore.h"
+#include "platform/qt/QtScheduler.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/settings/ActionEditor.h"
 #include "ui/settings/GesturesPane.h"
@@ -33,6 +34,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace sorrelwick;
 using sorrelwick::testing::TempDir;
@@ -195,4 +200,64 @@ TEST(SettingsWindow, APresetShowsInTheOpenInspectorAndIsReadBackFromTheFile) {
     NoPreferencesEffects effects;
     Preferences reread(store, effects);
     EXPECT_EQ(reread.map(), windows);
+}
+
+TEST(SettingsWindow, TypingAWebsiteWritesTheFileAFewTimesAndQuitWritesTheLastKey) {
+    TempDir folder;
+    const std::filesystem::path file = folder.path() / "Sorrelwick" / "settings.json";
+    const PadZone corner = PadZone::corner(Corner::bottomLeft);
+    GestureMap withSite;
+    withSite.setCorner(GestureAction(ActionKind::openURL), Corner::bottomLeft, false);
+    Session session(file);
+    session.prefs.setMap(withSite);
+    QtScheduler scheduler;
+    session.store.gatherWritesOn(&scheduler);
+
+    SettingsView view(session.ports(), session.prefs);
+    view.show();
+    settle();
+    auto* pane = dynamic_cast<GesturesPane*>(view.pane());
+    ASSERT_NE(pane, nullptr);
+    ZoneTile* tile = pane->padEditor().tile(corner);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    settle();
+    ActionEditor* doubleTap = sectionEditor(pane->inspector(), QStringLiteral("Double-tap  (2\u00d7)"));
+    ASSERT_NE(doubleTap, nullptr);
+    auto* website = dynamic_cast<QLineEdit*>(doubleTap->kindEditor());
+    ASSERT_NE(website, nullptr);
+
+    // Every replacement of the file is one write; read as they come, since the kernel merges a run
+    // of equal events left unread.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_MOVED_TO);
+    int writes = 0;
+    const auto countWrites = [&] {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len && std::string_view(e->name) == "settings.json") ++writes;
+                p += sizeof(inotify_event) + e->len;
+            }
+    };
+    const QString typed = QStringLiteral("example.org/a-page-of-thirty-c");
+    ASSERT_EQ(typed.size(), 30);
+    QTest::mouseClick(website, Qt::LeftButton, {}, website->rect().center());
+    for (QChar c : typed) {
+        QTest::keyClick(website, c.toLatin1());
+        QTest::qWait(20);
+        countWrites();
+    }
+    // What quit does (on the menu's Quit, at the session's end and on SIGTERM) right after the
+    // last key: written at once.
+    session.store.flush();
+    countWrites();
+    ::close(watch);
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 8) << "a few writes for thirty keys, not thirty";
+
+    JsonFileDefaultsStore reread(file);
+    NoPreferencesEffects effects;
+    Preferences again(reread, effects);
+    EXPECT_EQ(again.map().corner(Corner::bottomLeft, false).url, typed.toStdString());
 }

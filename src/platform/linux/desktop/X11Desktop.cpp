@@ -1,4 +1,5 @@
 #include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,8 +26,10 @@ public:
     explicit Connection(const std::string& name) {
         ignoreX11Errors();
         d = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+        XConnectionLoss::watch(d);
     }
     ~Connection() {
+        XConnectionLoss::unwatch(d);
         if (d) XCloseDisplay(d);
     }
     Connection(const Connection&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/linux/input/LinuxModifierFlags.h"
 
 #include "core/Log.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/Xlib.h>
 #include <chrono>
@@ -16,11 +17,14 @@ X11PointerMask::~X11PointerMask() {
 
 std::optional<unsigned> X11PointerMask::mask() {
     std::lock_guard lock(mutex_);
+    // The touch thread asks: after the server went away it makes no further X call.
+    if (XConnectionLoss::lost()) return std::nullopt;
     if (!display_ && !tried_) {
         tried_ = true;
         const char* env = std::getenv("DISPLAY");
         if (displayName_.empty() && (!env || !*env)) return std::nullopt;
         display_ = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
+        XConnectionLoss::watch(display_);
         if (display_) Log::info("no keyboard can be read; modifier keys are read from the X server");
     }
     if (!display_) return std::nullopt;

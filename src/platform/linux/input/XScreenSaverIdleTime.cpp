@@ -1,5 +1,7 @@
 #include "platform/linux/input/XScreenSaverIdleTime.h"
 
+#include "platform/linux/desktop/XConnectionLoss.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -19,6 +21,7 @@ bool XScreenSaverIdleTime::open() {
     failed_ = true;
     Display* d = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
     if (!d) return false;
+    XConnectionLoss::watch(d);
     int event = 0, error = 0;
     XScreenSaverInfo* info =
         XScreenSaverQueryExtension(d, &event, &error) ? XScreenSaverAllocInfo() : nullptr;

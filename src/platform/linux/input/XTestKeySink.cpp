@@ -1,6 +1,7 @@
 #include "platform/linux/input/XTestKeySink.h"
 
 #include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -28,6 +29,7 @@ std::unique_ptr<XTestKeySink> XTestKeySink::open(const std::string& displayName,
         if (error) *error = "cannot open X display \"" + displayName + "\"";
         return nullptr;
     }
+    XConnectionLoss::watch(d);
     int ev, err, major, minor;
     if (!XTestQueryExtension(d, &ev, &err, &major, &minor)) {
         if (error) *error = "the X server has no XTest extension";

@@ -31,7 +31,8 @@ std::string temporaryPrefix(const fs::path& file) {
     return "." + file.filename().string() + ".tmp-";
 }
 
-std::optional<Failure> replace(const fs::path& file, std::string_view text, std::optional<mode_t> mode) {
+std::optional<Failure> replace(const fs::path& file, std::string_view text, std::optional<mode_t> mode,
+                               struct stat* written) {
     fs::path folder = file.parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -44,7 +45,8 @@ std::optional<Failure> replace(const fs::path& file, std::string_view text, std:
         ::unlink(tmp.c_str());
         return Failure{std::move(step), err};
     };
-    if ((mode && ::fchmod(fd, *mode) != 0) || !writeAll(fd, text) || ::fsync(fd) != 0) {
+    if ((mode && ::fchmod(fd, *mode) != 0) || !writeAll(fd, text) || ::fsync(fd) != 0 ||
+        (written && ::fstat(fd, written) != 0)) {
         int err = errno;
         ::close(fd);
         return failed("cannot write " + tmp, err);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -20,8 +21,9 @@ std::string temporaryPrefix(const std::filesystem::path& file);
 
 /// Makes `file`'s folder, writes `text` to a temporary file beside it, flushes it to disk and renames
 /// it over `file`, then flushes the folder: after a crash the old content or the new is there, never
-/// part of either. `mode`, when given, is the new file's permission bits.
+/// part of either. `mode`, when given, is the new file's permission bits; `written`, when given,
+/// receives the new file's status as written.
 std::optional<Failure> replace(const std::filesystem::path& file, std::string_view text,
-                               std::optional<mode_t> mode = std::nullopt);
+                               std::optional<mode_t> mode = std::nullopt, struct stat* written = nullptr);
 
 } // namespace sorrelwick::AtomicFile

@@ -4,6 +4,7 @@
 
 #include "core/Base64.h"
 #include "core/Log.h"
+#include "core/Scheduler.h"
 #include "core/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,15 +169,68 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
 
 } // namespace
 
+// What one reading of the file found.
+struct JsonFileDefaultsStore::Read {
+    enum class Kind { absent, document, damaged, unreadable } kind = Kind::absent;
+    std::string reason;
+    std::optional<Stamp> identity;
+    DefaultsDictionary values;
+    std::map<std::string, std::string, std::less<>> raw;
+};
+
+namespace {
+
+JsonFileDefaultsStore::Reporter orWarning(JsonFileDefaultsStore::Reporter report) {
+    if (report) return report;
+    return [](const std::string& message) { Log::warning(message); };
+}
+
+} // namespace
+
 JsonFileDefaultsStore::JsonFileDefaultsStore(std::filesystem::path file, Reporter report)
-    : file_(std::move(file)), report_(std::move(report)) {
-    if (!report_) report_ = [](const std::string& message) { Log::warning(message); };
+    : JsonFileDefaultsStore(std::move(file), std::move(report), Options{}) {}
+
+JsonFileDefaultsStore::JsonFileDefaultsStore(std::filesystem::path file, Reporter report, Options options)
+    : file_(std::move(file)), report_(orWarning(std::move(report))), writable_(options.writable) {
     if (file_.empty() || !file_.has_filename()) {
         writable_ = false;
         report_("no home folder was found, so settings are not saved this run.");
         return;
     }
     load();
+    if (writable_) {
+        inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        watchFolders();
+    }
+}
+
+JsonFileDefaultsStore::~JsonFileDefaultsStore() {
+    *alive_ = false;
+    flush();
+    if (inotify_ >= 0) ::close(inotify_);
+}
+
+void JsonFileDefaultsStore::gatherWritesOn(Scheduler* scheduler) {
+    scheduler_ = scheduler;
+}
+
+void JsonFileDefaultsStore::flush() {
+    if (!dirty_.empty()) save();
+}
+
+void JsonFileDefaultsStore::changed(std::string key) {
+    dirty_.insert(std::move(key));
+    if (!scheduler_) {
+        save();
+        return;
+    }
+    if (saveScheduled_) return;
+    saveScheduled_ = true;
+    scheduler_->after(writeDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        saveScheduled_ = false;
+        flush();
+    });
 }
 
 void JsonFileDefaultsStore::registerDefaults(const DefaultsDictionary& defaults) {
@@ -200,15 +255,18 @@ void JsonFileDefaultsStore::set(std::string_view key, DefaultsValue value) {
                 "\" is nested too deeply to be saved; it was not changed.");
         return;
     }
+    if (auto it = stored_.find(key); it != stored_.end() && it->second == value) return;
     stored_.insert_or_assign(std::string(key), std::move(value));
-    save();
+    changed(std::string(key));
 }
 
 void JsonFileDefaultsStore::remove(std::string_view key) {
     auto it = stored_.find(key);
-    if (it == stored_.end()) return;
-    stored_.erase(it);
-    save();
+    auto raw = raw_.find(key);
+    if (it == stored_.end() && raw == raw_.end()) return;
+    if (it != stored_.end()) stored_.erase(it);
+    if (raw != raw_.end()) raw_.erase(raw);
+    changed(std::string(key));
 }
 
 std::string JsonFileDefaultsStore::encode(const DefaultsDictionary& values) {
@@ -257,38 +315,48 @@ std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath() {
     return defaultPath(std::getenv("XDG_CONFIG_HOME"), home);
 }
 
-void JsonFileDefaultsStore::load() {
-    removeStaleTemporaries();
+JsonFileDefaultsStore::Read JsonFileDefaultsStore::readFile() const {
+    using Kind = Read::Kind;
+    Read r;
     // Non-blocking, so a FIFO put in the file's place cannot hang the start.
     int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return; // nothing stored yet
+        if (err == ENOENT || err == ENOTDIR) return r; // nothing stored yet
         // A socket or a device in the file's place cannot be opened either, and never will be.
         struct stat st {};
         if (::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            moveAside("is not a regular file");
-            return;
+            r.kind = Kind::damaged;
+            r.reason = "is not a regular file";
+            r.identity = Stamp{st.st_dev, st.st_ino, st.st_size,
+                               st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+            return r;
         }
-        leaveAlone("cannot be opened (" + errorText(err) + ")");
-        return;
+        r.kind = Kind::unreadable;
+        r.reason = "cannot be opened (" + errorText(err) + ")";
+        return r;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        leaveAlone("cannot be read (" + errorText(err) + ")");
-        return;
+        r.kind = Kind::unreadable;
+        r.reason = "cannot be read (" + errorText(err) + ")";
+        return r;
     }
+    r.identity =
+        Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        moveAside("is not a regular file");
-        return;
+        r.kind = Kind::damaged;
+        r.reason = "is not a regular file";
+        return r;
     }
     if (static_cast<std::uintmax_t>(st.st_size) > maxFileSize) {
         ::close(fd);
-        moveAside("is too large to be a settings document");
-        return;
+        r.kind = Kind::damaged;
+        r.reason = "is too large to be a settings document";
+        return r;
     }
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
@@ -299,20 +367,121 @@ void JsonFileDefaultsStore::load() {
         if (n < 0) {
             int err = errno;
             ::close(fd);
-            leaveAlone("cannot be read (" + errorText(err) + ")");
-            return;
+            r.kind = Kind::unreadable;
+            r.reason = "cannot be read (" + errorText(err) + ")";
+            return r;
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
         if (text.size() > maxFileSize) break; // grew while being read; decoding will refuse it
     }
     ::close(fd);
-    auto values = text.size() > maxFileSize ? std::nullopt : decode(text);
-    if (!values) {
-        moveAside("is not a settings document (a JSON object)");
-        return;
+    Json document = text.size() > maxFileSize ? Json(nullptr) : Json::parse(text, nullptr, false);
+    std::optional<DefaultsDictionary> values;
+    if (!document.is_discarded() && document.is_object()) {
+        try {
+            values = dictionaryFromJson(document, 0);
+        } catch (const TooDeep&) {
+        }
     }
-    stored_ = std::move(*values);
+    if (!values) {
+        r.kind = Kind::damaged;
+        r.reason = "is not a settings document (a JSON object)";
+        return r;
+    }
+    r.kind = Kind::document;
+    r.values = std::move(*values);
+    for (const auto& [key, member] : document.items())
+        r.raw.emplace(key, member.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return r;
+}
+
+bool JsonFileDefaultsStore::accept(Read& read, bool atStart) {
+    using Kind = Read::Kind;
+    switch (read.kind) {
+    case Kind::absent:
+        known_.reset();
+        return true;
+    case Kind::unreadable:
+        if (atStart) leaveAlone(read.reason);
+        return false;
+    case Kind::damaged:
+        moveAside(read.reason, read.identity);
+        return false;
+    case Kind::document:
+        break;
+    }
+    known_ = read.identity;
+    raw_ = std::move(read.raw);
+    readValues_ = read.values;
+    // Changes not written yet stay as they are in memory.
+    for (const auto& key : dirty_) {
+        if (auto mine = stored_.find(key); mine != stored_.end())
+            read.values.insert_or_assign(key, mine->second);
+        else
+            read.values.erase(key);
+    }
+    stored_ = std::move(read.values);
+    return true;
+}
+
+void JsonFileDefaultsStore::load() {
+    if (writable_) removeStaleTemporaries();
+    // A damaged file that was replaced while being read is read again, not set aside.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Read read = readFile();
+        if (read.kind != Read::Kind::damaged) {
+            accept(read, true);
+            return;
+        }
+        if (moveAside(read.reason, read.identity)) return;
+    }
+}
+
+void JsonFileDefaultsStore::drainChanges() {
+    if (inotify_ < 0) return;
+    alignas(inotify_event) char buf[4096];
+    while (::read(inotify_, buf, sizeof buf) > 0) {
+    }
+    // The folder may have been made again, or made for the first time.
+    watchFolders();
+}
+
+void JsonFileDefaultsStore::watchFolders() {
+    if (inotify_ < 0) return;
+    constexpr std::uint32_t events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    for (const fs::path& f : {file_, target()}) {
+        fs::path folder = f.parent_path();
+        if (folder.empty()) folder = ".";
+        ::inotify_add_watch(inotify_, folder.c_str(), events);
+    }
+}
+
+std::optional<JsonFileDefaultsStore::Stamp> JsonFileDefaultsStore::stampOnDisk() const {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) return std::nullopt;
+    return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+bool JsonFileDefaultsStore::takeUpChanges() {
+    if (!writable_) return false;
+    const auto now = stampOnDisk();
+    if (!now || now == known_) return false; // gone (written again in full later), or our own
+    const DefaultsDictionary before = stored_;
+    Read read = readFile();
+    if (read.kind == Read::Kind::absent || read.kind == Read::Kind::unreadable) return false;
+    if (read.kind == Read::Kind::damaged) {
+        // Replaced again meanwhile: the next change is read in turn.
+        if (!moveAside(read.reason, read.identity)) return false;
+        // Set aside: what the program holds is written again in full.
+        for (const auto& [key, value] : stored_)
+            dirty_.insert(key);
+        flush();
+        return false;
+    }
+    accept(read, false);
+    return stored_ != before;
 }
 
 void JsonFileDefaultsStore::removeStaleTemporaries() {
@@ -349,30 +518,77 @@ void JsonFileDefaultsStore::leaveAlone(const std::string& reason) {
             "; it is left as it is, the default settings are used and nothing is saved this run.");
 }
 
-void JsonFileDefaultsStore::moveAside(const std::string& reason) {
-    fs::path base = file_;
-    base += ".damaged-" + utcStamp();
-    fs::path target = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n) {
-        target = base;
-        target += "-" + std::to_string(n);
+fs::path JsonFileDefaultsStore::target() const {
+    // A settings file that is a link (as dotfile managers make) is written through to where it
+    // points, so the link stays a link.
+    fs::path p = file_;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
     }
-    if (::rename(file_.c_str(), target.c_str()) == 0) {
-        damagedCopy_ = target;
-        report_("the settings file " + file_.string() + " " + reason + "; it was kept as " + target.string() +
-                " and the default settings are used.");
-        return;
+    return p;
+}
+
+bool JsonFileDefaultsStore::moveAside(const std::string& reason, const std::optional<Stamp>& identity) {
+    if (!writable_) return true;
+    const fs::path from = target();
+    fs::path base = from;
+    base += ".damaged-" + utcStamp();
+    fs::path aside = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)) && n < 1000; ++n) {
+        aside = base;
+        aside += "-" + std::to_string(n);
+    }
+    // Only the very file that was read: another writer may have put a good one there since.
+    struct stat st {};
+    if (identity &&
+        (::lstat(from.c_str(), &st) != 0 || st.st_dev != identity->device || st.st_ino != identity->inode)) {
+        known_.reset();
+        return false;
+    }
+    if (::rename(from.c_str(), aside.c_str()) == 0) {
+        damagedCopy_ = aside;
+        report_("the settings file " + file_.string() + " " + reason + "; it was kept as " + aside.string() +
+                " and " +
+                (known_ || !stored_.empty() ? "the settings in use are kept."
+                                            : "the default settings are used."));
+        known_.reset();
+        return true;
     }
     int err = errno;
     // Never overwrite what we could not keep.
     writable_ = false;
     report_("the settings file " + file_.string() + " " + reason + " and could not be moved aside (" +
             errorText(err) + "); the default settings are used and nothing is saved this run.");
+    return true;
+}
+
+std::string JsonFileDefaultsStore::document() const {
+    Json document = Json::object();
+    for (const auto& [key, value] : stored_) {
+        auto raw = raw_.find(key);
+        auto read = readValues_.find(key);
+        // Unchanged since read: exactly as read, nulls and wide numbers included.
+        if (raw != raw_.end() && read != readValues_.end() && read->second == value)
+            document[key] = Json::parse(raw->second, nullptr, false);
+        else
+            document[key] = toJson(value);
+    }
+    for (const auto& [key, text] : raw_)
+        if (!document.contains(key) && !readValues_.contains(key))
+            document[key] = Json::parse(text, nullptr, false);
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
 void JsonFileDefaultsStore::save() {
-    if (!writable_) return;
+    if (!writable_) {
+        dirty_.clear();
+        return;
+    }
     auto fail = [&](const std::string& what, int err) {
         if (reportedWriteFailure_) return;
         reportedWriteFailure_ = true;
@@ -380,7 +596,39 @@ void JsonFileDefaultsStore::save() {
                 "); changes are kept until Sorrelwick quits.");
     };
 
-    if (auto failure = AtomicFile::replace(file_, encode(stored_))) fail(failure->step, failure->error);
+    // Never write over a change made on disk that was not read: take it up first (a damaged file
+    // is set aside first; one that cannot be read now is not written over).
+    bool tookUp = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto now = stampOnDisk();
+        if (!now || now == known_) break;
+        Read read = readFile();
+        if (read.kind == Read::Kind::unreadable) return; // kept pending; tried again at the next write
+        if (read.kind == Read::Kind::document) {
+            tookUp = true;
+            accept(read, false);
+            break;
+        }
+        if (read.kind != Read::Kind::damaged || moveAside(read.reason, read.identity)) break;
+    }
+    struct stat written {};
+    const std::string text = document();
+    if (auto failure = AtomicFile::replace(target(), text, std::nullopt, &written)) {
+        fail(failure->step, failure->error);
+    } else {
+        known_ = Stamp{written.st_dev, written.st_ino, written.st_size,
+                       written.st_mtim.tv_sec * 1000000000LL + written.st_mtim.tv_nsec};
+        // What is on disk now is what was read.
+        readValues_ = stored_;
+        raw_.clear();
+        Json parsed = Json::parse(text, nullptr, false);
+        if (parsed.is_object())
+            for (const auto& [key, member] : parsed.items())
+                raw_.emplace(key, member.dump(-1, ' ', false, Json::error_handler_t::replace));
+        watchFolders();
+    }
+    dirty_.clear();
+    if (tookUp && onTakenUp) onTakenUp();
 }
 
 } // namespace sorrelwick
