@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first audio call on a fresh client (connecting, subscribing to changes, finding the default
 // output and its level) against a private sound server: PulseAudio, and PipeWire's PulseAudio
 // service. This is what the first volume step of a slide costs after start and after the sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one volume step of a slide costs on the main thread: a write and a read of the default
 // output's level, against a private PulseAudio server the benchmark starts; and what a call
 // costs when there is no server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for start-up: the least a Qt program with a tray icon does. StartupBench starts it
 // side by side with the real program.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recogniser/EdgeEngine.h"
 // Counts every allocation so the figures show what the recogniser costs the allocator.
 #include "CountingAllocator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first settings window of a process against the next one: built, laid out, shown and drawn,
 // offscreen. With --warm the process first warms a settings view up as the program does after start.
 // Prints milliseconds; run it as a fresh process each time.

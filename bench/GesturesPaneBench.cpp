@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting a zone on the Gestures tab, offscreen: the click on a tile, the pane's new inspector and
 // the repaint of the whole tab.
 #include "OffscreenBenchmarks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main-thread cost of one HUD request during a slide: the controller's show and the panel's
 // redraw, offscreen.
 #include "OffscreenBenchmarks.h"

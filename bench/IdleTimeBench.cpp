@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What asking GNOME's idle monitor costs when the session bus has none (every eye-break tick on a
 // desktop without it asks), on a private dbus-daemon the benchmark starts.
 #include "platform/PrivateBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a touch frame pays to learn the held modifiers: the value the X server's raw key events keep
 // (one load), against asking the X server for the pointer's mask (a round trip, the old way where
 // no keyboard can be read). A private Xvfb is started for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame assembly and decoding costs, and the module's idle cost.
 
 #include "engine/MultitouchSource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main of a widget benchmark: an offscreen application with the symbol font, then the

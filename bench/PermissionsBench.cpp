@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Accessibility question a stepper slide asks at every step: asked of the system (device
 // opens and a sysfs scan on Linux) against the kept answer, which makes no system call.
 #include "actions/Permissions.h"

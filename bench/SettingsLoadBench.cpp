@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up cost of the settings: reading the settings file and building the settings object
 // (typed reads, clamps and decoding the gesture map), from a typical file in a temporary folder.
 #include "model/Preferences.h"

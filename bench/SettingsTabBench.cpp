@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main-thread cost of switching the settings window's tab: the old pane goes, the new one is
 // built, laid out and drawn, offscreen.
 #include "OffscreenBenchmarks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From a touch frame's delivery to the volume write that a real PulseAudio server acknowledged:
 // the real orchestrator, recogniser and volume service over the PulseAudio adapter, against a
 // private server the benchmark starts; the main queue runs at once after each frame. The other

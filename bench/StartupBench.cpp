@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From starting the program to its icon showing in a panel's tray on a private X server, and the
 // memory it holds once started. Each run is a fresh process with fresh settings that say the
 // welcome was seen, so nothing but the tray item opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The touch thread's side of the orchestrator: what one frame costs the allocator from the decode
 // to the hand-off, and how long a frame takes while the main thread keeps taking the same lock.
 // Over the test rig's fakes and virtual main queue; the recogniser is the real one.

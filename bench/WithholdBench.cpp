@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of forwarding a grabbed pad's frames to its clone, and the delay that holding back a
 // possible gesture adds to ordinary pointing.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a folder of the domain includes from a folder above it: the recogniser and its
 # vocabulary sit below the actions and the settings model, and those below the orchestrator.
 # cmake -DROOT=<folder holding the layers> -P CheckLayerOrder.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file of the Qt-free layers includes a Qt header.
 # cmake -DROOT=<folder holding the layers> [-DLAYERS=a;b] -P CheckNoQtIncludes.cmake
 if(NOT ROOT)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the launcher at install time, when the prefix is known: it runs `sorrelwick` by name
 # when the prefix's bin folder is a system folder on every user's PATH, else by its full path (a
 # launcher in ~/.local/share/applications must work before ~/.local/bin is on PATH, which happens

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the manual page sorrelwick(1) from the README, so the command list has one source: the
 # README's first paragraph is the description and its "Command line" section the options.
 #   cmake -DREADME=<README.md> -DOUT=<sorrelwick.1> -DVERSION=<version> -DDATE=<yyyy-mm-dd>

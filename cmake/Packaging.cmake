@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's view of the program (launcher, icons, software-centre entry, manual page) and the
 # Debian package built from the same install rules as `cmake --install`.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers under the user interface link no Qt, directly or through another of our libraries.
 # Checked once every target is defined; configuring fails when one does.
 

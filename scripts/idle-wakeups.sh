@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the program costs while nobody touches it: wake-ups per second and CPU time of each of its
 # threads over a stretch of idle time (60 s unless told), on a private X server with a window
 # manager and a panel (Xvfb, openbox, tint2), with fresh settings.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, installs it with apt into a clean Debian 12 (bookworm) root made by
 # debootstrap from the archive this machine's apt uses, runs the installed program there
 # (`--selftest`, `--help`, `--version`), removes it again, and checks the package with lintian.

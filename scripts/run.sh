@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the app and starts it. Arguments go to the app
 # (for example --selftest or --probe).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the README's pictures into docs/pictures at twice the size, offscreen, with a private
 # home so no settings of yours are read or written. Uses the build in $BUILD (default build/) when
 # it has the app, else builds one into build-app/.

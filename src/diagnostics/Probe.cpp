@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diagnostics/Probe.h"
 
 #include "actions/DisplayBrightness.h"

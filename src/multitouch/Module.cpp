@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multitouch module: touchpads under /dev/input read through libevdev, one reader thread per
 // started device, plus an optional replay device for reproducing recordings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /* The C interface of the multitouch module: a shared library opened at run time by path whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the program and the test programs of a sanitizer build only.
 
 // Qt's bus thread keeps the session connection, and a read buffer in it, until the process is

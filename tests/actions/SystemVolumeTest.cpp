@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/SystemVolume.h"
 #include "actions/Microphone.h"
 #include "platform/fake/FakeAudioHardware.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launch sequence, reopen and quit handling, with every step recorded on virtual time.
 
 #include "app/AppDelegate.h"

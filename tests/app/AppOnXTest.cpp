@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started as a user would on a private X server with a window manager and a
 // panel with a tray: its icon docks, the welcome window opens, a click on the icon opens the menu
 // window under it, a second start opens the settings window of the running copy, and SIGTERM ends

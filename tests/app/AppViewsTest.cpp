@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the composition root hands the settings view.
 
 #include "app/AppViews.h"

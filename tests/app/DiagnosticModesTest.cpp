@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostic command-line modes of the real program, as a script would run them: the
 // snapshots offscreen, the probe without a desktop, and the glow script on a private X server
 // and offscreen.

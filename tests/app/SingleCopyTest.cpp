@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy per user: the real program started twice, and the socket's rules in-process.
 
 #include "app/SingleCopy.h"

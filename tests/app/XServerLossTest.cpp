@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X server goes away while a replayed finger slides along the right edge: every time the
 // program runs its quit handling (socket removed, settings saved intact) and ends with status 1
 // and a plain message, never a crash, whichever thread notices first.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks that the result is a desktop program: the
 # executable, the multitouch module where the executable looks for it, the help page, a valid
 # launcher that finds the program in any prefix, its icons, the software-centre entry, the manual

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command list has one source, the README: the manual page must list every option of its
 # "Command line" section, render without warnings, and `sorrelwick --help` must name the same
 # options (checked once the program answers --help; until then the test is skipped).

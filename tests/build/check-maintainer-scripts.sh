@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the package's postinst and postrm against stand-ins for ischroot, modprobe and udevadm that
 # log their calls, and checks what they did: the module loaded and the udev rule applied on a
 # running system, nothing touched in a chroot or where udev does not run, and no failure of those

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/EnumSet.h"
 #include "core/Geometry.h"
 #include "recogniser/EdgeConfig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the orchestrator tells a withholding touch source about each frame it has just recognised.
 
 #include "ControllerRig.h"

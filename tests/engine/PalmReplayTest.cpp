@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: palms, thumbs and touches made while typing, played by the multitouch module's replay
 // device (with a keyboard recording beside the pad's), read by the touch source and given to the
 // recogniser, which must not see them as gestures.

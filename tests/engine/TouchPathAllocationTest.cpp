@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the frames a pad sends all day cost the allocator on the touch thread: from the module's
 // records through the decode, the lock and the recogniser to the hand-off. Counted, not timed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: a recorded right-edge slide played by the multitouch module's replay device, read by
 // the touch source on the module's thread and recognised by the recogniser.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The orchestrator's touch-thread side and its start-up: frames in through the touch source and
 // the real recogniser, effects out on the virtual main queue.
 

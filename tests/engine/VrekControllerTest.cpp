@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The orchestrator over fakes and virtual time: what each recognised output does to the system,
 // the HUD and the glow.
 

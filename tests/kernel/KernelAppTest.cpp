@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program with a real touchpad: on a private X server, with a sound server, while a
 // touchpad made from a recording plays a slide on the right edge and a double tap in the top-right
 // corner. Runs inside tests/vm/run-in-vm.sh.

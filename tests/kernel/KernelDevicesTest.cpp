@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The touchpad module against a real kernel: a touchpad made from a recording of a real pad is
 // grabbed, its clone made through uinput, and what a reader of the clone receives is compared
 // with what the forwarding policy decided; the desktop's view through libinput; keyboards typing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real input devices for tests that run under a real kernel (tests/vm/run-in-vm.sh): a touchpad made
 // by evemu-device from a recording, keyboards made through uinput, and readers of event nodes.

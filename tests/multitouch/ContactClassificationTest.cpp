@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which contacts the module reports touching: palms and thumbs by what the pad says of them, and
 // touches that land while the user types.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device reader's loop, on a fake device that answers as libevdev does.
 
 #include "multitouch/EventReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "multitouch/ForwardingPolicy.h"
 #include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real module, driven through its replay device (this machine has no touchpad).
 
 #include "multitouch/EvemuRecording.h"

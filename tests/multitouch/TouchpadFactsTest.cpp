@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "multitouch/TouchpadFacts.h"
 #include "multitouch/EvdevFacts.h"
 #include "platform/TempDir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event tap and the pointer switch over the real multitouch module, where no pad can be held.
 
 #include "core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/store/JsonFileDefaultsStore.h"
 #include "app/UserSettingsFile.h"
 #include "core/VirtualScheduler.h"

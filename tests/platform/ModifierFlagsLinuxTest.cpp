@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/EventFlags.h"
 #include "platform/ModifierFlags.h"
 #include "platform/linux/input/KeyboardModifiers.h"

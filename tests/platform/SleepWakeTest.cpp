@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sleep and wake from the login manager's PrepareForSleep signal on a private message bus.
 
 #include "PrivateBus.h"

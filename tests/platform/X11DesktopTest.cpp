@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "XServerFixture.h"
 #include "actions/SystemActions.h"
 #include "core/VirtualScheduler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings and welcome window slots, the tray icon's drawing, the menu window's placement and
 // the appearance palettes, offscreen.
 

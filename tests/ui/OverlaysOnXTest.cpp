@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlays' real windows on a private X server with a compositor: where they land, that
 // clicks pass through them and that they never take the focus.
 

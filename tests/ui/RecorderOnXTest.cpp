@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key recorder on a private X server, with key presses that come from the server: the press that
 // is recorded reaches no shortcut, and the window gets its keys again once recording ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window from the keyboard and the wheel, offscreen: what Tab reaches and in what
 // order, what the keys do to tiles and rows, that focus always shows, what assistive tools are
 // told, and that the wheel edits a control only while it has focus.

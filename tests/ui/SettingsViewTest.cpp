@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window's shell and its Feel, Eye care and General tabs, offscreen, over fakes.
 
 #include "ui/settings/SettingsView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window over the real settings file: what a user does in it is what the next start
 // reads.
 

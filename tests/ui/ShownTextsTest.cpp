@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every view, in every state the tests build it in, read for the words it shows: none of them may
 // send a Linux user to a place, program or key that only another platform has. And the key
 // combinations a user recorded, shown the way Linux keyboards and programs name them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray item in a real panel's tray (tint2, XEmbed) on a private X server: the icon shows in
 // the panel and a click on it opens the menu window hanging from it.
 

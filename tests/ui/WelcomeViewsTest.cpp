@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThemeSwitch.h"
 #include "ui/app/Windows.h"
 #include "ui/menu/GestureCheatSheet.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command under a real Linux kernel: Debian's kernel booted by qemu (no KVM needed), with
 # this machine's root shared over 9p, so the command sees the same files and programs but gets
 # /dev/input, /dev/uinput and evdev of its own. Prints the command's output and exits with its

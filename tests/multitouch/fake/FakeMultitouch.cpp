@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A multitouch module whose devices the test configures. Built in several variants, each without
 // some functions (FAKE_MT_WITHOUT_<NAME>), to exercise the touch source's lookups.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Control functions of the fake multitouch module, looked up by tests beside the module's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/desktop/DesktopEntry.h"
 
 #include "core/Utf8.h"
