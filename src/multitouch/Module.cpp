@@ -3,6 +3,7 @@
 // started device, plus an optional replay device for reproducing recordings.
 
 #include "core/Log.h"
+#include "core/MonotonicClock.h"
 #include "multitouch/EvdevFacts.h"
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/EventReader.h"
@@ -36,18 +37,13 @@
 #include <vector>
 
 using namespace sorrelwick::multitouch;
+using sorrelwick::monotonicNow;
 
 namespace {
 
 constexpr const char* replayVariable = "SORRELWICK_REPLAY";
 constexpr const char* paceVariable = "SORRELWICK_REPLAY_PACE";
 constexpr const char* replayKeysVariable = "SORRELWICK_REPLAY_KEYS";
-
-double monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 void warn(const std::string& message) {
     sorrelwick::Log::warning("touchpad module: " + message);

@@ -2,6 +2,7 @@
 #include "multitouch/Withholding.h"
 
 #include "core/Log.h"
+#include "core/MonotonicClock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,16 +13,6 @@
 #include <unistd.h>
 
 namespace sorrelwick::multitouch {
-
-namespace {
-
-double monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-} // namespace
 
 int DeviceForwarding::begin(int fd, const std::string& path, const MTWithholdHooks& hooks, bool associated) {
     std::lock_guard lock(mutex_);
@@ -158,9 +149,7 @@ int32_t MTWithholdStart(const MTWithholdHooks* hooks) {
 }
 
 void MTWithholdStop(void) {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    withholding().stop(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9);
+    withholding().stop(sorrelwick::monotonicNow());
 }
 
 void MTWithholdSetPointerAssociated(bool associated) {

@@ -102,13 +102,6 @@ std::vector<pid_t> processesWith(const std::string& entry) {
     return found;
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
@@ -138,7 +131,7 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
         },
         20))
         << "no icon in the panel's tray\n"
-        << readAll(log);
+        << readFile(log);
 
     std::optional<ClientWindow> welcome;
     EXPECT_TRUE(waitUntil(
@@ -183,7 +176,7 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
     int againStatus = -1;
     EXPECT_TRUE(waitUntil([&] { return ::waitpid(again, &againStatus, WNOHANG) == again; }, 20));
     EXPECT_TRUE(WIFEXITED(againStatus) && WEXITSTATUS(againStatus) == 0)
-        << readAll(home.path() / "again.log");
+        << readFile(home.path() / "again.log");
     std::optional<ClientWindow> settingsWindow;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -193,7 +186,7 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
         },
         10))
         << "the running copy shows its settings window\n"
-        << readAll(log);
+        << readFile(log);
     if (settingsWindow) {
         EXPECT_EQ(settingsWindow->width, 780);
         EXPECT_EQ(settingsWindow->height, 640);
@@ -206,8 +199,8 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
     int status = 0;
     ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10));
     reap.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log);
-    const std::string settings = readAll(config / "Sorrelwick" / "settings.json");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
+    const std::string settings = readFile(config / "Sorrelwick" / "settings.json");
     EXPECT_NE(settings.find("\"gestureMap\""), std::string::npos)
         << "the settings file is intact: " << settings;
 }
@@ -307,7 +300,7 @@ TEST_F(AppOnX, ASlideTurnsTheSoundServerUpWithTheLevelHUDAndACornerDoubleTapMute
         20))
         << "HUD seen " << hudSeen << " (dark " << runs.first << " across, " << runs.second
         << " down), volume " << level << "\n"
-        << readAll(log);
+        << readFile(log);
 
     // The slide's end: the volume settles on a step of 1/16 near the top.
     double settled = -1;
@@ -330,14 +323,14 @@ TEST_F(AppOnX, ASlideTurnsTheSoundServerUpWithTheLevelHUDAndACornerDoubleTapMute
         },
         20))
         << "the corner double tap mutes the sound\n"
-        << readAll(log);
+        << readFile(log);
 
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20));
     reap.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log);
-    const std::string settings = readAll(config / "Sorrelwick" / "settings.json");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
+    const std::string settings = readFile(config / "Sorrelwick" / "settings.json");
     EXPECT_TRUE(std::regex_search(settings, std::regex("\"hasOnboarded\"\\s*:\\s*true")))
         << "the settings file is intact: " << settings;
     EXPECT_TRUE(waitUntil([&] { return processesWith(marker).empty(); }, 20))
@@ -371,7 +364,7 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
             return welcome.has_value();
         },
         20))
-        << readAll(log);
+        << readFile(log);
     // Placed and framed: the whole frame, title bar included, inside the screen above the panel.
     XRectangle frame{};
     EXPECT_TRUE(waitUntil(
@@ -410,7 +403,7 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
         },
         20))
         << "no icon in the panel's tray\n"
-        << readAll(log);
+        << readFile(log);
     click(icon->x + icon->width / 2, icon->y + icon->height / 2);
     std::optional<ClientWindow> menu;
     auto findMenu = [&] {
@@ -442,7 +435,7 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
     int status = 0;
     ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10));
     reap.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
 }
 
 namespace {
@@ -567,7 +560,7 @@ protected:
                        std::chrono::steady_clock::now() - changedAt > std::chrono::seconds(1);
             },
             20);
-        EXPECT_TRUE(done) << "meter seen " << look.meterSeen << ", volume " << level << "\n" << readAll(log);
+        EXPECT_TRUE(done) << "meter seen " << look.meterSeen << ", volume " << level << "\n" << readFile(log);
         return look;
     }
 };

@@ -36,13 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 /// A started process of the test's, killed and reaped when the object goes.
 class Process {
 public:
@@ -100,7 +93,7 @@ protected:
     std::unique_ptr<Process> startListening(const std::string& log, const std::string& build = {}) {
         auto p = start(log, build);
         EXPECT_TRUE(waitUntil([&] { return fs::exists(socket()) || !p->running(); }, 20))
-            << "the first copy never took the socket: " << readAll(dir.path() / log);
+            << "the first copy never took the socket: " << readFile(dir.path() / log);
         return p;
     }
 
@@ -111,12 +104,12 @@ protected:
 
 TEST_F(RunningCopies, TheSameProgramAgainReopensTheRunningCopyAndExits) {
     auto first = startListening("first.log");
-    ASSERT_TRUE(first->running()) << readAll(dir.path() / "first.log");
+    ASSERT_TRUE(first->running()) << readFile(dir.path() / "first.log");
     auto second = start("second.log");
-    EXPECT_EQ(second->exitStatus(), 0) << readAll(dir.path() / "second.log");
+    EXPECT_EQ(second->exitStatus(), 0) << readFile(dir.path() / "second.log");
     EXPECT_TRUE(waitUntil([&] {
-        return readAll(dir.path() / "first.log").find("opened again") != std::string::npos;
-    })) << readAll(dir.path() / "first.log");
+        return readFile(dir.path() / "first.log").find("opened again") != std::string::npos;
+    })) << readFile(dir.path() / "first.log");
     EXPECT_TRUE(first->running());
 
     // Its quit handling runs on SIGTERM and it ends with status 0.
@@ -134,16 +127,16 @@ TEST_F(RunningCopies, AnotherBuildMakesTheRunningCopyQuitAndTakesItsPlace) {
     auto first = startListening("first.log", "build-one");
     ASSERT_TRUE(first->running());
     auto second = start("second.log", "build-two");
-    EXPECT_EQ(first->exitStatus(), 0) << readAll(dir.path() / "first.log");
-    EXPECT_NE(readAll(dir.path() / "first.log").find("this copy quits"), std::string::npos);
-    EXPECT_TRUE(second->running()) << readAll(dir.path() / "second.log");
+    EXPECT_EQ(first->exitStatus(), 0) << readFile(dir.path() / "first.log");
+    EXPECT_NE(readFile(dir.path() / "first.log").find("this copy quits"), std::string::npos);
+    EXPECT_TRUE(second->running()) << readFile(dir.path() / "second.log");
     EXPECT_TRUE(other.running());
 
     // The new build answers on the socket now: a third start of it is a reopen.
     auto third = start("third.log", "build-two");
     EXPECT_EQ(third->exitStatus(), 0);
     EXPECT_TRUE(waitUntil(
-        [&] { return readAll(dir.path() / "second.log").find("opened again") != std::string::npos; }));
+        [&] { return readFile(dir.path() / "second.log").find("opened again") != std::string::npos; }));
     EXPECT_TRUE(other.running());
 
     // Ctrl+C in a terminal quits it through its quit handling too.
@@ -160,32 +153,32 @@ TEST_F(RunningCopies, ADiagnosticRunLeavesTheRunningCopyAlone) {
     // The glow script runs its full 18 s.
     EXPECT_EQ(diagnostic->exitStatus(60), 0);
     EXPECT_TRUE(first->running());
-    EXPECT_EQ(readAll(dir.path() / "first.log").find("opened again"), std::string::npos);
+    EXPECT_EQ(readFile(dir.path() / "first.log").find("opened again"), std::string::npos);
 }
 
 TEST_F(RunningCopies, WithoutAGraphicalSessionItSaysSoAndFails) {
     Process p({SORRELWICK_APP}, {"PATH=/usr/bin:/bin", "HOME=" + dir.path().string()},
               dir.path() / "out.log");
     EXPECT_EQ(p.exitStatus(), 1);
-    EXPECT_NE(readAll(dir.path() / "out.log").find("no graphical session"), std::string::npos);
+    EXPECT_NE(readFile(dir.path() / "out.log").find("no graphical session"), std::string::npos);
 }
 
 TEST_F(RunningCopies, ARunningCopyStoppedForAWhileIsReopenedNotReplaced) {
     auto first = startListening("first.log");
-    ASSERT_TRUE(first->running()) << readAll(dir.path() / "first.log");
+    ASSERT_TRUE(first->running()) << readFile(dir.path() / "first.log");
     ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
     auto second = start("second.log");
     // Five seconds without an answer, as on a badly loaded machine.
     EXPECT_EQ(second->exitStatus(5), -1) << "still waiting while the running copy is stopped";
     ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
-    EXPECT_EQ(second->exitStatus(20), 0) << readAll(dir.path() / "second.log");
+    EXPECT_EQ(second->exitStatus(20), 0) << readFile(dir.path() / "second.log");
     EXPECT_TRUE(waitUntil([&] {
-        return readAll(dir.path() / "first.log").find("opened again") != std::string::npos;
-    })) << readAll(dir.path() / "first.log");
+        return readFile(dir.path() / "first.log").find("opened again") != std::string::npos;
+    })) << readFile(dir.path() / "first.log");
     EXPECT_TRUE(first->running());
-    EXPECT_EQ(readAll(dir.path() / "first.log").find("quits"), std::string::npos);
-    EXPECT_NE(readAll(dir.path() / "second.log").find("already running"), std::string::npos)
-        << readAll(dir.path() / "second.log");
+    EXPECT_EQ(readFile(dir.path() / "first.log").find("quits"), std::string::npos);
+    EXPECT_NE(readFile(dir.path() / "second.log").find("already running"), std::string::npos)
+        << readFile(dir.path() / "second.log");
     ::kill(first->pid(), SIGTERM);
     EXPECT_EQ(first->exitStatus(), 0);
 }
@@ -196,8 +189,8 @@ TEST_F(RunningCopies, ARunningCopyThatNeverAnswersIsLeftAloneAndTheNewStartSaysS
     ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
     auto second = start("second.log");
     EXPECT_EQ(second->exitStatus(40), 1);
-    EXPECT_NE(readAll(dir.path() / "second.log").find("not answering"), std::string::npos)
-        << readAll(dir.path() / "second.log");
+    EXPECT_NE(readFile(dir.path() / "second.log").find("not answering"), std::string::npos)
+        << readFile(dir.path() / "second.log");
     ::kill(first->pid(), SIGCONT);
     EXPECT_TRUE(first->running());
     ::kill(first->pid(), SIGTERM);
@@ -260,7 +253,7 @@ TEST_F(RunningCopies, CopiesStartedAtTheSameMomentLeaveExactlyOne) {
             for (const auto& e : fs::directory_iterator(settings.parent_path())) {
                 if (!e.path().filename().string().starts_with("settings.json.damaged-")) continue;
                 ++kept;
-                EXPECT_EQ(readAll(e.path()).rfind("{not json", 0), 0u) << "only damaged files are set aside";
+                EXPECT_EQ(readFile(e.path()).rfind("{not json", 0), 0u) << "only damaged files are set aside";
                 fs::remove(e.path());
             }
             EXPECT_EQ(kept, 1);
@@ -270,8 +263,8 @@ TEST_F(RunningCopies, CopiesStartedAtTheSameMomentLeaveExactlyOne) {
                 ::kill(c->pid(), SIGTERM);
                 EXPECT_EQ(c->exitStatus(), 0);
             }
-        EXPECT_EQ(nlohmann::json::parse(readAll(settings), nullptr, false).is_object(), true)
-            << readAll(settings);
+        EXPECT_EQ(nlohmann::json::parse(readFile(settings), nullptr, false).is_object(), true)
+            << readFile(settings);
     }
 }
 
@@ -337,8 +330,8 @@ TEST_F(RunningCopies, ADisplayThatCannotBeOpenedIsSaidAndEndsWithStatusOne) {
     for (const auto& env : environments) {
         const fs::path out = dir.path() / ("display" + std::to_string(n++) + ".log");
         Process p({SORRELWICK_APP}, env, out);
-        EXPECT_EQ(p.exitStatus(20), 1) << readAll(out);
-        const std::string said = readAll(out);
+        EXPECT_EQ(p.exitStatus(20), 1) << readFile(out);
+        const std::string said = readFile(out);
         EXPECT_TRUE(said.find("cannot open the display") != std::string::npos ||
                     said.find("no graphical session") != std::string::npos)
             << said;
@@ -352,11 +345,11 @@ TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKe
     std::ofstream(settings) << R"({"hasOnboarded": true})";
     auto app = startListening("app.log");
     ASSERT_TRUE(app->running());
-    ASSERT_TRUE(waitUntil([&] { return readAll(settings).find("gestureMap") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil([&] { return readFile(settings).find("gestureMap") != std::string::npos; }));
 
     // An editor saves several keys, one the program does not know, and a break length it clamps
     // when it takes the edit up (as the window's own change, which writes the file).
-    auto edited = nlohmann::json::parse(readAll(settings));
+    auto edited = nlohmann::json::parse(readFile(settings));
     edited["sensitivity"] = 1.75;
     edited["showHUD"] = false;
     edited["eyeBreakMinutes"] = 0;
@@ -366,11 +359,11 @@ TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKe
     nlohmann::json now;
     EXPECT_TRUE(waitUntil(
         [&] {
-            now = nlohmann::json::parse(readAll(settings), nullptr, false);
+            now = nlohmann::json::parse(readFile(settings), nullptr, false);
             return now.is_object() && now.value("eyeBreakMinutes", 0) == 1;
         },
         10))
-        << readAll(settings) << readAll(dir.path() / "app.log");
+        << readFile(settings) << readFile(dir.path() / "app.log");
     EXPECT_EQ(now["sensitivity"], 1.75);
     EXPECT_EQ(now["showHUD"], false);
     EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
@@ -384,28 +377,28 @@ TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKe
         [&] {
             for (const auto& e : fs::directory_iterator(settings.parent_path()))
                 if (e.path().filename().string().starts_with("settings.json.damaged-")) kept = e.path();
-            return kept && nlohmann::json::parse(readAll(settings), nullptr, false).is_object();
+            return kept && nlohmann::json::parse(readFile(settings), nullptr, false).is_object();
         },
         10))
-        << readAll(dir.path() / "app.log");
+        << readFile(dir.path() / "app.log");
     ASSERT_TRUE(kept);
-    EXPECT_EQ(readAll(*kept), half);
-    now = nlohmann::json::parse(readAll(settings), nullptr, false);
+    EXPECT_EQ(readFile(*kept), half);
+    now = nlohmann::json::parse(readFile(settings), nullptr, false);
     EXPECT_EQ(now["sensitivity"], 1.75);
     EXPECT_EQ(now["myOwnNote"], edited["myOwnNote"]);
 
     // SIGTERM right after an edit: the edit and the change it brings (the clamp) are written.
-    edited = nlohmann::json::parse(readAll(settings));
+    edited = nlohmann::json::parse(readFile(settings));
     edited["eyeBreakSeconds"] = 3;
     edited["sensitivity"] = 0.5;
     std::ofstream(dir.path() / "edit.tmp") << edited.dump(2);
     fs::rename(dir.path() / "edit.tmp", settings);
     ::kill(app->pid(), SIGTERM);
     EXPECT_EQ(app->exitStatus(), 0);
-    EXPECT_EQ(readAll(*kept), half);
-    now = nlohmann::json::parse(readAll(settings), nullptr, false);
+    EXPECT_EQ(readFile(*kept), half);
+    now = nlohmann::json::parse(readFile(settings), nullptr, false);
     EXPECT_EQ(now["sensitivity"], 0.5);
-    EXPECT_EQ(now["eyeBreakSeconds"], 5) << readAll(dir.path() / "app.log");
+    EXPECT_EQ(now["eyeBreakSeconds"], 5) << readFile(dir.path() / "app.log");
 }
 
 // In-process: listeners that lie about who they are, or answer and then ignore the request.

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 /// The recorded touchpad's description with one finger that rests on the right edge and slides up
 /// and down for `seconds`.
 void writeLongSlide(const fs::path& to, double seconds) {
@@ -126,7 +119,7 @@ TEST(XServerLoss, TheProgramQuitsCleanlyEveryTimeTheXServerGoesAwayDuringASlide)
                 if (pid > 0) stopChild(pid);
             }
         } reap{pid};
-        ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 30)) << readAll(log);
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, 30)) << readFile(log);
         // The finger lands half a second into the replay and slides for a minute: end the server
         // somewhere in it, abruptly in every other round.
         ::usleep(static_cast<useconds_t>((800 + 250 * round) * 1000));
@@ -134,9 +127,9 @@ TEST(XServerLoss, TheProgramQuitsCleanlyEveryTimeTheXServerGoesAwayDuringASlide)
         ::waitpid(server->pid, nullptr, 0);
 
         int status = 0;
-        ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30)) << readAll(log);
+        ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30)) << readFile(log);
         reap.pid = -1;
-        const std::string said = readAll(log);
+        const std::string said = readFile(log);
         EXPECT_TRUE(WIFEXITED(status))
             << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
             << said;
@@ -146,8 +139,8 @@ TEST(XServerLoss, TheProgramQuitsCleanlyEveryTimeTheXServerGoesAwayDuringASlide)
                                 "LeakSanitizer", "Timers cannot", "terminate called", "XIO:"})
             EXPECT_EQ(said.find(bad), std::string::npos) << bad << "\n" << said;
         EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << "the quit handling removed the socket";
-        const auto saved = nlohmann::json::parse(readAll(settings), nullptr, false);
-        ASSERT_TRUE(saved.is_object()) << readAll(settings);
+        const auto saved = nlohmann::json::parse(readFile(settings), nullptr, false);
+        ASSERT_TRUE(saved.is_object()) << readFile(settings);
         EXPECT_EQ(saved.value("hasOnboarded", false), true);
         EXPECT_TRUE(saved.contains("myNote") && saved["myNote"].is_null());
         EXPECT_TRUE(saved.contains("gestureMap"));

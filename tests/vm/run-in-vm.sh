@@ -78,8 +78,16 @@ if mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 hostroot /root; the
   mount -t tmpfs shm /root/dev/shm
   mount -t proc proc /root/proc
   mount -t sysfs sys /root/sys
-  # The machine's own /tmp and /run hold its sessions and sockets: the guest gets fresh ones.
+  # The machine's own /tmp and /run hold its sessions and sockets: the guest gets fresh ones,
+  # but a checkout that lives under /tmp stays where it is.
+  keep=$(sed -n 's/.*sorrelwick\.keep=\([^ ]*\).*/\1/p' /proc/cmdline)
+  mkdir -p /hosttmp
+  mount -o bind /root/tmp /hosttmp
   mount -t tmpfs tmp /root/tmp
+  if [ -n "$keep" ] && [ -d "/hosttmp/$keep" ]; then
+    mkdir -p "/root/tmp/$keep"
+    mount -o bind "/hosttmp/$keep" "/root/tmp/$keep"
+  fi
   mount -t tmpfs run /root/run
   hostname sorrelwick-vm
   ip link set lo up 2>/dev/null
@@ -164,6 +172,16 @@ trap 'rm -rf "$run"' EXIT
   echo "sync"
 } >"$run/job"
 
+# The first folder below /tmp that holds the job's folder, when it is there (a checkout in /tmp).
+keep=""
+case "$cwd" in
+/tmp/?*)
+  keep=${cwd#/tmp/}
+  keep=${keep%%/*}
+  case "$keep" in *[!A-Za-z0-9._-]*) fail "the folder /tmp/$keep cannot be shared with the machine" ;; esac
+  ;;
+esac
+
 smp=${SORRELWICK_VM_CPUS:-2}
 set +e
 # Stopped from outside (a test's time-out), the machine goes too.
@@ -172,7 +190,7 @@ timeout --kill-after=10 "$timeout_seconds" qemu-system-x86_64 \
   -machine q35 -cpu max -smp "$smp" -m "${SORRELWICK_VM_MEMORY:-1536}" \
   -display none -monitor none -serial "file:$run/console" -no-reboot \
   -kernel "$kdir/vmlinuz" -initrd "$initramfs" \
-  -append "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init sorrelwick.job=$run/job" \
+  -append "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init sorrelwick.job=$run/job${keep:+ sorrelwick.keep=$keep}" \
   -fsdev "local,id=root,path=/,security_model=none,multidevs=remap" \
   -device "virtio-9p-pci,fsdev=root,mount_tag=hostroot" \
   -nic none &

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/input/X11RawKeys.h"
 
+#include "core/MonotonicClock.h"
 #include "platform/EventFlags.h"
 
 #include <X11/XKBlib.h>
@@ -14,16 +15,6 @@
 #include <unistd.h>
 
 namespace sorrelwick {
-
-namespace {
-
-double monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-} // namespace
 
 bool X11RawKeys::postedByPrograms(const std::string& deviceName) {
     return deviceName.find("XTEST") != std::string::npos || deviceName.starts_with("Sorrelwick");
