@@ -2,11 +2,11 @@
 // The cost of forwarding a grabbed pad's frames to its clone, and the delay that holding back a
 // possible gesture adds to ordinary pointing.
 
-#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/ForwardingPolicy.h"
 #include "multitouch/KeyboardActivity.h"
+#include "recogniser/EdgeEngine.h"
 // Counts every allocation, for what a frame costs the allocator on the touch thread.
 #include "CountingAllocator.h"
 

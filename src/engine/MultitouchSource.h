@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/Shared.h"
-#include "recogniser/Contact.h"
 #include "platform/MultitouchModule.h"
+#include "recogniser/Contact.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,10 +5,10 @@
 #include "actions/StepAccumulator.h"
 #include "core/Scheduler.h"
 #include "core/Shared.h"
-#include "recogniser/EdgeEngine.h"
 #include "engine/GlowFeedback.h"
 #include "engine/HUDKind.h"
 #include "platform/FrameVerdict.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <atomic>
 #include <map>

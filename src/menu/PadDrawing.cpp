@@ -2,8 +2,8 @@
 #include "menu/PadDrawing.h"
 
 #include "actions/ZonePalette.h"
-#include "recogniser/EdgeConfig.h"
 #include "model/GestureMap.h"
+#include "recogniser/EdgeConfig.h"
 
 namespace sorrelwick {
 

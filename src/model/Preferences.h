@@ -3,11 +3,11 @@
 
 #include "core/Shared.h"
 #include "core/Signal.h"
-#include "recogniser/EdgeConfig.h"
-#include "recogniser/EdgeVocabulary.h"
-#include "model/HapticStrength.h"
 #include "model/AppearanceMode.h"
 #include "model/GestureMap.h"
+#include "model/HapticStrength.h"
+#include "recogniser/EdgeConfig.h"
+#include "recogniser/EdgeVocabulary.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,8 +3,8 @@
 // device (with a keyboard recording beside the pad's), read by the touch source and given to the
 // recogniser, which must not see them as gestures.
 
-#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <gtest/gtest.h>
 

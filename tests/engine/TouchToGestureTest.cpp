@@ -2,8 +2,8 @@
 // End to end: a recorded right-edge slide played by the multitouch module's replay device, read by
 // the touch source on the module's thread and recognised by the recogniser.
 
-#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <gtest/gtest.h>
 

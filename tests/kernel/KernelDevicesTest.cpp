@@ -6,7 +6,6 @@
 
 #include "KernelSupport.h"
 
-#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/EvemuRecording.h"
@@ -17,6 +16,7 @@
 #include "platform/EventFlags.h"
 #include "platform/MultitouchModule.h"
 #include "platform/linux/input/KeyboardModifiers.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <gtest/gtest.h>
 

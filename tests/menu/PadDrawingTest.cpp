@@ -2,11 +2,11 @@
 #include "menu/PadDrawing.h"
 
 #include "actions/ZonePalette.h"
-#include "recogniser/EdgeConfig.h"
 #include "model/GestureMap.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
 #include "platform/MemoryDefaultsStore.h"
+#include "recogniser/EdgeConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "multitouch/ForwardingPolicy.h"
-#include "recogniser/EdgeEngine.h"
 #include "engine/MultitouchSource.h"
 #include "engine/VrekController.h"
 #include "multitouch/EvemuRecording.h"
 #include "multitouch/KeyboardActivity.h"
 #include "multitouch/TouchpadFacts.h"
+#include "recogniser/EdgeEngine.h"
 
 #include <gtest/gtest.h>
 
