@@ -75,6 +75,38 @@ protected:
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
     }
+
+    using Accept = std::function<bool(const ClientWindow&, const std::string&)>;
+
+    /// The program's tray icon once the panel has done laying it out: a panel moves and resizes
+    /// an icon after embedding it, and a click made in between can land on no window at all.
+    std::optional<ClientWindow> settledIcon(pid_t pid, const Accept& accept, double seconds) {
+        std::optional<ClientWindow> icon;
+        auto still = std::chrono::steady_clock::now();
+        waitUntil(
+            [&] {
+                const auto now = findClientWindow(pid, accept);
+                if (!now) return false;
+                if (!icon || now->x != icon->x || now->y != icon->y || now->width != icon->width ||
+                    now->height != icon->height) {
+                    icon = now;
+                    still = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - still >= std::chrono::milliseconds(500);
+            },
+            seconds);
+        return icon;
+    }
+
+    /// Clicks the middle of `icon` until `opened` holds; a loaded machine may lose a click made
+    /// while the icon is still being mapped.
+    bool clickUntil(const ClientWindow& icon, const std::function<bool()>& opened) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+            if (waitUntil(opened, 4)) return true;
+        }
+        return false;
+    }
 };
 
 /// A laptop's screen, 1366 × 768, with tint2's own dark panel along the bottom.
@@ -121,17 +153,13 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
         ~Reap() { stopChild(pid); }
     } reap{pid};
 
-    std::optional<ClientWindow> icon;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            icon = findClientWindow(pid, [](const ClientWindow& f, const std::string&) {
-                return f.y >= 0 && f.y + f.height <= 32 && f.width <= 32 && f.height <= 32;
-            });
-            return icon.has_value();
+    const auto icon = settledIcon(
+        pid,
+        [](const ClientWindow& f, const std::string&) {
+            return f.y >= 0 && f.y + f.height <= 32 && f.width <= 32 && f.height <= 32;
         },
-        20))
-        << "no icon in the panel's tray\n"
-        << readFile(log);
+        20);
+    ASSERT_TRUE(icon) << "no icon in the panel's tray\n" << readFile(log);
 
     std::optional<ClientWindow> welcome;
     EXPECT_TRUE(waitUntil(
@@ -150,21 +178,13 @@ TEST_F(AppOnX, DocksWelcomesOpensItsMenuAndSettingsAndEndsCleanly) {
         EXPECT_GE(icon[1], 16);
     }
 
-    XTestFakeMotionEvent(display, 0, icon->x + icon->width / 2, icon->y + icon->height / 2, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
     std::optional<ClientWindow> menu;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            menu = findClientWindow(pid, [&](const ClientWindow& f, const std::string& t) {
-                return t != "Welcome to Sorrelwick" && f.y > icon->y + icon->height && f.y < 80 &&
-                       f.width > 100;
-            });
-            return menu.has_value();
-        },
-        10))
-        << "a click on the icon opens the menu window below it";
+    EXPECT_TRUE(clickUntil(*icon, [&] {
+        menu = findClientWindow(pid, [&](const ClientWindow& f, const std::string& t) {
+            return t != "Welcome to Sorrelwick" && f.y > icon->y + icon->height && f.y < 80 && f.width > 100;
+        });
+        return menu.has_value();
+    })) << "a click on the icon opens the menu window below it";
 
     // Started again, the program hands over to the running copy, which opens its settings window.
     const pid_t again = startChild({SORRELWICK_APP},
@@ -393,18 +413,13 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
         << "the button was clickable and finished the welcome";
 
     // The icon in the bottom panel; a click opens the menu above it.
-    std::optional<ClientWindow> icon;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            icon = findClientWindow(pid, [&](const ClientWindow& f, const std::string&) {
-                return f.y >= panelTop - 2 && f.width <= 32 && f.height <= 32;
-            });
-            return icon.has_value();
+    const auto icon = settledIcon(
+        pid,
+        [&](const ClientWindow& f, const std::string&) {
+            return f.y >= panelTop - 2 && f.width <= 32 && f.height <= 32;
         },
-        20))
-        << "no icon in the panel's tray\n"
-        << readFile(log);
-    click(icon->x + icon->width / 2, icon->y + icon->height / 2);
+        20);
+    ASSERT_TRUE(icon) << "no icon in the panel's tray\n" << readFile(log);
     std::optional<ClientWindow> menu;
     auto findMenu = [&] {
         menu = findClientWindow(pid, [&](const ClientWindow& f, const std::string&) {
@@ -412,7 +427,7 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
         });
         return menu.has_value();
     };
-    ASSERT_TRUE(waitUntil(findMenu, 10)) << "a click on the icon opens the menu window above it";
+    ASSERT_TRUE(clickUntil(*icon, findMenu)) << "a click on the icon opens the menu window above it";
     const int controlsHeight = menu->height;
     EXPECT_LE(icon->y - (menu->y + menu->height), 12) << "hanging from the icon";
 

@@ -9,6 +9,7 @@
 #include "ui/app/MenuBarLabel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -69,18 +70,40 @@ protected:
         return {count, ground};
     }
 
-    /// Waits until the icon has docked in a 32-pixel panel along the top or the bottom; its place
-    /// on the screen, or an empty rectangle.
+    /// Waits until the icon has docked in a 32-pixel panel along the top or the bottom and the
+    /// panel has done laying it out; its place on the screen, or an empty rectangle. The tray
+    /// first reports the slot it embeds the icon in, then moves and resizes it: a click made in
+    /// between can land on no window at all.
     QRect docked(MenuBarLabel& label, bool bottom = false) {
-        QRect item;
+        QRect item, last;
+        QElapsedTimer still;
         const bool in = processUntil(
             [&] {
                 item = label.trayIcon()->geometry();
-                return item.isValid() && item.width() > 0 &&
-                       (bottom ? item.top() >= height - 32 : item.top() >= 0 && item.bottom() < 32);
+                const bool inPanel =
+                    item.isValid() && item.width() > 0 &&
+                    (bottom ? item.top() >= height - 32 : item.top() >= 0 && item.bottom() < 32);
+                if (!inPanel || item != last) {
+                    last = item;
+                    still.start();
+                    return false;
+                }
+                return still.elapsed() >= 500;
             },
             10);
         return in ? item : QRect();
+    }
+
+    /// Clicks the icon until the menu window shows. A loaded machine may still be mapping the
+    /// docked icon when the first click comes; each try waits long enough that a late answer to
+    /// the one before is seen first.
+    bool clickOpens(MenuBarLabel& label, const QRect& item, unsigned button = 1) {
+        const auto shown = [&] { return label.menuWindow() && label.menuWindow()->isVisible(); };
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            click(item.center().x(), item.center().y(), button);
+            if (processUntil(shown, 4)) return true;
+        }
+        return false;
     }
 
     std::unique_ptr<QApplication> app() {
@@ -121,14 +144,8 @@ TEST_F(TrayOnX, TheIconSitsInThePanelAndAClickOpensTheMenuWindowBelowIt) {
         ASSERT_TRUE(label.inTray());
 
         // Docked: the tray reports where the icon sits, inside the 32-pixel panel at the top.
-        QRect item;
-        ASSERT_TRUE(processUntil(
-            [&] {
-                item = label.trayIcon()->geometry();
-                return item.isValid() && item.width() > 0 && item.top() >= 0 && item.bottom() < 32;
-            },
-            10))
-            << "the icon never docked";
+        const QRect item = docked(label);
+        ASSERT_TRUE(item.isValid()) << "the icon never docked";
 
         // The drawn shapes show there: dark pixels on the light panel.
         int dark = 0;
@@ -147,9 +164,7 @@ TEST_F(TrayOnX, TheIconSitsInThePanelAndAClickOpensTheMenuWindowBelowIt) {
             5);
         EXPECT_GT(dark, 20) << "no icon drawn in the tray slot";
 
-        click(item.center().x(), item.center().y());
-        ASSERT_TRUE(processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 10))
-            << "the click did not open the menu window";
+        ASSERT_TRUE(clickOpens(label, item)) << "the click did not open the menu window";
         QWidget* menu = label.menuWindow();
         EXPECT_TRUE(menu->windowFlags().testFlag(Qt::FramelessWindowHint));
         // Hanging from the item: just below the panel, centred on the icon where the screen allows.
@@ -253,13 +268,7 @@ TEST_F(TrayOnX, ARightClickOpensTheSameMenuWindow) {
     label.install();
     const QRect item = docked(label);
     ASSERT_TRUE(item.isValid());
-    // A loaded machine may map the docked icon after the tray reports it: click again until it answers.
-    bool shown = false;
-    for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
-        click(item.center().x(), item.center().y(), 3);
-        shown = processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 4);
-    }
-    ASSERT_TRUE(shown) << "the right click did not open the menu window";
+    ASSERT_TRUE(clickOpens(label, item, 3)) << "the right click did not open the menu window";
     EXPECT_NE(label.menuWindow()->findChild<QLabel*>(QStringLiteral("menu")), nullptr);
     EXPECT_TRUE(label.menuWindow()->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
@@ -273,8 +282,7 @@ TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndS
     label.install();
     const QRect item = docked(label, true);
     ASSERT_TRUE(item.isValid()) << "docked in the bottom panel";
-    click(item.center().x(), item.center().y());
-    ASSERT_TRUE(processUntil([&] { return label.menuWindow() && label.menuWindow()->isVisible(); }, 10));
+    ASSERT_TRUE(clickOpens(label, item));
     QWidget* window = label.menuWindow();
     auto* view = window->findChild<QLabel*>(QStringLiteral("menu"));
     ASSERT_NE(view, nullptr);
