@@ -150,6 +150,36 @@ TEST_P(PulseAudioTest, ChangesByOthersAndANewDefaultAreSeen) {
     EXPECT_NEAR(server->sink("testsink")->channels[0], 0.8, levelTolerance);
 }
 
+// A connection open while a device came can be told the old default for as long as it lasts
+// (seen with PipeWire): once devices settle, the next call connects anew and asks again.
+TEST_P(PulseAudioTest, OnceDevicesSettleAfterOneCameTheClientConnectsAnew) {
+    testing::ManualClock clock;
+    auto o = options();
+    o.clock = clock.function();
+    PulseAudioHardware watched(o);
+    SystemVolume volume(watched);
+    ASSERT_TRUE(volume.volume());
+    const auto first = server->clients("Sorrelwick");
+    ASSERT_EQ(first.size(), 1u);
+
+    ASSERT_TRUE(server->addSink("othersink", /*makeDefault=*/false));
+    for (int call = 0; call < 20; ++call)
+        ASSERT_TRUE(volume.volume());
+    EXPECT_EQ(server->clients("Sorrelwick"), first) << "no new connection before devices settle";
+
+    // The server's event reaches the client in its own time: move the clock until it is heard.
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::vector<std::uint32_t> now = first;
+    while (!(now.size() == 1 && now != first) && Clock::now() < deadline) {
+        clock.advance(1.0);
+        ASSERT_TRUE(volume.volume());
+        now = server->clients("Sorrelwick");
+    }
+    EXPECT_TRUE(now.size() == 1 && now != first) << "the old connection gives way to a fresh one";
+    volume.setVolume(0.3f);
+    EXPECT_NEAR(server->sink("testsink")->channels[0], 0.3, levelTolerance) << "the default is still used";
+}
+
 TEST_P(PulseAudioTest, LouderThanFullIsReportedAsFull) {
     ASSERT_TRUE(server->setSinkChannels("testsink", {1.5, 1.5}));
     EXPECT_EQ(SystemVolume(*audio).volume(), 1.0f);

@@ -185,6 +185,21 @@ bool PulseServer::addSink(const std::string& name, bool makeDefault) const {
     }
 }
 
+std::vector<std::uint32_t> PulseServer::clients(const std::string& name) const {
+    Probe probe(address());
+    struct Found {
+        const std::string& name;
+        std::vector<std::uint32_t> indices;
+    } found{name, {}};
+    auto collect = [](pa_context*, const pa_client_info* i, int eol, void* userdata) {
+        auto* f = static_cast<Found*>(userdata);
+        if (eol == 0 && i && i->name && f->name == i->name) f->indices.push_back(i->index);
+    };
+    if (!probe.ready() || !probe.finish(pa_context_get_client_info_list(probe.context(), collect, &found)))
+        return {};
+    return found.indices;
+}
+
 PulseServer::PulseServer(const TempDir& dir, Kind kind) : kind_(kind) {
     runtime_ = (dir.path() / "xdg").string();
     home_ = (dir.path() / "home").string();

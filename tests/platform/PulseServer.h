@@ -56,6 +56,8 @@ public:
     bool setSinkChannels(const std::string& name, const std::vector<double>& channels) const;
     /// Adds a stereo null sink, and makes it the default if asked; true on success.
     bool addSink(const std::string& name, bool makeDefault) const;
+    /// The indices of the connected clients that call themselves `name`.
+    std::vector<std::uint32_t> clients(const std::string& name) const;
 
 private:
     bool startPulseAudio();

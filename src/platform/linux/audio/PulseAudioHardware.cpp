@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -79,6 +80,11 @@ struct PulseAudioHardware::Impl {
     std::optional<AudioDeviceId> defaultSink, defaultSource;
     // Counts the events that drop a kept default: an answer asked for before one of them is not kept.
     std::uint64_t defaultsDropped = 0;
+    // PipeWire's PulseAudio service can keep naming the old default to a connection that was open
+    // when a new device appeared and became the default, for as long as that connection lasts:
+    // once devices have settled after coming or going, the next call connects anew.
+    static constexpr std::chrono::milliseconds devicesSettleIn{1000};
+    std::optional<std::chrono::steady_clock::time_point> reconnectAt;
     std::map<AudioDeviceId, DeviceInfo> devices;
 
     explicit Impl(Options o) : options(std::move(o)), quiet(options.quietAfterTimeout, options.clock) {
@@ -100,7 +106,12 @@ struct PulseAudioHardware::Impl {
         pa_threaded_mainloop_free(loop);
     }
 
+    std::chrono::steady_clock::time_point now() const {
+        return options.clock ? options.clock() : std::chrono::steady_clock::now();
+    }
+
     void dropContext() {
+        reconnectAt.reset();
         defaultSink.reset();
         defaultSource.reset();
         devices.clear();
@@ -157,7 +168,7 @@ struct PulseAudioHardware::Impl {
     /// A ready connection, connecting when there is none or the last one broke.
     bool connect() {
         if (!loop) return false;
-        if (ready()) return true;
+        if (ready() && !(reconnectAt && now() >= *reconnectAt)) return true;
         dropContext();
         if (quiet.quiet()) return false;
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Sorrelwick");
@@ -220,6 +231,7 @@ struct PulseAudioHardware::Impl {
         if (type != PA_SUBSCRIPTION_EVENT_CHANGE) {
             (sink ? self->defaultSink : self->defaultSource).reset();
             ++self->defaultsDropped;
+            self->reconnectAt = self->now() + devicesSettleIn;
             self->devices.erase(id);
             return;
         }
