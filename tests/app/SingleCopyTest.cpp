@@ -407,12 +407,15 @@ namespace {
 /// Answers every line on `path` with "sorrelwick <pid> ..." and otherwise does nothing, until
 /// killed. Runs in a child process (see main) or a thread.
 void answerAndStay(const std::string& path, pid_t claimed, const std::atomic<bool>* stop = nullptr) {
+    // Listening before the socket appears at `path`: the tests take the file for a ready peer.
     int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string staging = path + ".new";
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    ::unlink(path.c_str());
-    if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 8) != 0)
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", staging.c_str());
+    ::unlink(staging.c_str());
+    if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 8) != 0 ||
+        ::rename(staging.c_str(), path.c_str()) != 0)
         return;
     const std::string line = "sorrelwick " + std::to_string(claimed) + " 0.1.0 stubborn\n";
     while (!stop || !stop->load()) {
