@@ -24,6 +24,8 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace sorrelwick;
 using namespace sorrelwick::kernel;
@@ -328,11 +330,23 @@ private:
     std::vector<std::pair<std::size_t, bool>> associations_;
 };
 
+/// True once udev has set up `node` (its database entry exists): libinput refuses a node before
+/// that, and on a loaded machine udev can lag the node's creation by seconds.
+bool udevHasSetUp(const std::string& node) {
+    struct stat st {};
+    if (::stat(node.c_str(), &st) != 0) return false;
+    return ::access(("/run/udev/data/c" + std::to_string(major(st.st_rdev)) + ":" +
+                     std::to_string(minor(st.st_rdev)))
+                        .c_str(),
+                    F_OK) == 0;
+}
+
 /// libinput's debug tool on a node: what a desktop makes of the device.
 struct LibinputView {
     Child tool;
     explicit LibinputView(const std::string& node)
-        : tool({"stdbuf", "-oL", "libinput", "debug-events", "--device", node}) {}
+        : tool((waitFor([&] { return udevHasSetUp(node); }, 30),
+                std::vector<std::string>{"stdbuf", "-oL", "libinput", "debug-events", "--device", node})) {}
     bool ready() { return tool.waitForOutput("DEVICE_ADDED", 30); }
     std::string finish() {
         tool.stop(SIGINT);
