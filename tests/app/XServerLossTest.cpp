@@ -55,40 +55,6 @@ void writeLongSlide(const fs::path& to, double seconds) {
     }
 }
 
-/// A bare Xvfb on a display it picks; none when it could not start.
-struct Server {
-    Child process;
-    std::string display;
-    pid_t pid = -1;
-};
-
-std::optional<Server> startXvfb() {
-    auto xvfb = Spawn::findExecutable("Xvfb");
-    if (!xvfb) return std::nullopt;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    Server s;
-    s.pid = startChild(
-        {*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "1000x700x24"},
-        {"PATH=/usr/bin:/bin"}, "/dev/null", fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-        char buf[16];
-        ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        stopChild(s.pid);
-        return std::nullopt;
-    }
-    s.display = ":" + number.substr(0, number.find('\n'));
-    return s;
-}
-
 /// A user's folders for one program: its runtime folder (the socket) and its settings, which
 /// hold a key of the user's own beside the program's.
 struct UserFolders {
@@ -156,7 +122,7 @@ TEST(XServerLoss, TheProgramQuitsCleanlyEveryTimeTheXServerGoesAwayDuringASlide)
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         user.writeSettings();
-        auto server = startXvfb();
+        auto server = startBareXvfb();
         ASSERT_TRUE(server) << "Xvfb did not start";
         const fs::path log = home.path() / ("app" + std::to_string(round) + ".log");
         auto environment = user.environment(server->display, home.path());
@@ -216,7 +182,7 @@ TEST_P(Logout, TheProgramEndsByItselfWhenItIsAskedToQuitAsTheXServerGoes) {
         SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(settle) + " ms after start, " +
                      std::to_string(gap) + " ms apart");
         user.writeSettings();
-        auto server = startXvfb();
+        auto server = startBareXvfb();
         ASSERT_TRUE(server) << "Xvfb did not start";
         const fs::path log = home.path() / ("app" + std::to_string(round) + ".log");
         auto environment = user.environment(server->display, home.path());
@@ -284,7 +250,7 @@ TEST_P(StartUp, TheXServerKilledInTheFirstSecondNeverLeavesTheProgramHanging) {
         const int signal = round % 2 ? SIGKILL : SIGTERM;
         SCOPED_TRACE("round " + std::to_string(round) + ": server ended " + std::to_string(after) + " ms in");
         user.writeSettings();
-        auto server = startXvfb();
+        auto server = startBareXvfb();
         ASSERT_TRUE(server) << "Xvfb did not start";
         const fs::path log = home.path() / ("app" + std::to_string(round) + ".log");
         const pid_t pid =

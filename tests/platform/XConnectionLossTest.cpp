@@ -4,9 +4,8 @@
 // process of its own, as the handlers are process-wide and may end it.
 
 #include "platform/linux/desktop/XConnectionLoss.h"
-#include "ChildProcess.h"
-#include "LinuxTestSupport.h"
-#include "platform/linux/process/Spawn.h"
+
+#include "XServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -183,24 +182,11 @@ TEST_F(XConnectionLossTest, ALossWhileAnotherThreadOpensAConnectionHoldsThatThre
 }
 
 TEST_F(XConnectionLossTest, AWatchedConnectionHandsTheLossBackOnEveryThreadAndStillCloses) {
-    auto xvfb = Spawn::findExecutable("Xvfb");
-    if (!xvfb) GTEST_SKIP() << "Xvfb is needed (scripts/deps.sh installs it)";
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    const pid_t server = startChild({*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"},
-                                    {"PATH=/usr/bin:/bin"}, "/dev/null", fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
-        char buf[16];
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-    const std::string display = ":" + number.substr(0, number.find('\n'));
+    if (!Spawn::findExecutable("Xvfb")) GTEST_SKIP() << "Xvfb is needed (scripts/deps.sh installs it)";
+    const auto xvfb = startBareXvfb();
+    ASSERT_TRUE(xvfb) << "Xvfb did not start";
+    const std::string display = xvfb->display;
+    const pid_t server = xvfb->pid;
 
     const int status = runInChild([&] {
         likeTheProgram({noticed, [](bool mustEnd) { tell(mustEnd ? 'M' : 'm'); }});
