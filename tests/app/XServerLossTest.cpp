@@ -132,6 +132,11 @@ TEST(XServerLoss, TheProgramQuitsCleanlyEveryTimeTheXServerGoesAwayDuringASlide)
         ASSERT_GT(pid, 0);
         Reap reap{pid};
         ASSERT_TRUE(waitUntil([&] { return fs::exists(user.socket); }, 30)) << readFile(log);
+        // A write to the server's closed socket fails instead of ending the program.
+        const std::string ignored = readFile("/proc/" + std::to_string(pid) + "/status");
+        const auto at = ignored.find("SigIgn:");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(std::stoull(ignored.substr(at + 7), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
         // The finger lands half a second into the replay and slides for a minute: end the server
         // somewhere in it, abruptly in every other round.
         ::usleep(static_cast<useconds_t>((800 + 250 * round) * 1000));

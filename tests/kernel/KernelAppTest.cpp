@@ -208,8 +208,9 @@ TEST(AppAtLogout, EndsByItselfAndLetsAnotherProgramGrabThePadRightAfter) {
         bool programFirst;
         int serverSignal;
     };
-    for (const Order order :
-         {Order{true, SIGTERM}, Order{false, SIGKILL}, Order{true, SIGKILL}, Order{false, SIGTERM}}) {
+    // Each start takes a while under an emulated processor: one round for each order here, every
+    // combination on the host (XServerLoss/Logout).
+    for (const Order order : {Order{true, SIGTERM}, Order{false, SIGKILL}}) {
         SCOPED_TRACE(std::string(order.programFirst ? "quit, then the server " : "the server, then quit ") +
                      (order.serverSignal == SIGKILL ? "killed" : "terminated"));
         std::ofstream(config / "Sorrelwick" / "settings.json", std::ios::trunc)
@@ -249,7 +250,9 @@ TEST(AppAtLogout, EndsByItselfAndLetsAnotherProgramGrabThePadRightAfter) {
             << "the program did not end by itself\n"
             << kernel::slurp(log);
         reap.pid = -1;
-        EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << kernel::slurp(log);
+        const std::string said = kernel::slurp(log);
+        EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << said;
+        EXPECT_EQ(said.find("did not end within"), std::string::npos) << said;
         const int fd = ::open(pad.node().c_str(), O_RDONLY | O_CLOEXEC);
         EXPECT_EQ(::ioctl(fd, EVIOCGRAB, 1), 0) << "the pad is let go: " << std::strerror(errno);
         ::ioctl(fd, EVIOCGRAB, 0);
