@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppViews.h"
 #include "app/CommandLine.h"
+#include "app/DisplayLossCrashGuard.h"
 #include "app/LinuxActionPorts.h"
 #include "app/LoginItem.h"
 #include "app/QuitDeadline.h"
@@ -57,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -337,17 +339,6 @@ int TovalinApp::main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QuitDeadline::start();
-    beforeStart = qInstallMessageHandler(messagesWhileStarting);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(messagesWhileRunning);
-    ProgramIcon::applyToApplication();
-    QApplication::setQuitOnLastWindowClosed(false);
-    AppearancePalette::rememberSystemPalette();
-
-    // Xlib's handler is process-wide and ends the process from whichever thread noticed.
-    XConnectionLoss::install({QuitDeadline::arm, xConnectionLostOnMainThread});
-    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
-        XConnectionLoss::watch(x11->display());
     // Until the program runs nothing is held that the quit handling would release: the lock goes
     // with the process, the socket is made by the launch sequence.
     std::function<void()> lostWhileStarting = [] {
@@ -365,6 +356,20 @@ int TovalinApp::main(int argc, char** argv) {
             qInstallMessageHandler(beforeStart);
         }
     } disarm;
+    // Xlib's handler is process-wide and ends the process from whichever thread noticed. The
+    // toolkit sets its own once its connection is open, so it is taken back after.
+    XConnectionLoss::install({QuitDeadline::arm, xConnectionLostOnMainThread});
+    beforeStart = qInstallMessageHandler(messagesWhileStarting);
+    auto crashGuard = std::make_unique<DisplayLossCrashGuard>();
+    QApplication app(argc, argv);
+    crashGuard.reset();
+    qInstallMessageHandler(messagesWhileRunning);
+    XConnectionLoss::install({QuitDeadline::arm, xConnectionLostOnMainThread});
+    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
+        XConnectionLoss::watch(x11->display());
+    ProgramIcon::applyToApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppearancePalette::rememberSystemPalette();
 
     QString socketProblem;
     const QString socketPath = SingleCopy::defaultSocketPath(&socketProblem);
