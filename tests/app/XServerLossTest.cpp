@@ -251,8 +251,10 @@ TEST_P(StartUp, TheXServerKilledInTheFirstSecondNeverLeavesTheProgramHanging) {
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     int bySignal = 0;
     for (int round = 0; round < 10; ++round) {
-        const int after = std::uniform_int_distribution(0, 1000)(random);
-        const int signal = round % 2 ? SIGKILL : SIGTERM;
+        // Every other round in the first 150 ms, while the toolkit connects and the program opens
+        // its own connections.
+        const int after = std::uniform_int_distribution(0, round % 2 ? 1000 : 150)(random);
+        const int signal = round / 2 % 2 ? SIGKILL : SIGTERM;
         SCOPED_TRACE("round " + std::to_string(round) + ": server ended " + std::to_string(after) + " ms in");
         user.writeSettings();
         auto server = startBareXvfb();
