@@ -23,7 +23,10 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        root_ = root;
     }
+
+    QWidget* root() const { return root_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -33,6 +36,7 @@ protected:
 
 private:
     std::function<void(QWidget*)> onClose_;
+    QPointer<QWidget> root_;
 };
 
 Windows::Windows(RootFactory settings, WelcomeFactory welcome, std::function<void()> onWelcomed,
@@ -68,7 +72,7 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
     if (!slot) {
         auto* host = new Host(build(), [this](QWidget* w) { closed(w); });
         host->setWindowTitle(QString::fromUtf8(title));
-        host->adjustSize();
+        fit(*host);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect available = screen->availableGeometry();
             QRect frame = host->frameGeometry();
@@ -78,11 +82,25 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
             host->move(frame.topLeft());
         }
         slot = host;
+    } else {
+        fit(*slot);
     }
     slot->setWindowState(slot->windowState() & ~Qt::WindowMinimized);
     slot->show();
     slot->raise();
     slot->activateWindow();
+}
+
+void Windows::fit(QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    auto* root = static_cast<Host&>(window).root();
+    if (screen && root) {
+        const QSize room = (screen->availableGeometry().size() - frameAllowance).expandedTo(QSize(1, 1));
+        // A view that fits, or fits itself (the welcome view), is left as it is.
+        const QSize wanted = root->sizeHint();
+        if (wanted.boundedTo(room) != wanted) root->setMaximumSize(room);
+    }
+    window.adjustSize();
 }
 
 void Windows::closed(QWidget* window) {

@@ -63,7 +63,6 @@ QWidget* symbolText(const char* symbol, const QString& text, QWidget* parent) {
 SegmentButton* segment(const QString& text, SegmentButton::Place place, QWidget* parent) {
     auto* b = new SegmentButton(text, parent);
     b->setPlace(place);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setFont(menu::callout());
     return b;
 }
@@ -253,6 +252,9 @@ void MenuView::redraw() {
     const MenuPage stored = page();
     controlsSegment_->setChecked(stored == MenuPage::controls);
     gesturesSegment_->setChecked(stored == MenuPage::gestures);
+    // The picker is one stop of Tab, the chosen page; the arrows pick the other.
+    controlsSegment_->setFocusPolicy(stored == MenuPage::controls ? Qt::TabFocus : Qt::NoFocus);
+    gesturesSegment_->setFocusPolicy(stored == MenuPage::gestures ? Qt::TabFocus : Qt::NoFocus);
 
     const bool showControls = shownPage() == MenuPage::controls;
     controls_->setVisible(showControls);

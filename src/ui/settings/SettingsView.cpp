@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace sorrelwick {
@@ -93,13 +95,24 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     : QWidget(parent), prefs_(prefs), ports_(std::move(ports)), tab_(tab), selection_(selection),
       accessibility_(ports_.permissionsService().accessibilityGranted()),
       redraw_(this, prefs.willChange, [this] { redraw(); }) {
-    setFixedSize(width, height);
-    auto* column = new QVBoxLayout(this);
+    // A screen smaller than the window's size (a small laptop, a large scale) gets a smaller
+    // window: the panes scroll, and past their least sizes the whole page does.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("page"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("content"));
+    auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // 1. Header.
-    auto* header = new QWidget(this);
+    auto* header = new QWidget(page);
     header->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(18, 12, 18, 12);
@@ -150,7 +163,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     // 2. The Accessibility banner.
     QColor tint = form::orange();
     tint.setAlphaF(0.12f);
-    banner_ = new form::Tint(tint, this);
+    banner_ = new form::Tint(tint, page);
     banner_->setObjectName(QStringLiteral("accessBanner"));
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(18, 8, 18, 8);
@@ -171,14 +184,22 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     column->addWidget(banner_);
 
     // 3, 4. The divider and the pane.
-    auto* line = menu::divider(this);
+    auto* line = menu::divider(page);
     line->setObjectName(QStringLiteral("divider"));
     column->addWidget(line);
-    paneArea_ = new QWidget(this);
+    paneArea_ = new QWidget(page);
     paneArea_->setObjectName(QStringLiteral("paneArea"));
     auto* paneLayout = new QVBoxLayout(paneArea_);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(paneArea_, 1);
+    scroll->setWidget(page);
+
+    // Esc and Ctrl+W close the window, as they close a desktop's settings windows.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 
     // Coming back from the system's settings is when a granted permission shows.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -187,9 +208,15 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
 
     buildPane();
     redraw();
+    // Its size as a window of its own; one that holds it follows the size hint.
+    resize(sizeHint());
 }
 
 SettingsView::~SettingsView() = default;
+
+QSize SettingsView::sizeHint() const {
+    return {width, height};
+}
 
 void SettingsView::setTab(SettingsTab tab) {
     // Picking the shown tab again is no switch: its pane keeps its state.

@@ -65,6 +65,7 @@ void SummaryRow::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (!next) return;
+    next->press();
     next->setFocus(Qt::OtherFocusReason);
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
