@@ -397,8 +397,10 @@ TEST(MenuView, TabReachesEveryControlOnBothPagesAndTheArrowsPickThePage) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     for (MenuPage page : {MenuPage::controls, MenuPage::gestures}) {
         SCOPED_TRACE(std::string(page.rawValue()));
-        QPushButton& chosen = rig.child<QPushButton>(page == MenuPage::controls ? "controlsSegment" : "gesturesSegment");
-        QPushButton& other = rig.child<QPushButton>(page == MenuPage::controls ? "gesturesSegment" : "controlsSegment");
+        QPushButton& chosen =
+            rig.child<QPushButton>(page == MenuPage::controls ? "controlsSegment" : "gesturesSegment");
+        QPushButton& other =
+            rig.child<QPushButton>(page == MenuPage::controls ? "gesturesSegment" : "controlsSegment");
         if (!chosen.isChecked()) {
             chosen.click();
             rig.settle();
@@ -412,11 +414,13 @@ TEST(MenuView, TabReachesEveryControlOnBothPagesAndTheArrowsPickThePage) {
             w = QApplication::focusWidget();
             if (w == order.front()) break;
         }
-        const auto reached = [&](QWidget& w) { return std::find(order.begin(), order.end(), &w) != order.end(); };
+        const auto reached = [&](QWidget& w) {
+            return std::find(order.begin(), order.end(), &w) != order.end();
+        };
         EXPECT_TRUE(reached(chosen)) << "the page picker";
         EXPECT_FALSE(reached(other)) << "one stop for the two pages";
-        std::vector<QWidget*> controls{&rig.child("lookAgain"), &rig.child("grantAccess"), &rig.child("settings"),
-                                       &rig.child("quit")};
+        std::vector<QWidget*> controls{&rig.child("lookAgain"), &rig.child("grantAccess"),
+                                       &rig.child("settings"), &rig.child("quit")};
         if (page == MenuPage::controls) {
             for (const char* row : {"volume", "brightness", "keyboard"})
                 controls.push_back(&rig.child<QSlider>(row, "slider"));
@@ -455,9 +459,10 @@ TEST(MenuView, TheLevelSlidersMoveByVisibleStepsFromTheKeyboard) {
         Qt::KeyboardModifiers modifiers;
         double change;
     };
-    for (const Case& c : {Case{Qt::Key_Right, Qt::NoModifier, 0.05}, Case{Qt::Key_Left, Qt::NoModifier, -0.05},
-                          Case{Qt::Key_Up, Qt::ShiftModifier, 0.01}, Case{Qt::Key_PageUp, Qt::NoModifier, 0.2},
-                          Case{Qt::Key_PageDown, Qt::NoModifier, -0.2}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Right, Qt::NoModifier, 0.05}, Case{Qt::Key_Left, Qt::NoModifier, -0.05},
+          Case{Qt::Key_Up, Qt::ShiftModifier, 0.01}, Case{Qt::Key_PageUp, Qt::NoModifier, 0.2},
+          Case{Qt::Key_PageDown, Qt::NoModifier, -0.2}}) {
         const float before = *rig.services.volume.volume();
         QTest::keyClick(&slider, c.key, c.modifiers);
         EXPECT_NEAR(*rig.services.volume.volume() - before, c.change, 1e-3) << c.key << " " << c.modifiers;

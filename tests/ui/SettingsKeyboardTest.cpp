@@ -477,7 +477,8 @@ TEST(SettingsKeyboard, ArrowKeysMoveBetweenNeighbouringTilesAndShownRows) {
     EXPECT_EQ(rig.view->selection(), PadZone::swipeIn(PadEdge::top));
     EXPECT_EQ(pane.inspector().zone(), PadZone::swipeIn(PadEdge::top));
     for (ZoneTile* tile : pane.padEditor().tiles())
-        EXPECT_EQ(bool(tile->focusPolicy() & Qt::TabFocus), tile == topSwipeIn) << tile->objectName().toStdString();
+        EXPECT_EQ(bool(tile->focusPolicy() & Qt::TabFocus), tile == topSwipeIn)
+            << tile->objectName().toStdString();
     QTest::keyClick(topSwipeIn, Qt::Key_Up);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     settle();
@@ -675,11 +676,11 @@ TEST(SettingsKeyboard, TabFromAZoneGoesToWhatItDoesAndBack) {
         Qt::Key arrow; // to the next case's zone
     };
     const Case cases[] = {
-        {PadZone::right(), Qt::Key_Up},                 // a slide edge, then its corner
+        {PadZone::right(), Qt::Key_Up},                    // a slide edge, then its corner
         {PadZone::corner(Corner::topRight), Qt::Key_Left}, // then the top edge
-        {PadZone::top(), Qt::Key_Down},                  // then the top swipe-in
-        {PadZone::swipeIn(PadEdge::top), Qt::Key_Down},  // then the three-finger tap
-        {PadZone::fingers(), Qt::Key_Down},              // then the bottom swipe-in
+        {PadZone::top(), Qt::Key_Down},                    // then the top swipe-in
+        {PadZone::swipeIn(PadEdge::top), Qt::Key_Down},    // then the three-finger tap
+        {PadZone::fingers(), Qt::Key_Down},                // then the bottom swipe-in
         {PadZone::swipeIn(PadEdge::bottom), Qt::Key_Down}, // then the bottom edge
         {PadZone::bottom(), Qt::Key_unknown},
     };
@@ -772,11 +773,16 @@ TEST(SettingsKeyboard, TheSlidersMoveByVisibleStepsFromTheKeyboard) {
     // Speed goes from 0.4 to 2.5: a twentieth is 0.105, a fifth 0.42, a hundredth 0.021. The edge
     // width stops on hundredths from 0.03 to 0.15.
     const Case cases[] = {
-        {"speed", Qt::Key_Right, Qt::NoModifier, 0.105},   {"speed", Qt::Key_Left, Qt::NoModifier, -0.105},
-        {"speed", Qt::Key_Up, Qt::NoModifier, 0.105},      {"speed", Qt::Key_PageUp, Qt::NoModifier, 0.42},
-        {"speed", Qt::Key_PageDown, Qt::NoModifier, -0.42}, {"speed", Qt::Key_Right, Qt::ShiftModifier, 0.021},
-        {"speed", Qt::Key_Left, Qt::ShiftModifier, -0.021}, {"edgeWidth", Qt::Key_Right, Qt::NoModifier, 0.01},
-        {"edgeWidth", Qt::Key_PageUp, Qt::NoModifier, 0.02}, {"edgeWidth", Qt::Key_Left, Qt::ShiftModifier, -0.01},
+        {"speed", Qt::Key_Right, Qt::NoModifier, 0.105},
+        {"speed", Qt::Key_Left, Qt::NoModifier, -0.105},
+        {"speed", Qt::Key_Up, Qt::NoModifier, 0.105},
+        {"speed", Qt::Key_PageUp, Qt::NoModifier, 0.42},
+        {"speed", Qt::Key_PageDown, Qt::NoModifier, -0.42},
+        {"speed", Qt::Key_Right, Qt::ShiftModifier, 0.021},
+        {"speed", Qt::Key_Left, Qt::ShiftModifier, -0.021},
+        {"edgeWidth", Qt::Key_Right, Qt::NoModifier, 0.01},
+        {"edgeWidth", Qt::Key_PageUp, Qt::NoModifier, 0.02},
+        {"edgeWidth", Qt::Key_Left, Qt::ShiftModifier, -0.01},
     };
     for (const Case& c : cases) {
         auto& slider = rig.inPane<QSlider>(c.slider);

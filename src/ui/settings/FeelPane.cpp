@@ -2,8 +2,8 @@
 #include "ui/settings/FeelPane.h"
 
 #include "model/Preferences.h"
-#include "ui/menu/MenuStyle.h"
 #include "ui/SliderKeys.h"
+#include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/settings/WheelGuard.h"
