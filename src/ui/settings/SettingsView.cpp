@@ -95,24 +95,12 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     : QWidget(parent), prefs_(prefs), ports_(std::move(ports)), tab_(tab), selection_(selection),
       accessibility_(ports_.permissionsService().accessibilityGranted()),
       redraw_(this, prefs.willChange, [this] { redraw(); }) {
-    // A screen smaller than the window's size (a small laptop, a large scale) gets a smaller
-    // window: the panes scroll, and past their least sizes the whole page does.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("page"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(scroll);
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("content"));
-    auto* column = new QVBoxLayout(page);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // 1. Header.
-    auto* header = new QWidget(page);
+    auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(18, 12, 18, 12);
@@ -163,7 +151,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     // 2. The Accessibility banner.
     QColor tint = form::orange();
     tint.setAlphaF(0.12f);
-    banner_ = new form::Tint(tint, page);
+    banner_ = new form::Tint(tint, this);
     banner_->setObjectName(QStringLiteral("accessBanner"));
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(18, 8, 18, 8);
@@ -184,15 +172,23 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     column->addWidget(banner_);
 
     // 3, 4. The divider and the pane.
-    auto* line = menu::divider(page);
+    auto* line = menu::divider(this);
     line->setObjectName(QStringLiteral("divider"));
     column->addWidget(line);
-    paneArea_ = new QWidget(page);
+    // A screen with less room than the window's size (a small laptop, a large scale) gets a
+    // smaller window: the panes scroll what they hold, and below their least size the pane
+    // scrolls as a whole, under the header.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("paneScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    paneArea_ = new QWidget;
     paneArea_->setObjectName(QStringLiteral("paneArea"));
     auto* paneLayout = new QVBoxLayout(paneArea_);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(paneArea_, 1);
-    scroll->setWidget(page);
+    scroll->setWidget(paneArea_);
+    column->addWidget(scroll, 1);
 
     // Esc and Ctrl+W close the window, as they close a desktop's settings windows.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
