@@ -34,6 +34,9 @@ QColor over(const QColor& top, const QColor& ground) {
 }
 
 QColor readable(const QColor& accent, const QColor& ground, double needed) {
+    // A little to spare: the screen rounds each channel to 8 bits, and a ground is mixed from
+    // translucent fills.
+    needed += 0.05;
     const QColor opaque = accent.toRgb();
     const QColor start = QColor::fromRgbF(opaque.redF(), opaque.greenF(), opaque.blueF());
     if (ratio(start, ground) >= needed) return start;

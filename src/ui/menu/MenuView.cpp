@@ -182,9 +182,8 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     trackpad->setSpacing(6);
     auto* noTrackpad =
         symbolText("exclamationmark.triangle.fill", menu::text(text::noTrackpad), trackpadWarning_);
-    menu::setTextColor(*noTrackpad, QColor(255, 149, 0));
     for (QWidget* child : noTrackpad->findChildren<QWidget*>())
-        menu::setTextColor(*child, QColor(255, 149, 0));
+        menu::setAccentText(*child, QColor(255, 149, 0));
     trackpad->addWidget(noTrackpad);
     auto* lookAgain = new QPushButton(menu::text(text::lookAgain), trackpadWarning_);
     lookAgain->setObjectName(QStringLiteral("lookAgain"));

@@ -253,10 +253,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     stack->addWidget(summary, 1);
     columns->addWidget(left);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    columns->addWidget(divider);
+    columns->addWidget(menu::divider(this, Qt::Vertical));
 
     // Right column: the selected zone's inspector on a faint backdrop.
     auto* right = verticalScroll(this);

@@ -143,7 +143,7 @@ void PadEditor::redraw() {
 void PadEditor::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(frame(), menu::primary(*this, 0.05));
+    p.fillPath(frame(), menu::primary(*this, fillOpacity));
     // The 1-point outline lies inside the pad's shape.
     p.setPen(QPen(menu::primary(*this, 0.15), 1));
     p.drawRoundedRect(QRectF(0.5, 0.5, padWidth - 1, padHeight - 1), radius - 0.5, radius - 0.5);

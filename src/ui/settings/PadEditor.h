@@ -26,6 +26,8 @@ public:
     static constexpr int padWidth = 430;
     static constexpr int padHeight = 269;
     static constexpr double radius = 22;
+    /// Of the primary colour, the pad's fill.
+    static constexpr double fillOpacity = 0.05;
 
     /// Where one tile sits on the pad, in points from its top-left corner.
     struct Place {

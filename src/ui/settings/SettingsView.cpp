@@ -158,7 +158,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     bannerRow->setSpacing(10);
     auto* lock = new SymbolLabel(13, QFont::Normal, banner_);
     lock->setSymbol("lock.fill");
-    menu::setTextColor(*lock, form::orange());
+    menu::setAccentText(*lock, form::orange());
     bannerRow->addWidget(lock, 0, Qt::AlignVCenter);
     auto* needs = menu::label(menu::text(text::needsAccess), menu::callout(), banner_);
     needs->setObjectName(QStringLiteral("text"));
