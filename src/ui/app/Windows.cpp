@@ -3,6 +3,7 @@
 
 #include "core/Scheduler.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -91,11 +92,27 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
     slot->activateWindow();
 }
 
+namespace {
+
+/// What the window manager's frame adds to a window: its own once it is framed, else that of
+/// another window of ours it framed, else the allowance.
+QSize frameRoom(const QWidget& window) {
+    const auto added = [](const QWidget& w) { return w.frameGeometry().size() - w.size(); };
+    if (window.isVisible() && !added(window).isNull()) return added(window);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const bool framed = w->windowType() == Qt::Window && !(w->windowFlags() & Qt::FramelessWindowHint);
+        if (w != &window && framed && w->isVisible() && !added(*w).isNull()) return added(*w);
+    }
+    return Windows::frameAllowance;
+}
+
+} // namespace
+
 void Windows::fit(QWidget& window) {
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     auto* root = static_cast<Host&>(window).root();
     if (screen && root) {
-        const QSize room = (screen->availableGeometry().size() - frameAllowance).expandedTo(QSize(1, 1));
+        const QSize room = (screen->availableGeometry().size() - frameRoom(window)).expandedTo(QSize(1, 1));
         // A view that fits, or fits itself (the welcome view), is left as it is.
         const QSize wanted = root->sizeHint();
         if (wanted.boundedTo(room) != wanted) root->setMaximumSize(room);

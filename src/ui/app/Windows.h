@@ -29,7 +29,7 @@ public:
 
     static constexpr const char* settingsTitle = "Sorrelwick Settings";
     /// Room kept around a window for the frame a window manager draws (its title bar above all),
-    /// which is unknown before the window is first shown.
+    /// while no window of ours has shown how big it is.
     static constexpr QSize frameAllowance{16, 48};
     static constexpr const char* onboardingTitle = "Welcome to Sorrelwick";
 
