@@ -3,7 +3,6 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -12,6 +11,21 @@
 namespace sorrelwick {
 
 namespace {
+
+/// The steps of a slider's range, in its units.
+struct KeySteps {
+    int arrow;
+    int page;
+    int fine;
+
+    static KeySteps of(int minimum, int maximum) {
+        const auto part = [range = maximum - minimum](double fraction) {
+            return std::max(1, static_cast<int>(std::lround(range * fraction)));
+        };
+        const int arrow = part(0.05);
+        return {arrow, std::max(2 * arrow, part(0.2)), part(0.01)};
+    }
+};
 
 /// The arrows go through the slider's own key handling, with the step for the keys in place of
 /// the single step, which Qt also multiplies by the lines of a wheel notch.
@@ -35,7 +49,7 @@ protected:
         slider_.setSingleStep(modifiers == Qt::ShiftModifier ? steps.fine : steps.arrow);
         QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & Qt::KeypadModifier, key->text(),
                         key->isAutoRepeat(), static_cast<quint16>(key->count()));
-        QCoreApplication::sendEvent(&slider_, &plain);
+        QApplication::sendEvent(&slider_, &plain);
         slider_.setSingleStep(usual);
         busy_ = false;
         event->setAccepted(plain.isAccepted());
@@ -48,14 +62,6 @@ private:
 };
 
 } // namespace
-
-KeySteps KeySteps::of(int minimum, int maximum) {
-    const auto part = [range = maximum - minimum](double fraction) {
-        return std::max(1, static_cast<int>(std::lround(range * fraction)));
-    };
-    const int arrow = part(0.05);
-    return {arrow, std::max(2 * arrow, part(0.2)), part(0.01)};
-}
 
 void setKeySteps(QAbstractSlider& slider) {
     const KeySteps steps = KeySteps::of(slider.minimum(), slider.maximum());

@@ -10,12 +10,4 @@ namespace sorrelwick {
 /// Call it once, after the range is set.
 void setKeySteps(QAbstractSlider& slider);
 
-/// The steps `setKeySteps` gives a slider of that range, in its units.
-struct KeySteps {
-    int arrow;
-    int page;
-    int fine;
-    static KeySteps of(int minimum, int maximum);
-};
-
 } // namespace sorrelwick
