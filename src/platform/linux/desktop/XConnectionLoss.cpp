@@ -41,8 +41,8 @@ bool handsLossBack(Display* display) {
 }
 
 int onIOError(Display* display) {
-    markLost();
     if (auto noticed = noticedHandler.load()) noticed();
+    markLost();
     const bool mustEnd = !handsLossBack(display);
     if (onMainThread()) {
         if (auto handler = mainThreadHandler.load()) handler(mustEnd);
