@@ -449,7 +449,7 @@ TEST(ShownTexts, TheShortcutsCaptionNamesTheFolderShortcutsRunFrom) {
     const std::string folder = ShortcutsFolder::defaultFolder().string();
     const std::string shown = ShortcutsLocation::shown(ShortcutsFolder::defaultFolder());
     EXPECT_EQ(picker.caption().text().toStdString(),
-              "Put an executable file in " + shown + "; Sorrelwick runs it by name.");
+              "Put a script or program in " + shown + "; Sorrelwick runs it by name.");
     // What it names is where the Shortcuts are run from, home written as "~".
     const char* home = std::getenv("HOME");
     if (home && folder.rfind(std::string(home) + "/", 0) == 0)

@@ -21,9 +21,9 @@ namespace {
 
 // Every text the picker shows.
 namespace text {
-constexpr std::string_view placeholder = "Shortcut name";
-constexpr std::string_view noneFound = "No Shortcuts found";
-constexpr std::string_view whereBefore = "Put an executable file in ";
+constexpr std::string_view placeholder = "Script name";
+constexpr std::string_view noneFound = "No scripts found";
+constexpr std::string_view whereBefore = "Put a script or program in ";
 constexpr std::string_view whereAfter = "; Sorrelwick runs it by name.";
 } // namespace text
 
@@ -79,7 +79,7 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
 
     menuButton_->setSymbol("list.bullet");
     menuButton_->setFocusPolicy(Qt::StrongFocus);
-    menuButton_->setAccessibleName(QStringLiteral("Shortcuts"));
+    menuButton_->setAccessibleName(QStringLiteral("Scripts"));
     menuButton_->setMenu(menu_);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(menuButton_->styleSheet() +
