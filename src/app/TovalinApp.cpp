@@ -248,7 +248,7 @@ void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, co
                                     : qEnvironmentVariable("WAYLAND_DISPLAY");
         Log::error("cannot open the display \"" + display.toStdString() + "\" (" +
                    message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString() +
-                   "); start Sorrelwick from a desktop session");
+                   "); start it from a desktop session");
         std::fflush(stderr);
         ::_exit(1);
     }
@@ -403,7 +403,7 @@ int TovalinApp::main(int argc, char** argv) {
     // nothing that talks to the display may run any more.
     std::function<void()> displayLost = [&] {
         XConnectionLoss::markLost();
-        Log::error("the display server went away: Sorrelwick quits");
+        Log::error("the display server went away: quitting");
         willTerminate();
         runtime.letGoOfTouchpad();
         copies.stopListening();
