@@ -28,6 +28,7 @@
 #include "platform/linux/bus/LogindSleepWake.h"
 #include "platform/linux/desktop/X11TrayColors.h"
 #include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/desktop/XdgApplications.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/InputDeviceWatch.h"
 #include "platform/linux/input/LinuxEventTap.h"
@@ -152,6 +153,8 @@ private:
     XdgAutostartLoginItemService autostart_{XdgAutostartLoginItemService::forThisProgram()};
     LoginItem loginItem_{autostart_};
     Shared<LoginItem>::Scope loginItemInstalled_{loginItem_};
+    XdgApplications applications_{XdgApplications::Session::current()};
+    Shared<InstalledApplications>::Scope applicationsInstalled_{applications_};
     QtHttpClient http_{scheduler_};
     UsagePing usage_{Preferences::shared(),        DefaultsStore::standard(), http_, scheduler_,
                      UsagePing::builtInEndpoint(), UsagePing::builtVersion()};
