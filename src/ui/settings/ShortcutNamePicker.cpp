@@ -6,6 +6,7 @@
 #include "platform/ShortcutsLocation.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SymbolButton.h"
+#include "ui/menu/WrappingLabel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
                                        std::vector<std::string> names, QWidget* parent)
     : QWidget(parent), name_(std::move(name)), field_(new QLineEdit(this)),
       menuButton_(new SymbolButton(14, 24, this)), menu_(new QMenu(this)),
-      caption_(menu::label(whereCaption(), menu::caption(), this)) {
+      caption_(new WrappingLabel(whereCaption(), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -70,7 +71,8 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
     row->addWidget(field_, 1, Qt::AlignVCenter);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     column->addLayout(row);
-    column->addWidget(caption_, 0, Qt::AlignLeft);
+    // As wide as the field, and as tall as its lines need at that width.
+    column->addWidget(caption_);
 
     field_->setPlaceholderText(menu::text(text::placeholder));
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -86,7 +88,9 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
                                QStringLiteral(" QToolButton::menu-indicator { image: none; width: 0; }"));
     menuButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    caption_->setWordWrap(true);
+    caption_->setObjectName(QStringLiteral("caption"));
+    caption_->setTextFormat(Qt::PlainText);
+    caption_->setFont(menu::caption());
     menu::makeSecondary(*caption_);
 
     setNames(std::move(names));
