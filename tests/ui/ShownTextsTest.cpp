@@ -3,6 +3,7 @@
 // send a Linux user to a place, program or key that only another platform has. And the key
 // combinations a user recorded, shown the way Linux keyboards and programs name them.
 
+#include "AppsRig.h"
 #include "Snapshot.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
@@ -26,6 +27,7 @@
 #include "ui/overlays/BreakWindow.h"
 #include "ui/overlays/HUDView.h"
 #include "ui/settings/ActionEditor.h"
+#include "ui/settings/AppChooserDialog.h"
 #include "ui/settings/GeneralPane.h"
 #include "ui/settings/GesturesPane.h"
 #include "ui/settings/KeyMapping.h"
@@ -198,11 +200,12 @@ std::vector<Shown> shownTexts(QWidget& root) {
     return out;
 }
 
-/// The names and symbols of the other platform; Shift's arrow ⇧ is never used as an arrow here.
+/// The names and symbols of the other platform, its word for the touchpad among them; Shift's
+/// arrow ⇧ is never used as an arrow here.
 QStringList foreignWords(const QString& text) {
     static const QRegularExpression words(
         QStringLiteral("\\bMac\\b|macOS|menu bar|System Settings|Mission Control|Spotlight|\\bDock\\b|"
-                       "\\bOption\\b|Globe|Shortcuts app|[\u2318\u2325\u2303\u21E7]"));
+                       "\\bOption\\b|Globe|Shortcuts app|[Tt]rackpad|[\u2318\u2325\u2303\u21E7]"));
     QStringList found;
     for (auto it = words.globalMatch(text); it.hasNext();)
         found.push_back(it.next().captured());
@@ -309,7 +312,10 @@ TEST(ShownTexts, TheCatcherReadsPaintedText) {
               (QStringList{QStringLiteral("\u21E7"), QStringLiteral("\u2325"),
                            QStringLiteral("Mission Control"), QStringLiteral("menu bar")}));
     EXPECT_TRUE(
-        foreignWords(QStringLiteral("Machine, Docked, Options, Shortcuts folder, Shift+Alt")).isEmpty());
+        foreignWords(QStringLiteral("Machine, Docked, Options, Shortcuts folder, Shift+Alt, touchpad"))
+            .isEmpty());
+    EXPECT_EQ(foreignWords(QStringLiteral("No trackpad found. Trackpad")),
+              (QStringList{QStringLiteral("trackpad"), QStringLiteral("Trackpad")}));
 }
 
 TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
@@ -397,6 +403,16 @@ TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
                                                      static_cast<qsizetype>(kind.rawValue().size())));
         }
     }
+    // The list of applications to open, with some listed and with none.
+    {
+        sorrelwick::testing::AppsRig apps;
+        apps.app(QStringLiteral("org.example.Notes"), QStringLiteral("Notes"));
+        AppChooserDialog list(apps.apps.list());
+        sweep.read(list, QStringLiteral("app list"));
+        AppChooserDialog none({});
+        sweep.read(none, QStringLiteral("app list, none installed"));
+    }
+
     SlidePicker slide(
         Binding<SlideTarget>([] { return SlideTarget(SlideTarget::volume); }, [](SlideTarget) {}));
     sweep.read(slide, QStringLiteral("slide picker"));
@@ -427,14 +443,33 @@ TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
 
     // The sweep saw the views it is about, in the words they now use.
     EXPECT_GE(sweep.views, 60);
-    for (const char* text :
-         {"Sorrelwick lives in the tray.", "Screenshots and media keys need input access",
-          "Shortcuts, screenshots, window moves and media keys need input access.", "Open Input Access Help",
-          "Allow input access", "Input access is on", "Input access",
-          "Hold Shift+Alt while sliding for small steps.",
-          "Without this, hold Shift+Alt while sliding for small steps.",
-          "Tip: hold Shift+Alt while sliding for small steps.", "Window overview", "Search / launcher",
-          "Ctrl+Alt+T", "Super+Space", "Alt", "Allow input access to use this"})
+    for (const char* text : {"Sorrelwick lives in the tray.",
+                             "Screenshots and media keys need input access",
+                             "Shortcuts, screenshots, window moves and media keys need input access.",
+                             "Open Input Access Help",
+                             "Allow input access",
+                             "Input access is on",
+                             "Input access",
+                             "Hold Shift+Alt while sliding for small steps.",
+                             "Without this, hold Shift+Alt while sliding for small steps.",
+                             "Tip: hold Shift+Alt while sliding for small steps.",
+                             "Window overview",
+                             "Search / launcher",
+                             "Ctrl+Alt+T",
+                             "Super+Space",
+                             "Alt",
+                             "Allow input access to use this",
+                             "No touchpad found",
+                             "Click any part of the touchpad to choose what it does.",
+                             "The edges of your touchpad are now controls.",
+                             "Touchpad",
+                             "Not found",
+                             "Missing",
+                             "Run a script\u2026",
+                             "Three-finger tap",
+                             "Notes",
+                             "Other\u2026",
+                             "No apps found. Use Other\u2026 to choose a program."})
         EXPECT_TRUE(sweep.saw(QString::fromUtf8(text))) << text;
     for (const char* part :
          {"desktop's touchpad settings", "desktop's keyboard settings", "/Sorrelwick/Shortcuts; "})
