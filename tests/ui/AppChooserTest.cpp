@@ -7,6 +7,7 @@
 #include "AppsRig.h"
 #include "QtWait.h"
 #include "Snapshot.h"
+#include "ThemeSwitch.h"
 #include "ui/settings/AppChooserDialog.h"
 
 #include <QAbstractProxyModel>
@@ -102,6 +103,31 @@ TEST(AppChooserDialog, ListsTheInstalledAppsByNameWithTheirIconsInTheLanguagesOr
     saveSnapshot(dialog, "app-chooser-dialog.png");
 }
 
+TEST(AppChooserDialog, FollowsTheDarkAppearance) {
+    const QPalette original = QApplication::palette();
+    AppearancePalette::apply(AppearanceMode::light);
+    {
+        ChooserRig rig;
+        AppChooserDialog& dialog = rig.open();
+        (void)dialog.grab(); // drawn once in the light appearance
+        QTest::keyClicks(&dialog.searchField(), QStringLiteral("zzz"));
+        sorrelwick::testing::expectEveryTextFollowsTheDarkAppearance(dialog, {});
+        dialog.searchField().clear();
+        rig.settle();
+        // The stand-in icon of an entry without one is drawn in the dark palette's text colour.
+        const QImage placeholder =
+            dialog.list().model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(24).toImage();
+        int light = 0;
+        for (int y = 0; y < placeholder.height(); ++y)
+            for (int x = 0; x < placeholder.width(); ++x)
+                light += placeholder.pixelColor(x, y).alpha() > 128 &&
+                         placeholder.pixelColor(x, y).lightness() > 160;
+        EXPECT_GT(light, 0);
+        saveSnapshot(dialog, "app-chooser-dialog-dark.png");
+    }
+    QApplication::setPalette(original);
+}
+
 TEST(AppChooserDialog, TypingFiltersByNameOrProgramAndReturnTakesTheChosenRow) {
     ChooserRig rig;
     AppChooserDialog& dialog = rig.open();
@@ -179,6 +205,30 @@ TEST(AppChooserDialog, KeysInTheListTypeIntoTheSearchAndEscapeChangesNothing) {
     EXPECT_EQ(rig.chooser.dialog(), nullptr);
     EXPECT_EQ(rig.path, rig.calculator.toStdString());
     EXPECT_EQ(rig.writes, 1);
+}
+
+TEST(AppChooserDialog, TabGoesFromTheSearchToTheListThenTheButtons) {
+    ChooserRig rig;
+    AppChooserDialog& dialog = rig.open();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.searchField()) << "the search has the keyboard first";
+    std::vector<QString> order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.push_back(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(order[0], "apps");
+    EXPECT_EQ(order[1], "other");
+    EXPECT_EQ(std::set<QString>(order.begin() + 2, order.end()),
+              (std::set<QString>{QStringLiteral("choose"), QStringLiteral("cancel")}));
+    // Space on a focused button works as a click: Cancel closes the list.
+    while (QApplication::focusWidget()->objectName() != QLatin1String("cancel"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(rig.chooser.dialog(), nullptr);
+    EXPECT_EQ(rig.writes, 0);
 }
 
 TEST(AppChooserDialog, OtherRunsTheFilePanelFromHomeAndItsFileIsCheckedLikeAnyOther) {

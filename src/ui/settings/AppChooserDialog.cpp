@@ -94,14 +94,17 @@ public:
         case searchRole:
             return row.search;
         case Qt::DecorationRole:
-            if (!row.icon) {
-                row.icon = AppChooserDialog::icon(row.iconKey);
-                if (row.icon->isNull()) row.icon = placeholder();
-            }
-            return *row.icon;
+            if (!row.icon) row.icon = AppChooserDialog::icon(row.iconKey);
+            return row.icon->isNull() ? placeholder() : *row.icon;
         default:
             return {};
         }
+    }
+
+    /// The stand-in icon is drawn in the palette's text colour: made again after a change.
+    void paletteChanged() {
+        placeholder_.reset();
+        if (!rows_.empty()) Q_EMIT dataChanged(index(0), index(rowCount({}) - 1), {Qt::DecorationRole});
     }
 
 private:
@@ -183,7 +186,8 @@ AppChooserDialog::AppChooserDialog(std::vector<InstalledApplication> apps, QWidg
     search_->setClearButtonEnabled(true);
     layout->addWidget(search_);
 
-    shown_->setSourceModel(new Applications(apps, shown_));
+    apps_ = new Applications(apps, shown_);
+    shown_->setSourceModel(apps_);
     shown_->setFilterRole(searchRole);
     shown_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     list_->setObjectName(QStringLiteral("apps"));
@@ -279,6 +283,11 @@ void AppChooserDialog::chooseOther() {
     if (!file || file->isEmpty()) return;
     chosen_ = *file;
     accept();
+}
+
+void AppChooserDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) static_cast<Applications*>(apps_)->paletteChanged();
 }
 
 bool AppChooserDialog::eventFilter(QObject* watched, QEvent* event) {

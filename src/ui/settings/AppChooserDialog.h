@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemModel;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -65,6 +66,7 @@ public:
     QStringList shownNames() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,6 +79,7 @@ private:
     bool noApps_;
     QLineEdit* search_;
     QListView* list_;
+    QAbstractItemModel* apps_ = nullptr;
     QSortFilterProxyModel* shown_;
     QLabel* empty_;
     QPushButton* other_;
