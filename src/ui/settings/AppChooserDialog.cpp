@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -211,6 +212,9 @@ AppChooserDialog::AppChooserDialog(std::vector<InstalledApplication> apps, QWidg
     choose_ = buttons->addButton(menu::text(text::choose), QDialogButtonBox::AcceptRole);
     choose_->setObjectName(QStringLiteral("choose"));
     choose_->setDefault(true);
+    // Beside a standard Cancel, dressed as the standard OK where the style gives buttons icons.
+    if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, this))
+        choose_->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this));
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     other_->setObjectName(QStringLiteral("other"));
     other_->setToolTip(menu::text(text::otherTip));
