@@ -230,9 +230,9 @@ QWidget* GeneralPane::status(const QString& title, bool ok, const QString& okTex
         w->setAccessibleName(title + QStringLiteral(": ") + okText);
         auto* mark = new SymbolLabel(13, QFont::Normal, w);
         mark->setSymbol("checkmark.circle.fill");
-        menu::setTextColor(*mark, form::green());
+        menu::setAccentText(*mark, form::green(), QPalette::Base);
         row->addWidget(mark);
-        menu::setTextColor(*text, form::green());
+        menu::setAccentText(*text, form::green(), QPalette::Base);
         row->addWidget(text);
         return w;
     }
