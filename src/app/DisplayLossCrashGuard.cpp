@@ -36,7 +36,7 @@ bool atEnd(int fd) {
 
 extern "C" void onCrash(int signal) {
     if (DisplayLossCrashGuard::displayConnectionClosed(1000)) {
-        static constexpr char line[] = "Sorrelwick: the display server went away: Sorrelwick quits\n";
+        static constexpr char line[] = "Sorrelwick: the display server went away: quitting\n";
         [[maybe_unused]] const auto n = ::write(STDERR_FILENO, line, sizeof line - 1);
         ::_exit(1);
     }

@@ -30,6 +30,7 @@
 #include "platform/linux/bus/LogindSleepWake.h"
 #include "platform/linux/desktop/X11TrayColors.h"
 #include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/desktop/XdgApplications.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/InputDeviceWatch.h"
 #include "platform/linux/input/LinuxEventTap.h"
@@ -156,6 +157,8 @@ private:
     XdgAutostartLoginItemService autostart_{XdgAutostartLoginItemService::forThisProgram()};
     LoginItem loginItem_{autostart_};
     Shared<LoginItem>::Scope loginItemInstalled_{loginItem_};
+    XdgApplications applications_{XdgApplications::Session::current()};
+    Shared<InstalledApplications>::Scope applicationsInstalled_{applications_};
     QtHttpClient http_{scheduler_};
     UsagePing usage_{Preferences::shared(),        DefaultsStore::standard(), http_, scheduler_,
                      UsagePing::builtInEndpoint(), UsagePing::builtVersion()};
@@ -254,7 +257,7 @@ void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, co
     // The display went away while the toolkit connects: it would call exit() next, half made.
     if (connectionBroke(type, message)) {
         passOn(type, context, message);
-        Log::error("the display server went away: Sorrelwick quits");
+        Log::error("the display server went away: quitting");
         std::fflush(stderr);
         ::_exit(1);
     }
@@ -264,7 +267,7 @@ void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, co
                                     : qEnvironmentVariable("WAYLAND_DISPLAY");
         Log::error("cannot open the display \"" + display.toStdString() + "\" (" +
                    message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString() +
-                   "); start Sorrelwick from a desktop session");
+                   "); start it from a desktop session");
         std::fflush(stderr);
         ::_exit(1);
     }
@@ -343,7 +346,7 @@ int TovalinApp::main(int argc, char** argv) {
     // with the process, the socket is made by the launch sequence.
     std::function<void()> lostWhileStarting = [] {
         XConnectionLoss::markLost();
-        Log::error("the display server went away: Sorrelwick quits");
+        Log::error("the display server went away: quitting");
         std::fflush(stderr);
         ::_exit(1);
     };
@@ -456,7 +459,7 @@ int TovalinApp::main(int argc, char** argv) {
     std::function<void()> displayLost = [&] {
         XConnectionLoss::markLost();
         QuitDeadline::arm();
-        Log::error("the display server went away: Sorrelwick quits");
+        Log::error("the display server went away: quitting");
         willTerminate();
         runtime.letGoOfTouchpad();
         copies.stopListening();
@@ -489,7 +492,7 @@ int TovalinApp::main(int argc, char** argv) {
     runtime.letGoOfTouchpad();
     copies.stopListening();
     if (XConnectionLoss::lost()) {
-        Log::error("the display server went away: Sorrelwick quits");
+        Log::error("the display server went away: quitting");
         std::fflush(stderr);
         ::_exit(1);
     }

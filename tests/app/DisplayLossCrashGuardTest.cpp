@@ -77,7 +77,7 @@ TEST(DisplayLossCrashGuard, ACrashAfterTheServerHungUpEndsAsALostDisplay) {
         ::_exit(2);
     });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(errorsOf(errors), "Sorrelwick: the display server went away: Sorrelwick quits\n");
+    EXPECT_EQ(errorsOf(errors), "Sorrelwick: the display server went away: quitting\n");
 }
 
 TEST(DisplayLossCrashGuard, AnyOtherCrashStaysACrash) {
