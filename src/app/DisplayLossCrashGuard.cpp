@@ -27,11 +27,12 @@ bool namesAnXServer(const sockaddr_un& peer, socklen_t length) {
     return false;
 }
 
-// Whether the peer has hung up, with nothing left unread.
+constexpr short hungUp = POLLRDHUP | POLLHUP | POLLERR;
+
+// Whether the peer has hung up, also with replies still unread before its end.
 bool atEnd(int fd) {
-    char byte;
-    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE));
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & hungUp) != 0;
 }
 
 extern "C" void onCrash(int signal) {
@@ -74,7 +75,7 @@ bool DisplayLossCrashGuard::displayConnectionClosed(int waitMs) {
             peer.sun_family != AF_UNIX || !namesAnXServer(peer, length))
             continue;
         closed = atEnd(fd);
-        if (count < open.size()) open[count++] = {fd, POLLIN, 0};
+        if (count < open.size()) open[count++] = {fd, POLLRDHUP, 0};
     }
     // A server that is ending may answer with errors a moment before it hangs up.
     if (!closed && count > 0 && waitMs > 0 && ::poll(open.data(), count, waitMs) > 0)
