@@ -167,10 +167,8 @@ public:
     /// Set when a diagnostic mode ends the program, which skips the quit handling.
     bool diagnosticExit = false;
 
-    void makeAccessory() override {
-        QApplication::setQuitOnLastWindowClosed(false);
-        tray_.install();
-    }
+    void makeAccessory() override { QApplication::setQuitOnLastWindowClosed(false); }
+    void showTrayItem() override { tray_.install(); }
     void runGlowTest() override {
         SelfTest::glowTest([this] { endDiagnostic(); });
     }

@@ -21,6 +21,7 @@ using Steps = std::vector<std::string>;
 struct RecordingActions final : LaunchActions {
     Steps steps;
     void makeAccessory() override { steps.push_back("accessory"); }
+    void showTrayItem() override { steps.push_back("tray"); }
     void runGlowTest() override { steps.push_back("glow test"); }
     void beginTestBreak(std::int64_t s) override { steps.push_back("break " + std::to_string(s)); }
     void closeOtherCopies() override { steps.push_back("close other copies"); }
@@ -85,20 +86,22 @@ const Case cases[] = {
      {},
      false,
      false,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count"},
      {"welcome"}},
     {"Welcomed",
      {},
      true,
      false,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count"},
      {}},
     {"KeyboardLightKeptOnAfterTheServices",
      {},
      true,
      true,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count",
-      "light kept on"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count", "light kept on"},
      {}},
     {"GlowTestEndsTheSequence",
      {"--glow-test"},
@@ -122,7 +125,7 @@ const Case cases[] = {
      {"--snapshot"},
      false,
      true,
-     {"accessory", "appearance system", "orchestrator", "light kept on"},
+     {"accessory", "appearance system", "tray", "orchestrator", "light kept on"},
      {"welcome"}},
     {"SnapshotIntoFolderEndsBeforeTheWelcome",
      {"--snapshot", "/tmp/shots"},
@@ -140,7 +143,8 @@ const Case cases[] = {
      {"--nonsense", "-psn_0_1"},
      true,
      false,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count"},
      {}},
 };
 

@@ -375,16 +375,47 @@ void expectGlowScript(const ProgramRun& run, const std::function<bool(unsigned l
 
 } // namespace
 
-class GlowScript : public XServerTest {};
+/// The diagnostic modes on a desktop whose panel has a tray, where a running copy of the program
+/// already has its icon: the diagnostic runs put none there.
+class DiagnosticsOnX : public XServerTest {
+protected:
+    /// A window of the program's class among the tint2 panel's windows.
+    bool iconInTray() {
+        VanishingWindows tolerate(display);
+        std::function<bool(Window, bool)> walk = [&](Window w, bool inPanel) {
+            XClassHint hint{};
+            if (XGetClassHint(display, w, &hint)) {
+                const std::string name = hint.res_name ? hint.res_name : "";
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+                if (inPanel && name == "sorrelwick") return true;
+                inPanel = inPanel || name == "tint2";
+            }
+            Window rootReturn, parent, *children = nullptr;
+            unsigned n = 0;
+            bool found = false;
+            if (XQueryTree(display, w, &rootReturn, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n && !found; ++i)
+                    found = walk(children[i], inPanel);
+                if (children) XFree(children);
+            }
+            return found;
+        };
+        return walk(root, false);
+    }
+};
 
-TEST_F(GlowScript, OnAnXServerMarksItsFourPhasesOnTheGlowWindowAndEnds) {
+TEST_F(DiagnosticsOnX, TheGlowScriptMarksItsFourPhasesOnTheGlowWindowAndEndsWithoutATrayIcon) {
+    const bool panel = startPanel();
     PrivateHome home;
     unsigned long shown = 0;
-    bool exists = false;
+    bool exists = false, docked = false;
     const ProgramRun run =
         runProgram({SORRELWICK_APP, "--glow-test"}, home.env({"DISPLAY=" + displayName}), home.errors("glow"),
                    60, [&](const std::string& line) {
-                       // The window is asked about while the program still runs.
+                       // Asked while the program still runs, seconds after an icon would have docked.
+                       if (panel && (line.rfind("C-CORNER ", 0) == 0 || line.rfind("D-TOP ", 0) == 0))
+                           docked = docked || iconInTray();
                        if (line.rfind("C-CORNER ", 0) != 0) return;
                        shown = std::stoul(line.substr(9));
                        XWindowAttributes a;
@@ -394,6 +425,37 @@ TEST_F(GlowScript, OnAnXServerMarksItsFourPhasesOnTheGlowWindowAndEnds) {
                        XSetErrorHandler(previous);
                    });
     expectGlowScript(run, [&](unsigned long n) { return n == shown && exists; });
+    EXPECT_FALSE(docked) << "the glow script put an icon in the tray";
+    if (!panel) std::fprintf(stderr, "tint2 is missing: the tray was not looked at\n");
+}
+
+TEST_F(DiagnosticsOnX, TheTestBreakCoversTheScreenLeavesTheTrayAloneAndEndsAfterEightSeconds) {
+    const bool panel = startPanel();
+    PrivateHome home;
+    const fs::path log = home.errors("break");
+    const auto start = Clock::now();
+    const pid_t pid =
+        startChild({SORRELWICK_APP, "--eyebreak-test"}, home.env({"DISPLAY=" + displayName}), log.string());
+    ASSERT_GT(pid, 0);
+    bool covered = false, docked = false;
+    int status = 0;
+    const bool ended = waitUntil(
+        [&] {
+            covered = covered || findClientWindow(pid, [&](const ClientWindow& f, const std::string&) {
+                          return f.width == width && f.height == height;
+                      });
+            docked = docked || (panel && iconInTray());
+            return ::waitpid(pid, &status, WNOHANG) == pid;
+        },
+        60);
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!ended) stopChild(pid);
+    ASSERT_TRUE(ended) << readFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readFile(log);
+    EXPECT_TRUE(covered) << "no break window over the screen";
+    EXPECT_FALSE(docked) << "the test break put an icon in the tray";
+    EXPECT_GE(took, 7.8);
+    if (!panel) std::fprintf(stderr, "tint2 is missing: the tray was not looked at\n");
 }
 
 TEST(GlowScriptOffscreen, MarksItsFourPhasesAndEnds) {
