@@ -8,6 +8,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"
+#include "ui/app/MenuWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -417,6 +418,44 @@ TEST_F(TrayOnX, TheTraysColourHintWinsAndAChangeOfItRetintsTheIcon) {
     XSync(display, False);
     EXPECT_TRUE(processUntil([&] { return label.iconColor() == QColor(0xff, 0x99, 0x00); }, 10))
         << label.iconColor().name().toStdString();
+}
+
+// A frameless pop-up casts no shadow without a compositor: the menu window then draws its own
+// edge; with one it leaves that to the compositor. Asked each time it opens.
+TEST_F(TrayOnX, WithoutACompositorTheMenuWindowDrawsAnEdgeAndWithOneItDoesNot) {
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    MenuBarLabel label(growingMenu);
+    label.install();
+    const QRect item = docked(label);
+    ASSERT_TRUE(item.isValid());
+
+    // The contrast between the window's outermost column and the one just inside, on screen.
+    const auto edgeContrast = [&](const QRect& g) {
+        const QImage picture = shot(g);
+        const int y = picture.height() / 2;
+        return MenuBarIcon::contrast(picture.pixelColor(0, y), picture.pixelColor(3, y));
+    };
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without one");
+        if (composited && !startCompositor()) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
+        ASSERT_TRUE(clickOpens(label, item));
+        auto* window = dynamic_cast<MenuWindow*>(label.menuWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->hasEdge(), !composited);
+        double contrast = 0;
+        EXPECT_TRUE(processUntil(
+            [&] {
+                contrast = edgeContrast(window->geometry());
+                return composited ? contrast < 1.05 : contrast > 1.5;
+            },
+            5))
+            << "edge to inside " << contrast;
+        label.hideMenu();
+        ASSERT_TRUE(processUntil([&] { return !label.menuWindow(); }, 5));
+    }
 }
 
 TEST_F(TrayOnX, ARightClickOpensTheSameMenuWindow) {

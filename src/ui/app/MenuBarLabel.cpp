@@ -3,13 +3,14 @@
 
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarIcon.h"
+#include "ui/app/MenuWindow.h"
+#include "ui/overlays/OverlayStack.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -133,13 +134,10 @@ void MenuBarLabel::hideMenu() {
 
 void MenuBarLabel::open(bool popup) {
     delete window_.data();
-    auto* window = new QWidget(nullptr, popup ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Sorrelwick"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(menu_());
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* window = new MenuWindow(menu_(), popup);
+    // Asked each time it opens (the window is made anew each time), so it follows a compositor
+    // that started or stopped meanwhile.
+    window->setEdge(popup && !overlay::compositorRunning());
     window->adjustSize();
     window_ = window;
 
