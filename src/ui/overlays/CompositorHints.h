@@ -10,8 +10,8 @@ enum class NoShadow {
     /// `_COMPTON_SHADOW` = 0, which picom and its forks follow whatever their settings.
     property,
     /// That, and the window type compositors leave unshadowed by default, the drag icon's
-    /// (`_NET_WM_WINDOW_TYPE_DND`: mutter, marco, xcompmgr, picom's sample settings), which fits
-    /// a window that floats over everything and never takes the pointer.
+    /// (`_NET_WM_WINDOW_TYPE_DND`: metacity's family such as mutter and marco, picom's sample
+    /// settings), which fits a window that floats over everything and never takes the pointer.
     propertyAndType,
 };
 
