@@ -248,7 +248,6 @@ TEST_F(OverlaysOnX, WithPicomsShadowsOnNothingGreyShowsBesideTheGlowOrAroundTheH
         EXPECT_EQ(grey(shot.get(), 28, 195, 92, 229), 0) << "a shadow above the HUD";
         EXPECT_EQ(grey(shot.get(), 28, 471, 92, 505), 0) << "a shadow below the HUD";
         EXPECT_GT(at(shot.get(), 29, 231).luma(), 200) << "the card's corner lets the white through";
-        hud.hide();
         glow.hideNow();
     }
     QCoreApplication::processEvents();

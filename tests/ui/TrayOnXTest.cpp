@@ -482,9 +482,11 @@ TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndS
     const QRect item = docked(label, true);
     ASSERT_TRUE(item.isValid()) << "docked in the bottom panel";
     ASSERT_TRUE(clickOpens(label, item));
-    QWidget* window = label.menuWindow();
+    auto* window = dynamic_cast<MenuWindow*>(label.menuWindow());
+    ASSERT_NE(window, nullptr);
     auto* view = window->findChild<QLabel*>(QStringLiteral("menu"));
     ASSERT_NE(view, nullptr);
+    const int edges = window->hasEdge() ? 2 : 0; // no compositor here: the window draws its edge
 
     // Its first page, a taller one (a second page with more lines), and back.
     for (int viewHeight : {160, 520, 160}) {
@@ -492,7 +494,8 @@ TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndS
         EXPECT_TRUE(processUntil(
             [&] {
                 const QRect g = window->geometry();
-                return g.height() == viewHeight && g.bottom() < item.top() && g.bottom() >= item.top() - 12;
+                return g.height() == viewHeight + edges && g.bottom() < item.top() &&
+                       g.bottom() >= item.top() - 12;
             },
             5))
             << viewHeight << ": at " << window->geometry().y() << "+" << window->geometry().height()
