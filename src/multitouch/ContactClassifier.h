@@ -49,7 +49,8 @@ struct PadRim {
 ///
 /// Only a contact that lands in an edge band is judged by behaviour, and only while it is
 /// undecided: once it has travelled as far as a gesture needs to start, it is a finger for good
-/// (a slide under way goes on whatever happens). A contact judged resting stays resting to its
+/// unless the way it got there is a resting hand's (the last two rules below); a slide under way
+/// goes on whatever happens. A contact judged resting stays resting to its
 /// lift. One that has been reported touching in a corner or on the bottom edge is first held
 /// still until its lift could no longer count as a tap, so leaving it out never makes one.
 ///
@@ -62,15 +63,16 @@ struct PadRim {
 ///    `palmSpread` or reaches the pad's thumb size (a palm settling onto the pad's rim);
 ///  - jitter: on the bottom band, goes `jitterReversal` one way and comes back as far before it
 ///    could be a swipe (a thumb lying on the bottom edge);
+///  - typing: a typing key goes down after it landed, while it is undecided (a palm touching just
+///    before the first key and creeping while the user types); landing while typing, as before;
 ///  - wandering: on the bottom band, reaches a swipe's start too slowly (`swipeReachTime` after it
 ///    left its landing spot) or on a winding way (a path over `wanderRatio` times what it got)
-///    (a finger resting on the band to click, creeping sideways; a thumb lying on the bottom rim);
+///    (a finger resting on the band to click, creeping sideways; a thumb rocking on the band);
 ///  - pinned at the rim: lands with its centre on the pad's rim (`PadRim`: within `rimReach` of
-///    the border on that edge's axis) and reaches a gesture's start alone with that value kept to
-///    `pinSlack` units (the firmware clamps the centre of a hand lying over the rim; a fingertip's
-///    centre stays millimetres inside, and moves on both axes);
-///  - typing: a typing key goes down after it landed, while it is undecided (a palm touching just
-///    before the first key and creeping while the user types); landing while typing, as before.
+///    the border on that edge's axis) and reaches a gesture's start with that value kept to
+///    `pinSlack` units and no other finger down (the firmware clamps the centre of a hand lying
+///    over the rim; a fingertip's centre stays millimetres inside, and moves on both axes; a
+///    two-finger scroll or click may start at the rim).
 /// Pads without pressure or size (and semi-multitouch pads, one pointer) get every rule that needs
 /// only position, time and motion.
 class ContactClassifier {
