@@ -51,7 +51,8 @@ bool X11RawKeys::start() {
     XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
     readModifierMap();
     readDevices();
-    xwayland_ = XQueryExtension(display_, "XWAYLAND", &event, &event, &error) || hasXWaylandDevice();
+    int xwaylandOpcode = 0;
+    xwayland_ = XQueryExtension(display_, "XWAYLAND", &xwaylandOpcode, &event, &error) || hasXWaylandDevice();
     XSync(display_, False);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     stopping_ = false;
@@ -116,7 +117,7 @@ bool X11RawKeys::xwaylandDevice(const std::string& deviceName) {
     return deviceName.starts_with("xwayland-");
 }
 
-// XWayland before 23.1 has no extension of its own to say so, but names its devices after itself.
+// Older XWayland servers have no extension of their own to say so, but name their devices after themselves.
 bool X11RawKeys::hasXWaylandDevice() const {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
@@ -173,8 +174,8 @@ void X11RawKeys::read() {
                 readDevices();
             } else if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
                 const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-                // Since 2.1 a key comes from its keyboard and again from the master it is attached
-                // to (unless that keyboard is grabbed): it counts once, from the keyboard.
+                // At this version a key comes from its keyboard and again from the master it is
+                // attached to (unless that keyboard is grabbed): it counts once, from the keyboard.
                 if (raw->deviceid == raw->sourceid &&
                     std::find(ignored_.begin(), ignored_.end(), raw->sourceid) == ignored_.end())
                     key(raw->detail, cookie->evtype == XI_RawKeyPress, (raw->flags & XIKeyRepeat) != 0);
