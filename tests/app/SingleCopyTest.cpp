@@ -401,6 +401,35 @@ TEST_F(RunningCopies, TheSettingsFileEditedWhileItRunsIsTakenUpAndAnInvalidOneKe
     EXPECT_EQ(now["eyeBreakSeconds"], 5) << readFile(dir.path() / "app.log");
 }
 
+TEST_F(RunningCopies, ASettingsLinkToAFifoIsLeftAsItIsAndTheProgramRunsOnDefaults) {
+    // Opening the FIFO would block the start for good; moving it would take it from its owner.
+    const fs::path settings = dir.path() / "config" / "Sorrelwick" / "settings.json";
+    const fs::path pipe = dir.path() / "pipe";
+    fs::create_directories(settings.parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, settings);
+    struct stat before {};
+    ASSERT_EQ(::stat(pipe.c_str(), &before), 0);
+
+    auto app = startListening("app.log");
+    ASSERT_TRUE(app->running()) << readFile(dir.path() / "app.log");
+    ::kill(app->pid(), SIGTERM);
+    EXPECT_EQ(app->exitStatus(), 0) << readFile(dir.path() / "app.log");
+    const std::string log = readFile(dir.path() / "app.log");
+    EXPECT_NE(log.find(settings.string() + " is a link to " + pipe.string() + ", which is a named pipe"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the default settings are used"), std::string::npos) << log;
+    struct stat after {};
+    ASSERT_EQ(::stat(pipe.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_EQ(std::distance(fs::directory_iterator(settings.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4)
+        << "config, run, pipe and the log: nothing set aside";
+}
+
 // In-process: listeners that lie about who they are, or answer and then ignore the request.
 namespace {
 
@@ -500,7 +529,13 @@ TEST(SingleCopyFacts, OnlyThisUsersLiveSorrelwickProcessesAreOurs) {
     EXPECT_FALSE(SingleCopy::isGone(::getpid()));
 }
 
+int printWhatTheToolkitLeaves(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "--toolkit-leaves") {
+        argv[1] = argv[0];
+        return printWhatTheToolkitLeaves(argc - 1, argv + 1);
+    }
     if (argc == 3 && std::string_view(argv[1]) == "--answer-and-stay") {
         answerAndStay(argv[2], ::getpid());
         return 0;
