@@ -23,7 +23,7 @@ struct CommandLine {
         "  --eyebreak-test   show a 6-second eye break and quit 8 seconds after it started\n"
         "  --glow-test       run the edge glow through an 18-second script, one marker line a phase\n"
         "  --snapshot DIR    render the menu, level display, settings and welcome windows as PNG\n"
-        "                    files into DIR (SNAPSHOT_SCALE=2 doubles their size)\n"
+        "                    files into DIR, made when missing (SNAPSHOT_SCALE=2 doubles their size)\n"
         "  -h, --help        print this help and exit\n"
         "  --version         print the version and exit\n"
         "\n"
