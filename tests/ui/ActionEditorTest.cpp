@@ -512,12 +512,14 @@ TEST(ShortcutNamePicker, ShowsNoShortcutsFoundUntilTheFirstListingReturns) {
               "Put an executable file in " + ShortcutsLocation::shown(ShortcutsLocation::folder()) +
                   "; Sorrelwick runs it by name.");
     EXPECT_EQ(picker.menuButton().symbol(), "list.bullet");
-    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found (disabled)"});
+    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found"});
+    picker.menu().actions().front()->trigger();
+    EXPECT_FALSE(name.has_value()) << "the note chooses nothing";
 
     picker.show();
     EXPECT_EQ(listing.queue.pending.size(), 1u) << "the listing waits for the background queue";
     EXPECT_FALSE(ShortcutNamePicker::cache().has_value());
-    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found (disabled)"});
+    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found"});
 
     listing.finish();
     EXPECT_EQ(ShortcutNamePicker::cache(), listing.names);

@@ -387,3 +387,85 @@ TEST(MenuView, EveryTextOnBothPagesFollowsAnAppearanceSwitchAtOnce) {
     }
     QApplication::setPalette(original);
 }
+
+TEST(MenuView, TabReachesEveryControlOnBothPagesAndTheArrowsPickThePage) {
+    MenuRig rig;
+    rig.services.trust.trusted = false;
+    rig.services.trackpadFound = false;
+    MenuView& view = rig.view();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    for (MenuPage page : {MenuPage::controls, MenuPage::gestures}) {
+        SCOPED_TRACE(std::string(page.rawValue()));
+        QPushButton& chosen =
+            rig.child<QPushButton>(page == MenuPage::controls ? "controlsSegment" : "gesturesSegment");
+        QPushButton& other =
+            rig.child<QPushButton>(page == MenuPage::controls ? "gesturesSegment" : "controlsSegment");
+        if (!chosen.isChecked()) {
+            chosen.click();
+            rig.settle();
+        }
+        // Tab from the master switch round the whole window.
+        rig.child("master").setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> order;
+        for (QWidget* w = QApplication::focusWidget(); w && order.size() < 60;) {
+            order.push_back(w);
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            if (w == order.front()) break;
+        }
+        const auto reached = [&](QWidget& w) {
+            return std::find(order.begin(), order.end(), &w) != order.end();
+        };
+        EXPECT_TRUE(reached(chosen)) << "the page picker";
+        EXPECT_FALSE(reached(other)) << "one stop for the two pages";
+        std::vector<QWidget*> controls{&rig.child("lookAgain"), &rig.child("grantAccess"),
+                                       &rig.child("settings"), &rig.child("quit")};
+        if (page == MenuPage::controls) {
+            for (const char* row : {"volume", "brightness", "keyboard"})
+                controls.push_back(&rig.child<QSlider>(row, "slider"));
+            controls.push_back(&rig.child("volume", "symbol")); // mutes
+            controls.push_back(&rig.child("edgeGlow"));
+            controls.push_back(&rig.child("eyeBreak", "breakNow"));
+            controls.push_back(&rig.child("eyeBreak", "eyeBreaks"));
+        } else {
+            controls.push_back(&rig.child("cheatSheet", "changeGestures"));
+        }
+        for (QWidget* w : controls)
+            EXPECT_TRUE(reached(*w)) << "Tab never reaches " << w->objectName().toStdString();
+        EXPECT_FALSE(reached(rig.child("brightness", "symbol"))) << "a symbol that does nothing is no stop";
+    }
+
+    // The arrows on the picker switch the page, and the focus goes with the choice.
+    QPushButton& gestures = rig.child<QPushButton>("gesturesSegment");
+    QPushButton& controls = rig.child<QPushButton>("controlsSegment");
+    gestures.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&gestures, Qt::Key_Left);
+    rig.settle();
+    EXPECT_TRUE(controls.hasFocus());
+    EXPECT_EQ(rig.view().page(), MenuPage::controls);
+    EXPECT_TRUE(rig.shown("controls"));
+    EXPECT_TRUE(controls.focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(gestures.focusPolicy() & Qt::TabFocus);
+}
+
+TEST(MenuView, TheLevelSlidersMoveByVisibleStepsFromTheKeyboard) {
+    MenuRig rig;
+    QSlider& slider = rig.child<QSlider>("volume", "slider");
+    slider.setFocus(Qt::TabFocusReason);
+    const float start = *rig.services.volume.volume();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double change;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Right, Qt::NoModifier, 0.05}, Case{Qt::Key_Left, Qt::NoModifier, -0.05},
+          Case{Qt::Key_Up, Qt::ShiftModifier, 0.01}, Case{Qt::Key_PageUp, Qt::NoModifier, 0.2},
+          Case{Qt::Key_PageDown, Qt::NoModifier, -0.2}}) {
+        const float before = *rig.services.volume.volume();
+        QTest::keyClick(&slider, c.key, c.modifiers);
+        EXPECT_NEAR(*rig.services.volume.volume() - before, c.change, 1e-3) << c.key << " " << c.modifiers;
+    }
+    EXPECT_NEAR(*rig.services.volume.volume(), start + 0.01, 1e-3);
+}

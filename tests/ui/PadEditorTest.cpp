@@ -35,7 +35,7 @@ struct PadRig : SettingsRig {
 };
 
 QColor secondary(const QWidget& w) {
-    return menu::primary(w, 0.55);
+    return menu::primary(w, menu::secondaryOpacity);
 }
 
 GestureMap allOff() {
@@ -238,7 +238,7 @@ TEST(PadEditor, TilesShowTheirZoneInEachLayout) {
             EXPECT_EQ(tile.borderColor(), menu::qcolor(tile.info().color));
         }
         if (c.border == Border::dashed) {
-            EXPECT_EQ(tile.borderColor(), menu::primary(tile, 0.55 * 0.35));
+            EXPECT_EQ(tile.borderColor(), menu::primary(tile, 0.55 * 0.35)) << "the dashes stay as faint";
         }
         EXPECT_EQ(tile.lines(), c.lines);
     }

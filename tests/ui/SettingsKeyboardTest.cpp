@@ -351,10 +351,17 @@ TEST(SettingsKeyboard, TabReachesEveryControlOfEveryTabInTheOrderTheyAreLaidOut)
         const std::vector<QWidget*> order = tabCycle(view);
         const std::set<QWidget*> reached(order.begin(), order.end());
         for (QWidget* w : controls(view, view)) {
-            // Of a run of segments Tab stops on the chosen one; the arrows go to the others.
+            // Of a run of segments, of the pad's tiles and of the summary's rows Tab stops on the
+            // chosen one; the arrows go to the others.
             auto* segment = qobject_cast<QPushButton*>(w);
-            if (segment && segment->group() && !segment->isChecked()) continue;
-            EXPECT_TRUE(reached.count(w)) << "Tab never reaches " << describe(w).toStdString();
+            auto* tile = dynamic_cast<ZoneTile*>(w);
+            auto* row = dynamic_cast<SummaryRow*>(w);
+            const bool chosen = segment && segment->group() ? segment->isChecked()
+                                : tile                      ? tile->selected()
+                                : row                       ? row->selected()
+                                                            : true;
+            EXPECT_EQ(reached.count(w), chosen ? 1u : 0u)
+                << (chosen ? "Tab never reaches " : "Tab stops on an unchosen ") << describe(w).toStdString();
         }
         for (QWidget* w : order)
             EXPECT_TRUE(w->isVisible() && !qobject_cast<QScrollArea*>(w))
@@ -378,29 +385,24 @@ TEST(SettingsKeyboard, TabReachesEveryControlOfEveryTabInTheOrderTheyAreLaidOut)
             expectReadingOrder(inside(order, *view.pane()), view, "pane");
             continue;
         }
-        // The pad's tiles row by row, then the presets and rows, then the inspector.
-        std::vector<QWidget*> tiles = inside(order, rig.gestures().padEditor());
-        std::vector<std::string> tileNames;
-        for (QWidget* t : tiles)
-            tileNames.push_back(t->objectName().toStdString());
-        std::vector<std::string> reading;
-        for (PadZone zone :
-             {PadZone::corner(Corner::topLeft), PadZone::top(), PadZone::corner(Corner::topRight),
-              PadZone::swipeIn(PadEdge::top), PadZone::left(), PadZone::swipeIn(PadEdge::left),
-              PadZone::fingers(), PadZone::swipeIn(PadEdge::right), PadZone::right(),
-              PadZone::swipeIn(PadEdge::bottom), PadZone::corner(Corner::bottomLeft), PadZone::bottom(),
-              PadZone::corner(Corner::bottomRight)})
-            reading.push_back(zone.name());
-        EXPECT_EQ(tileNames, reading);
-        const std::vector<QWidget*> left =
-            inside(order, *view.findChild<QWidget*>(QStringLiteral("leftColumn")));
+        // The chosen tile, then what the zone does, then the presets and the chosen row.
+        GesturesPane& pane = rig.gestures();
         const std::vector<QWidget*> right =
             inside(order, *view.findChild<QWidget*>(QStringLiteral("rightColumn")));
-        ASSERT_EQ(header.size() + banner.size() + left.size() + right.size(), order.size());
-        EXPECT_TRUE(std::equal(left.begin(), left.end(),
-                               order.begin() + static_cast<std::ptrdiff_t>(header.size() + banner.size())));
-        expectReadingOrder(std::vector<QWidget*>(left.begin() + 13, left.end()), view, "summary");
-        expectReadingOrder(right, view, "inspector");
+        ASSERT_GE(right.size(), 2u);
+        std::vector<QWidget*> expected = header;
+        expected.insert(expected.end(), banner.begin(), banner.end());
+        expected.push_back(pane.padEditor().tile(c.zone));
+        expected.insert(expected.end(), right.begin(), right.end());
+        expected.push_back(&pane.presetsButton());
+        expected.push_back(pane.row(c.zone));
+        EXPECT_EQ(order, expected);
+        QWidget& firstEditor = *pane.inspector().findChild<QWidget*>(QStringLiteral("editor"));
+        EXPECT_TRUE(&firstEditor == right.front() || firstEditor.isAncestorOf(right.front()))
+            << "from the pad Tab goes to the zone's first action: " << describe(right.front()).toStdString();
+        // The zone's own switch comes after its actions.
+        EXPECT_EQ(right.back()->objectName(), "isOn");
+        expectReadingOrder(std::vector<QWidget*>(right.begin(), right.end() - 1), view, "inspector");
     }
 }
 
@@ -459,17 +461,30 @@ TEST(SettingsKeyboard, ArrowKeysMoveBetweenNeighbouringTilesAndShownRows) {
         EXPECT_EQ(PadEditor::neighbour(s.from, s.arrow), s.to) << s.from.name() << " " << s.arrow;
 
     Rig rig;
-    rig.open(SettingsTab::gestures);
+    rig.open(SettingsTab::gestures, PadZone::corner(Corner::topLeft));
     GesturesPane& pane = rig.gestures();
+    // As among radio buttons, the arrows choose as they go, and the chosen tile is the stop of Tab.
     ZoneTile* corner = pane.padEditor().tile(PadZone::corner(Corner::topLeft));
     corner->setFocus(Qt::TabFocusReason);
     QTest::keyClick(corner, Qt::Key_Right);
+    settle();
     EXPECT_TRUE(pane.padEditor().tile(PadZone::top())->hasFocus());
+    EXPECT_EQ(rig.view->selection(), PadZone::top());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_TRUE(pane.padEditor().tile(PadZone::swipeIn(PadEdge::top))->hasFocus());
-    EXPECT_EQ(rig.view->selection(), PadZone::right()) << "moving the focus selects nothing";
+    settle();
+    ZoneTile* topSwipeIn = pane.padEditor().tile(PadZone::swipeIn(PadEdge::top));
+    EXPECT_TRUE(topSwipeIn->hasFocus());
+    EXPECT_EQ(rig.view->selection(), PadZone::swipeIn(PadEdge::top));
+    EXPECT_EQ(pane.inspector().zone(), PadZone::swipeIn(PadEdge::top));
+    for (ZoneTile* tile : pane.padEditor().tiles())
+        EXPECT_EQ(bool(tile->focusPolicy() & Qt::TabFocus), tile == topSwipeIn)
+            << tile->objectName().toStdString();
+    QTest::keyClick(topSwipeIn, Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(pane.padEditor().tile(PadZone::top())->hasFocus()) << "the pad's edge stops the arrows";
 
-    // Rows skip the zones that are off; the ends stay put.
+    // Rows skip the zones that are off and choose as they go; the ends stay put.
     rig.editMap([](GestureMap& m) { m.setSlide(SlideTarget::off, SlideEdge::left); });
     const std::vector<SummaryRow*> rows = pane.summaryRows();
     ASSERT_GE(rows.size(), 3u);
@@ -479,14 +494,22 @@ TEST(SettingsKeyboard, ArrowKeysMoveBetweenNeighbouringTilesAndShownRows) {
     QTest::keyClick(rows[0], Qt::Key_Up);
     EXPECT_TRUE(rows[0]->hasFocus());
     QTest::keyClick(rows[0], Qt::Key_Down);
+    settle();
     EXPECT_TRUE(rows[1]->hasFocus());
-    for (std::size_t i = 2; i < rows.size(); ++i)
+    EXPECT_EQ(rig.view->selection(), PadZone::top());
+    for (std::size_t i = 2; i < rows.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+    }
     EXPECT_TRUE(rows.back()->hasFocus());
     QTest::keyClick(rows.back(), Qt::Key_Down);
     EXPECT_TRUE(rows.back()->hasFocus());
     QTest::keyClick(rows.back(), Qt::Key_Up);
+    settle();
     EXPECT_TRUE(rows[rows.size() - 2]->hasFocus());
+    EXPECT_TRUE(rows[rows.size() - 2]->selected());
+    for (SummaryRow* row : rows)
+        EXPECT_EQ(bool(row->focusPolicy() & Qt::TabFocus), row == rows[rows.size() - 2]);
 }
 
 TEST(SettingsKeyboard, TheArrowKeysGoThroughTheSegmentsOfAPicker) {
@@ -602,10 +625,10 @@ TEST(SettingsKeyboard, PicturesOfEachTabWithTheFocusShown) {
         {SettingsTab::gestures, PadZone::corner(Corner::topRight),
          [](Rig& r) -> QWidget* { return r.gestures().padEditor().tile(PadZone::corner(Corner::topRight)); },
          "settings-focus-gestures-tile.png"},
-        {SettingsTab::gestures, PadZone::right(),
+        {SettingsTab::gestures, PadZone::top(),
          [](Rig& r) -> QWidget* { return r.gestures().row(PadZone::top()); },
          "settings-focus-gestures-row.png"},
-        {SettingsTab::gestures, PadZone::right(),
+        {SettingsTab::gestures, PadZone::swipeIn(PadEdge::left),
          [](Rig& r) -> QWidget* { return r.gestures().padEditor().tile(PadZone::swipeIn(PadEdge::left)); },
          "settings-focus-gestures-offtile.png"},
         {SettingsTab::gestures, PadZone::right(),
@@ -644,4 +667,138 @@ TEST(SettingsKeyboard, PicturesOfEachTabWithTheFocusShown) {
         ASSERT_TRUE(target->hasFocus()) << c.file;
         sorrelwick::testing::saveSnapshot(view, c.file);
     }
+}
+
+TEST(SettingsKeyboard, TabFromAZoneGoesToWhatItDoesAndBack) {
+    // The first action of each kind of zone; the arrows change the zone and Tab follows.
+    struct Case {
+        PadZone zone;
+        Qt::Key arrow; // to the next case's zone
+    };
+    const Case cases[] = {
+        {PadZone::right(), Qt::Key_Up},                    // a slide edge, then its corner
+        {PadZone::corner(Corner::topRight), Qt::Key_Left}, // then the top edge
+        {PadZone::top(), Qt::Key_Down},                    // then the top swipe-in
+        {PadZone::swipeIn(PadEdge::top), Qt::Key_Down},    // then the three-finger tap
+        {PadZone::fingers(), Qt::Key_Down},                // then the bottom swipe-in
+        {PadZone::swipeIn(PadEdge::bottom), Qt::Key_Down}, // then the bottom edge
+        {PadZone::bottom(), Qt::Key_unknown},
+    };
+    Rig rig;
+    SettingsView& view = rig.open(SettingsTab::gestures, cases[0].zone);
+    GesturesPane& pane = rig.gestures();
+    // From the master switch Tab goes through the banner's button (the permission is missing) to
+    // the pad.
+    view.findChild<QWidget*>(QStringLiteral("master"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.name());
+        ZoneTile* tile = pane.padEditor().tile(c.zone);
+        ASSERT_TRUE(tile->hasFocus()) << "on " << describe(QApplication::focusWidget()).toStdString();
+        QTest::keyClick(tile, Qt::Key_Tab);
+        QWidget& firstEditor = *pane.inspector().findChild<QWidget*>(QStringLiteral("editor"));
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(now == &firstEditor || firstEditor.isAncestorOf(now))
+            << "Tab from the zone reaches " << describe(now).toStdString();
+        EXPECT_TRUE(qobject_cast<QComboBox*>(now)) << "the pop-up of what it does";
+        QTest::keyClick(now, Qt::Key_Backtab);
+        ASSERT_TRUE(tile->hasFocus()) << "and Shift+Tab comes back";
+        if (c.arrow != Qt::Key_unknown) {
+            QTest::keyClick(tile, c.arrow);
+            settle();
+        }
+    }
+}
+
+TEST(SettingsKeyboard, EscAndCtrlWCloseTheWindowButNotWhileAShortcutIsRecorded) {
+    for (QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        Rig rig;
+        SettingsView& view = rig.open(SettingsTab::feel);
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        settle();
+        EXPECT_FALSE(view.isVisible()) << keys.toCombined();
+    }
+    // A shortcut being recorded takes the keys itself.
+    Rig rig;
+    GestureAction recorded(ActionKind::keyboardShortcut);
+    recorded.shortcut = KeyCombo(17, KeyCombo::commandFlag, "⌘T");
+    rig.editMap([&](GestureMap& m) { m.swipeLeft = recorded; });
+    SettingsView& view = rig.open(SettingsTab::gestures, PadZone::bottom());
+    auto& recorder = first<ShortcutRecorder>(rig.gestures().inspector());
+    recorder.start();
+    QTest::keyClick(&recorder, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(rig.prefs.map().swipeLeft.shortcut->keyCode, 13) << "Ctrl+W was recorded";
+}
+
+TEST(SettingsKeyboard, TheTabBarsStopIsTheChosenTabHoweverItWasChosen) {
+    Rig rig;
+    SettingsView& view = rig.open(SettingsTab::eyes);
+    auto& tabs = *view.findChild<form::Segmented*>(QStringLiteral("tabPicker"));
+    QWidget& master = *view.findChild<QWidget*>(QStringLiteral("master"));
+    const auto stop = [&] {
+        master.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&master, Qt::Key_Backtab);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(stop(), tabs.segment(2)) << "opened on Eye care";
+    // Chosen with the arrows, then left with Tab.
+    tabs.segment(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs.segment(2), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(view.tab(), SettingsTab::general);
+    EXPECT_EQ(stop(), tabs.segment(3));
+    // Chosen with the mouse.
+    QTest::mouseClick(tabs.segment(1), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view.tab(), SettingsTab::feel);
+    EXPECT_EQ(stop(), tabs.segment(1));
+    for (int i = 0; i < tabs.count(); ++i)
+        EXPECT_EQ(bool(tabs.segment(i)->focusPolicy() & Qt::TabFocus), i == 1) << i;
+}
+
+TEST(SettingsKeyboard, TheSlidersMoveByVisibleStepsFromTheKeyboard) {
+    Rig rig;
+    rig.prefs.setSensitivity(1.0);
+    rig.prefs.setEdgeWidth(0.08);
+    rig.open(SettingsTab::feel);
+    struct Case {
+        const char* slider;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double change;
+    };
+    // Speed goes from 0.4 to 2.5: a twentieth is 0.105, a fifth 0.42, a hundredth 0.021. The edge
+    // width stops on hundredths from 0.03 to 0.15.
+    const Case cases[] = {
+        {"speed", Qt::Key_Right, Qt::NoModifier, 0.105},
+        {"speed", Qt::Key_Left, Qt::NoModifier, -0.105},
+        {"speed", Qt::Key_Up, Qt::NoModifier, 0.105},
+        {"speed", Qt::Key_PageUp, Qt::NoModifier, 0.42},
+        {"speed", Qt::Key_PageDown, Qt::NoModifier, -0.42},
+        {"speed", Qt::Key_Right, Qt::ShiftModifier, 0.021},
+        {"speed", Qt::Key_Left, Qt::ShiftModifier, -0.021},
+        {"edgeWidth", Qt::Key_Right, Qt::NoModifier, 0.01},
+        {"edgeWidth", Qt::Key_PageUp, Qt::NoModifier, 0.02},
+        {"edgeWidth", Qt::Key_Left, Qt::ShiftModifier, -0.01},
+    };
+    for (const Case& c : cases) {
+        auto& slider = rig.inPane<QSlider>(c.slider);
+        slider.setFocus(Qt::TabFocusReason);
+        const auto read = [&] {
+            return std::string_view(c.slider) == "speed" ? rig.prefs.sensitivity() : rig.prefs.edgeWidth();
+        };
+        const double before = read();
+        QTest::keyClick(&slider, c.key, c.modifiers);
+        settle();
+        EXPECT_NEAR(read() - before, c.change, 1e-9) << c.slider << " " << c.key << " " << c.modifiers;
+    }
+    // End to end in twenty presses, and the ends hold.
+    auto& speed = rig.inPane<QSlider>("speed");
+    for (int i = 0; i < 25; ++i)
+        QTest::keyClick(&speed, Qt::Key_Right);
+    settle();
+    EXPECT_DOUBLE_EQ(rig.prefs.sensitivity(), 2.5);
 }

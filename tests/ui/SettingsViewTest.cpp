@@ -752,6 +752,8 @@ TEST(SettingsView, TheChosenSegmentStandsOutInTheLightAndTheDarkAppearance) {
             {QStringLiteral("Gestures"), QStringLiteral("Feel"), QStringLiteral("Eye care")});
         picker.setFixedWidth(350);
         picker.setCurrent(1);
+        // Away from the pointer, which would tint the segment under it.
+        picker.move(300, 300);
         picker.show();
         QCoreApplication::processEvents();
         QImage shot(picker.size(), QImage::Format_RGB32);

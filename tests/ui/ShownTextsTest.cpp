@@ -3,6 +3,8 @@
 // send a Linux user to a place, program or key that only another platform has. And the key
 // combinations a user recorded, shown the way Linux keyboards and programs name them.
 
+#include "EveryView.h"
+#include "PaintedTexts.h"
 #include "Snapshot.h"
 #include "actions/Permissions.h"
 #include "core/VirtualScheduler.h"
@@ -64,78 +66,13 @@
 #include <sstream>
 
 using namespace sorrelwick;
-using sorrelwick::testing::MenuServices;
-using sorrelwick::testing::NoBreakWindows;
-using sorrelwick::testing::TempDir;
+using namespace sorrelwick::testing;
 
 namespace {
 
 void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    settleViews();
 }
-
-/// A paint device that keeps the texts drawn on it and nothing else, so that texts a widget
-/// paints itself (tiles, summary rows) are read as well as those it holds in properties.
-class TextCatcher final : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    const QStringList& texts() const { return engine_.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 2000;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return 500;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return static_cast<int>(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    struct Engine final : QPaintEngine {
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawRects(const QRect*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawLines(const QLine*, int) override {}
-        void drawEllipse(const QRectF&) override {}
-        void drawEllipse(const QRect&) override {}
-        void drawPoints(const QPointF*, int) override {}
-        void drawPoints(const QPoint*, int) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts.push_back(item.text()); }
-        Type type() const override { return QPaintEngine::User; }
-        QStringList texts;
-    };
-    mutable Engine engine_;
-};
 
 /// One text a view shows, with where it was found.
 struct Shown {
@@ -212,8 +149,6 @@ QStringList foreignWords(const QString& text) {
 /// Collects what each view shows and fails on the first foreign word in it.
 struct Sweep {
     void read(QWidget& root, const QString& state) {
-        root.show();
-        settle();
         const std::vector<Shown> texts = shownTexts(root);
         for (const Shown& s : texts) {
             if (s.text.isEmpty()) continue;
@@ -235,66 +170,6 @@ struct Sweep {
     int views = 0;
 };
 
-/// A map with sixteen places for actions, filled with the kinds from `first` on, in case order
-/// and round again; two such maps hold every kind, a recorded shortcut among them.
-GestureMap everyKind(std::size_t first) {
-    GestureMap m;
-    std::vector<GestureAction> actions;
-    for (ActionKind kind : ActionKind::allCases()) {
-        GestureAction a(kind);
-        if (kind == ActionKind::keyboardShortcut) a.shortcut = KeyCombo(17, 0xC0000, "\u2303\u2325T");
-        if (kind == ActionKind::openApp) a.appPath = "/usr/share/applications/org.gnome.Calculator.desktop";
-        if (kind == ActionKind::openURL) a.url = "example.org";
-        if (kind == ActionKind::runShortcut) a.shortcutName = "Morning";
-        actions.push_back(a);
-    }
-    std::size_t next = first;
-    auto take = [&] { return actions[next++ % actions.size()]; };
-    m.swipeLeft = take();
-    m.swipeRight = take();
-    m.bottomDoubleTap = take();
-    m.threeFingerTap = take();
-    for (Corner c : Corner::allCases()) {
-        m.setCorner(take(), c, false);
-        m.setCorner(take(), c, true);
-    }
-    for (PadEdge e : PadEdge::allCases())
-        m.setSwipeIn(take(), e);
-    return m;
-}
-
-/// Settings, services and the eye-break scheduler over fakes, installed as the shared ones.
-struct Rig {
-    SettingsPorts ports() {
-        SettingsPorts p;
-        p.permissions = &services.permissions;
-        p.eye = &eye;
-        p.keyboard = &services.keyboard;
-        p.trackpadFound = [this] { return services.trackpadFound; };
-        p.startTrackpad = [] {};
-        p.loginItemEnabled = [] { return false; };
-        p.setLoginItem = [](bool) {};
-        p.showWelcome = [] {};
-        p.openURL = [](const std::string&) {};
-        return p;
-    }
-
-    MemoryDefaultsStore store;
-    Shared<DefaultsStore>::Scope standardStore{store};
-    NoPreferencesEffects effects;
-    Preferences prefs{store, effects};
-    Shared<Preferences>::Scope sharedPrefs{prefs};
-    VirtualScheduler scheduler{0};
-    FakeIdleTime idle{0.0};
-    FakeScreens screens = FakeScreens::single(Rect(0, 0, 1440, 900));
-    NoBreakWindows windows;
-    EyeBreak eye{{prefs, idle, scheduler, screens, windows}};
-    MenuServices services;
-    Shared<Permissions>::Scope sharedPermissions{services.permissions};
-    FakeBackgroundQueue listing;
-    ShortcutNamePicker::ListingScope names{[] { return std::vector<std::string>{}; }, &listing};
-};
-
 } // namespace
 
 TEST(ShownTexts, TheCatcherReadsPaintedText) {
@@ -313,117 +188,10 @@ TEST(ShownTexts, TheCatcherReadsPaintedText) {
 }
 
 TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
-    Rig rig;
-    rig.services.trust.trusted = false;
-    rig.services.trackpadFound = false;
+    ViewRig rig;
     Sweep sweep;
 
-    // The menu window: its controls with both warnings, and its gestures page over a map that
-    // uses every kind of action.
-    {
-        MenuView menu(MenuView::Services{&rig.prefs, &rig.store, &rig.eye, rig.services.ports()},
-                      std::nullopt);
-        menu.setObjectName(QStringLiteral("menu"));
-        sweep.read(menu, QStringLiteral("menu, nothing granted"));
-        for (std::size_t first : {0, 16}) {
-            rig.prefs.setMap(everyKind(first));
-            MenuView gestures(MenuView::Services{&rig.prefs, &rig.store, &rig.eye, rig.services.ports()},
-                              MenuPage::gestures);
-            gestures.setObjectName(QStringLiteral("menu-gestures"));
-            sweep.read(gestures, QStringLiteral("menu, gestures page"));
-        }
-        rig.prefs.setMap(GestureMap());
-        GestureCheatSheet sheet(rig.prefs);
-        sheet.setObjectName(QStringLiteral("cheat sheet"));
-        sweep.read(sheet, QStringLiteral("cheat sheet, default map"));
-    }
-
-    // The welcome window, before and after the permission is granted.
-    for (bool granted : {false, true}) {
-        OnboardingView welcome([] {}, rig.prefs, rig.scheduler, [granted] { return granted; });
-        welcome.setObjectName(QStringLiteral("welcome"));
-        sweep.read(welcome, granted ? QStringLiteral("welcome, granted") : QStringLiteral("welcome"));
-    }
-
-    // The settings window: every tab, every zone of the Gestures tab over the default map and
-    // over one with every kind, and both of its question boxes.
-    for (const GestureMap& map : {GestureMap(), everyKind(0), everyKind(16)}) {
-        rig.prefs.setMap(map);
-        for (PadZone zone : PadZone::all()) {
-            SettingsView view(rig.ports(), rig.prefs, SettingsTab::gestures, zone);
-            view.setObjectName(QStringLiteral("settings"));
-            sweep.read(view, QStringLiteral("settings, zone ") + QString::fromStdString(zone.name()));
-        }
-    }
-    for (SettingsTab tab : SettingsTabs::allCases) {
-        SettingsView view(rig.ports(), rig.prefs, tab);
-        view.setObjectName(QStringLiteral("settings"));
-        sweep.read(view, QStringLiteral("settings, tab ") +
-                             QString::fromUtf8(SettingsTabs::title(tab).data(),
-                                               static_cast<qsizetype>(SettingsTabs::title(tab).size())));
-        if (auto* general = dynamic_cast<GeneralPane*>(view.pane())) {
-            general->findChild<QPushButton*>(QStringLiteral("resetGestures"))->click();
-            settle();
-            ASSERT_NE(general->resetDialog(), nullptr);
-            sweep.read(*general->resetDialog(), QStringLiteral("reset question"));
-            general->resetDialog()->reject();
-        }
-        if (auto* gestures = dynamic_cast<GesturesPane*>(view.pane())) {
-            QList<QAction*> presets = gestures->presetsButton().menu()->actions();
-            ASSERT_FALSE(presets.isEmpty());
-            presets.back()->trigger();
-            settle();
-            ASSERT_NE(gestures->presetDialog(), nullptr);
-            sweep.read(*gestures->presetDialog(), QStringLiteral("preset question"));
-            gestures->presetDialog()->reject();
-        }
-        settle();
-    }
-
-    // An action editor for every kind, with its parameter set and unset, and a slide picker.
-    for (ActionKind kind : ActionKind::allCases()) {
-        for (bool withParameter : {false, true}) {
-            GestureAction action(kind);
-            if (withParameter) {
-                action.shortcut = KeyCombo(49, 0x100000, "\u2318Space");
-                action.appPath = "/usr/share/applications/org.gnome.Calculator.desktop";
-                action.url = "example.org";
-                action.shortcutName = "Morning";
-            }
-            ActionEditor editor(Binding<GestureAction>([action] { return action; }, [](GestureAction) {}));
-            editor.setObjectName(QStringLiteral("editor"));
-            sweep.read(editor, QStringLiteral("editor ") +
-                                   QString::fromUtf8(kind.rawValue().data(),
-                                                     static_cast<qsizetype>(kind.rawValue().size())));
-        }
-    }
-    SlidePicker slide(
-        Binding<SlideTarget>([] { return SlideTarget(SlideTarget::volume); }, [](SlideTarget) {}));
-    sweep.read(slide, QStringLiteral("slide picker"));
-
-    // The level display: each level and the messages the orchestrator sends on its own.
-    for (const HUDKind& kind : {HUDKind::level(EdgeControl::volume, 0.5f, false, false, true),
-                                HUDKind::level(EdgeControl::volume, 0.5f, true, true, true),
-                                HUDKind::level(EdgeControl::brightness, 0.5f, false, false, false),
-                                HUDKind::level(EdgeControl::keyboard, 0.5f, false, false, false),
-                                HUDKind::media(std::string(VrekController::warningSymbol),
-                                               std::string(VrekController::needsAccessibilityText), ""),
-                                HUDKind::media(std::string(VrekController::warningSymbol),
-                                               std::string(VrekController::unfinishedText), "")}) {
-        HUDModel model;
-        model.setKind(kind);
-        HUDView hud(model);
-        hud.refresh();
-        hud.setObjectName(QStringLiteral("hud"));
-        sweep.read(hud, QStringLiteral("level display"));
-    }
-
-    // An eye break's window.
-    {
-        BreakWindow window(rig.eye, QRect(0, 0, 800, 600), true, QImage());
-        window.setObjectName(QStringLiteral("break"));
-        sweep.read(window, QStringLiteral("eye break"));
-    }
+    everyView(rig, [&sweep](QWidget& view, const QString& state) { sweep.read(view, state); });
 
     // The sweep saw the views it is about, in the words they now use.
     EXPECT_GE(sweep.views, 60);
@@ -442,7 +210,7 @@ TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
 }
 
 TEST(ShownTexts, TheShortcutsCaptionNamesTheFolderShortcutsRunFrom) {
-    Rig rig;
+    ViewRig rig;
     ShortcutNamePicker picker(
         Binding<std::optional<std::string>>([] { return std::nullopt; }, [](std::optional<std::string>) {}),
         {});
@@ -481,7 +249,7 @@ TEST(ShownTexts, HomeIsWrittenAsATildeOnlyAtTheStartOfAPath) {
 }
 
 TEST(ShownTexts, RecordedCombinationsShowAsCtrlAltAndSuper) {
-    Rig rig;
+    ViewRig rig;
     std::optional<KeyCombo> combo;
     ShortcutRecorder recorder(Binding<std::optional<KeyCombo>>(
         [&combo] { return combo; }, [&combo](std::optional<KeyCombo> c) { combo = c; }));

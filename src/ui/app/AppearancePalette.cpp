@@ -15,6 +15,10 @@ std::optional<QPalette>& systemPalette() {
     return remembered;
 }
 
+// White text reads on it at 4.5 to 1, and it stands out 3 to 1 from the dark window, as a focus
+// ring or a switch that is on must.
+const QColor highlight(0x00, 0x71, 0xe3);
+
 void setDisabled(QPalette& p, const QColor& text) {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, text);
@@ -34,13 +38,14 @@ QPalette AppearancePalette::light() {
     p.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf5));
     p.setColor(QPalette::Text, QColor(0x1d, 0x1d, 0x1f));
     p.setColor(QPalette::Button, QColor(0xf6, 0xf6, 0xf6));
+    p.setColor(QPalette::Mid, QColor(0xc6, 0xc6, 0xc8));
     p.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
     p.setColor(QPalette::BrightText, Qt::red);
-    p.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::Highlight, highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe1));
     p.setColor(QPalette::ToolTipText, Qt::black);
-    p.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    p.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
     p.setColor(QPalette::Link, QColor(0x0a, 0x64, 0xd6));
     setDisabled(p, QColor(0xa0, 0xa0, 0xa5));
     return p;
@@ -53,10 +58,12 @@ QPalette AppearancePalette::dark() {
     p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
     p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x35));
     p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf7));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+    // Dark enough that the chosen segment, in the highlight, stands out from the others.
+    p.setColor(QPalette::Button, QColor(0x34, 0x34, 0x37));
+    p.setColor(QPalette::Mid, QColor(0x4a, 0x4a, 0x4d));
     p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf7));
     p.setColor(QPalette::BrightText, QColor(0xff, 0x45, 0x3a));
-    p.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::Highlight, highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
     p.setColor(QPalette::ToolTipText, QColor(0xf2, 0xf2, 0xf7));

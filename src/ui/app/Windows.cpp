@@ -3,6 +3,7 @@
 
 #include "core/Scheduler.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,7 +24,10 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        root_ = root;
     }
+
+    QWidget* root() const { return root_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -33,6 +37,7 @@ protected:
 
 private:
     std::function<void(QWidget*)> onClose_;
+    QPointer<QWidget> root_;
 };
 
 Windows::Windows(RootFactory settings, WelcomeFactory welcome, std::function<void()> onWelcomed,
@@ -68,7 +73,7 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
     if (!slot) {
         auto* host = new Host(build(), [this](QWidget* w) { closed(w); });
         host->setWindowTitle(QString::fromUtf8(title));
-        host->adjustSize();
+        fit(*host);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect available = screen->availableGeometry();
             QRect frame = host->frameGeometry();
@@ -78,11 +83,41 @@ void Windows::show(QPointer<QWidget>& slot, const RootFactory& build, const char
             host->move(frame.topLeft());
         }
         slot = host;
+    } else {
+        fit(*slot);
     }
     slot->setWindowState(slot->windowState() & ~Qt::WindowMinimized);
     slot->show();
     slot->raise();
     slot->activateWindow();
+}
+
+namespace {
+
+/// What the window manager's frame adds to a window: its own once it is framed, else that of
+/// another window of ours it framed, else the allowance.
+QSize frameRoom(const QWidget& window) {
+    const auto added = [](const QWidget& w) { return w.frameGeometry().size() - w.size(); };
+    if (window.isVisible() && !added(window).isNull()) return added(window);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const bool framed = w->windowType() == Qt::Window && !(w->windowFlags() & Qt::FramelessWindowHint);
+        if (w != &window && framed && w->isVisible() && !added(*w).isNull()) return added(*w);
+    }
+    return Windows::frameAllowance;
+}
+
+} // namespace
+
+void Windows::fit(QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    auto* root = static_cast<Host&>(window).root();
+    if (screen && root) {
+        const QSize room = (screen->availableGeometry().size() - frameRoom(window)).expandedTo(QSize(1, 1));
+        // A view that fits, or fits itself (the welcome view), is left as it is.
+        const QSize wanted = root->sizeHint();
+        if (wanted.boundedTo(room) != wanted) root->setMaximumSize(room);
+    }
+    window.adjustSize();
 }
 
 void Windows::closed(QWidget* window) {

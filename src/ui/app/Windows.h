@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ public:
     using WelcomeFactory = std::function<QWidget*(std::function<void()> onDone)>;
 
     static constexpr const char* settingsTitle = "Sorrelwick Settings";
+    /// Room kept around a window for the frame a window manager draws (its title bar above all),
+    /// while no window of ours has shown how big it is.
+    static constexpr QSize frameAllowance{16, 48};
     static constexpr const char* onboardingTitle = "Welcome to Sorrelwick";
 
     /// `onWelcomed` runs first when the welcome view reports it is done (the app sets
@@ -49,6 +53,9 @@ public:
 private:
     class Host;
     void show(QPointer<QWidget>& slot, const RootFactory& build, const char* title);
+    /// Keeps the window's view within the screen's work area, less the frame: a view larger
+    /// than that is given less and scrolls.
+    static void fit(QWidget& window);
     void closed(QWidget* window);
 
     RootFactory settingsRoot_;

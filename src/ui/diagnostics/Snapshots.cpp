@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
@@ -118,7 +119,13 @@ Snapshots::Snapshots(std::string directory, Scheduler& scheduler, std::function<
     }
     Windows::shared().showSettings();
     Windows::shared().showOnboarding();
-    // The picture shows the whole welcome view, whatever screen it is rendered on.
+    // The pictures show the windows' views whole, whatever screen they are rendered on.
+    for (const auto& [name, window] : Windows::shared().windowsForSnapshot()) {
+        if (!window || !window->layout() || window->layout()->count() == 0) continue;
+        if (QWidget* view = window->layout()->itemAt(0)->widget())
+            view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->adjustSize();
+    }
     if (QWidget* welcome = Windows::shared().onboarding())
         if (auto* view = welcome->findChild<OnboardingView*>()) view->fitHeight(1 << 20);
     build();

@@ -52,6 +52,8 @@ EyeBreakRow::EyeBreakRow(Preferences& prefs, EyeBreak& eye, QWidget* parent)
     now->setObjectName(QStringLiteral("breakNow"));
     now->setSymbol("play.fill");
     now->setToolTip(menu::text(text::takeBreak));
+    now->setAccessibleName(now->toolTip());
+    now->setFocusPolicy(Qt::StrongFocus);
     connect(now, &QToolButton::clicked, this, [this] { eye_.begin(std::nullopt); });
     row->addWidget(now, 0, Qt::AlignVCenter);
 

@@ -37,9 +37,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(menu::qcolor(color_, 0.16));
+        const QColor patch = menu::qcolor(color_, 0.16);
+        p.setBrush(patch);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
-        p.setPen(menu::qcolor(color_));
+        // A shade of the zone's colour that reads on the patch.
+        p.setPen(contrast::readable(menu::qcolor(color_),
+                                    contrast::over(patch, palette().color(QPalette::Window))));
         p.setFont(Symbols::font(11, QFont::DemiBold));
         p.drawText(rect(), Qt::AlignCenter, Symbols::text(symbol_));
     }

@@ -2,6 +2,7 @@
 #include "ui/menu/LevelRow.h"
 
 #include "menu/MenuModel.h"
+#include "ui/SliderKeys.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SymbolButton.h"
 
@@ -23,6 +24,7 @@ LevelRow::LevelRow(std::function<void()> onSymbolTap, std::function<void(float)>
     symbol_ = new SymbolButton(14, 20, this);
     symbol_->setObjectName(QStringLiteral("symbol"));
     symbol_->setEnabled(static_cast<bool>(onSymbolTap_));
+    symbol_->setFocusPolicy(Qt::StrongFocus);
     connect(symbol_, &QToolButton::clicked, this, [this] {
         if (onSymbolTap_) onSymbolTap_();
     });
@@ -36,9 +38,8 @@ LevelRow::LevelRow(std::function<void()> onSymbolTap, std::function<void(float)>
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QStringLiteral("slider"));
     slider_->setRange(0, sliderScale);
-    slider_->setSingleStep(sliderScale / 100);
-    slider_->setPageStep(sliderScale / 10);
-    slider_->setFocusPolicy(Qt::NoFocus);
+    setKeySteps(*slider_);
+    slider_->setFocusPolicy(Qt::StrongFocus);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         if (onChange_) onChange_(static_cast<float>(position) / sliderScale);
     });

@@ -3,6 +3,7 @@
 
 #include "core/Color.h"
 #include "core/Signal.h"
+#include "ui/Contrast.h"
 
 #include <QApplication>
 #include <QColor>
@@ -160,15 +161,29 @@ inline PaletteFollower* followPalette(QWidget& w, PaletteFollower::Apply apply) 
     return new PaletteFollower(w, std::move(apply));
 }
 
+/// How much of the text colour secondary text keeps: faded, yet read at 4.5 to 1 on the window,
+/// on the form's panels and on the light tints the views put behind text.
+constexpr double secondaryOpacity = 0.7;
+
 /// The secondary text colour of a palette: its text colour, faded.
 inline QColor secondary(const QPalette& p) {
     QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.55f);
+    c.setAlphaF(static_cast<float>(secondaryOpacity));
     return c;
 }
 
 inline void makeSecondary(QWidget& w) {
     followPalette(w, [](QWidget& widget, const QPalette& p) { setTextColor(widget, secondary(p)); });
+}
+
+/// Texts and symbols in a status or warning colour (green, orange, teal) on the palette's `ground`:
+/// the colour itself where it stands out enough, else a shade of it that does, so it reads in the
+/// light and the dark appearance alike. `needed` is 3 to 1 for symbols and large text.
+inline void setAccentText(QWidget& w, QColor accent, QPalette::ColorRole ground = QPalette::Window,
+                          double needed = contrast::text) {
+    followPalette(w, [accent, ground, needed](QWidget& widget, const QPalette& p) {
+        setTextColor(widget, contrast::readable(accent, p.color(ground), needed));
+    });
 }
 
 inline QLabel* label(const QString& text, const QFont& f, QWidget* parent = nullptr) {
@@ -177,11 +192,26 @@ inline QLabel* label(const QString& text, const QFont& f, QWidget* parent = null
     return l;
 }
 
-inline QFrame* divider(QWidget* parent = nullptr) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
+/// A one-point line between parts of a window in the palette's mid tone, which the light and the
+/// dark palette each set; a style's sunken line takes the palette's light tone, white in both.
+class Divider final : public QFrame {
+public:
+    Divider(Qt::Orientation orientation, QWidget* parent) : QFrame(parent) {
+        setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Mid));
+    }
+};
+
+inline QFrame* divider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal) {
+    return new Divider(orientation, parent);
 }
 
 /// Calls `redraw` on a later turn of the event loop after the signal fires: the domain announces

@@ -63,7 +63,6 @@ QWidget* symbolText(const char* symbol, const QString& text, QWidget* parent) {
 SegmentButton* segment(const QString& text, SegmentButton::Place place, QWidget* parent) {
     auto* b = new SegmentButton(text, parent);
     b->setPlace(place);
-    b->setFocusPolicy(Qt::NoFocus);
     b->setFont(menu::callout());
     return b;
 }
@@ -183,9 +182,8 @@ MenuView::MenuView(Services services, std::optional<MenuPage> forcePage, QWidget
     trackpad->setSpacing(6);
     auto* noTrackpad =
         symbolText("exclamationmark.triangle.fill", menu::text(text::noTrackpad), trackpadWarning_);
-    menu::setTextColor(*noTrackpad, QColor(255, 149, 0));
     for (QWidget* child : noTrackpad->findChildren<QWidget*>())
-        menu::setTextColor(*child, QColor(255, 149, 0));
+        menu::setAccentText(*child, QColor(255, 149, 0));
     trackpad->addWidget(noTrackpad);
     auto* lookAgain = new QPushButton(menu::text(text::lookAgain), trackpadWarning_);
     lookAgain->setObjectName(QStringLiteral("lookAgain"));
@@ -253,6 +251,9 @@ void MenuView::redraw() {
     const MenuPage stored = page();
     controlsSegment_->setChecked(stored == MenuPage::controls);
     gesturesSegment_->setChecked(stored == MenuPage::gestures);
+    // The picker is one stop of Tab, the chosen page; the arrows pick the other.
+    controlsSegment_->setFocusPolicy(stored == MenuPage::controls ? Qt::TabFocus : Qt::NoFocus);
+    gesturesSegment_->setFocusPolicy(stored == MenuPage::gestures ? Qt::TabFocus : Qt::NoFocus);
 
     const bool showControls = shownPage() == MenuPage::controls;
     controls_->setVisible(showControls);

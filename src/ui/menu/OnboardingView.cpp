@@ -143,6 +143,10 @@ OnboardingView::OnboardingView(std::function<void()> onDone, Preferences& prefs,
     seal_ = new SymbolLabel(menu::title2().pixelSize(), QFont::Normal, box);
     seal_->setObjectName(QStringLiteral("seal"));
     boxRow->addWidget(seal_, 0, Qt::AlignTop);
+    sealColor_ = menu::followPalette(*seal_, [this](QWidget& seal, const QPalette& p) {
+        const QColor accent = model_.accessibility() ? QColor(52, 199, 89) : QColor(255, 149, 0);
+        menu::setTextColor(seal, contrast::readable(accent, p.color(QPalette::Window)));
+    });
     auto* boxTexts = new QVBoxLayout;
     boxTexts->setSpacing(4);
     boxTitle_ = menu::label(QString(), menu::headline(), box);
@@ -228,7 +232,7 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
 void OnboardingView::redraw() {
     const bool on = model_.accessibility();
     seal_->setSymbol(model_.symbol());
-    menu::setTextColor(*seal_, on ? QColor(52, 199, 89) : QColor(255, 149, 0));
+    sealColor_->reapply();
     boxTitle_->setText(menu::text(model_.title()));
     openSettings_->setVisible(!on);
     done_->setText(menu::text(model_.doneTitle()));

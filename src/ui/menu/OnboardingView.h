@@ -55,6 +55,7 @@ private:
     std::function<void()> onDone_;
     OnboardingModel model_;
     SymbolLabel* seal_;
+    menu::PaletteFollower* sealColor_ = nullptr;
     QLabel* boxTitle_;
     QPushButton* openSettings_;
     QPushButton* done_;

@@ -84,7 +84,7 @@ EyeCarePane::EyeCarePane(Preferences& prefs, EyeBreak& eye, std::vector<std::int
     symbol->setSymbol("eye");
     symbol->setFixedWidth(34);
     symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    menu::setTextColor(*symbol, form::teal());
+    menu::setAccentText(*symbol, form::teal(), QPalette::Base);
     aboutRow->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

@@ -2,6 +2,7 @@
 #include "ui/settings/FeelPane.h"
 
 #include "model/Preferences.h"
+#include "ui/SliderKeys.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/SettingsForm.h"
@@ -47,8 +48,7 @@ QSlider* slider(const char* name, int min, int max) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(min, max);
-    s->setSingleStep(1);
-    s->setPageStep(std::max(1, (max - min) / 10));
+    setKeySteps(*s);
     s->setFixedWidth(220);
     guardWheel(*s);
     return s;

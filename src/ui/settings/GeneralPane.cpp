@@ -219,11 +219,11 @@ QWidget* GeneralPane::status(const QString& title, bool ok, const QString& okTex
     row->setSpacing(5);
     auto* mark = new SymbolLabel(13, QFont::Normal, w);
     mark->setSymbol("checkmark.circle.fill");
-    menu::setTextColor(*mark, form::green());
+    menu::setAccentText(*mark, form::green(), QPalette::Base);
     row->addWidget(mark);
     auto* text = menu::label(okText, menu::body(), w);
     text->setObjectName(QStringLiteral("text"));
-    menu::setTextColor(*text, form::green());
+    menu::setAccentText(*text, form::green(), QPalette::Base);
     row->addWidget(text);
     return w;
 }

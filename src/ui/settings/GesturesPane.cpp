@@ -253,10 +253,7 @@ GesturesPane::GesturesPane(Preferences& prefs, Binding<PadZone> selection, QWidg
     stack->addWidget(summary, 1);
     columns->addWidget(left);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    columns->addWidget(divider);
+    columns->addWidget(menu::divider(this, Qt::Vertical));
 
     // Right column: the selected zone's inspector on a faint backdrop.
     auto* right = verticalScroll(this);
@@ -311,6 +308,17 @@ void GesturesPane::redraw() {
         rows_[i]->setVisible(on);
         any = any || on;
     }
+    // The summary is one stop of Tab: the selected zone's row, else the first row shown.
+    SummaryRow* stop = nullptr;
+    for (SummaryRow* shown : summaryRows()) {
+        if (!stop) stop = shown;
+        if (shown->selected()) {
+            stop = shown;
+            break;
+        }
+    }
+    for (SummaryRow* row : rows_)
+        row->setFocusPolicy(row == stop ? Qt::StrongFocus : Qt::ClickFocus);
     nothingSetUp_->setVisible(!any);
     padOpacity_->setEnabled(!prefs_.enabled());
 }
@@ -326,6 +334,18 @@ void GesturesPane::showInspector(PadZone zone) {
     inspector_ = new ZoneInspector(prefs_, zone, inspectorHost_);
     inspector_->setObjectName(QStringLiteral("inspector"));
     inspectorLayout_->addWidget(inspector_, 0, Qt::AlignTop);
+    orderTabs();
+}
+
+void GesturesPane::orderTabs() {
+    // From the pad Tab goes to what the chosen zone does, then back to the summary's presets and rows.
+    std::vector<QWidget*> chain(pad_->tiles().begin(), pad_->tiles().end());
+    for (QWidget* stop : inspector_->tabStops())
+        chain.push_back(stop);
+    chain.push_back(presets_);
+    chain.insert(chain.end(), rows_.begin(), rows_.end());
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void GesturesPane::choosePreset(GestureMap::Preset preset) {

@@ -75,6 +75,7 @@ protected:
 private:
     void select(PadZone zone);
     void showInspector(PadZone zone);
+    void orderTabs();
 
     Preferences& prefs_;
     Binding<PadZone> selection_;

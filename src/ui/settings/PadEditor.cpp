@@ -50,15 +50,6 @@ PadEditor::PadEditor(Preferences& prefs, Binding<PadZone> selection, QWidget* pa
         tile->setObjectName(QString::fromStdString(zone.name()));
         tiles_.push_back(tile);
     }
-    // Tab reads the pad as a page: row by row of the tiles' middles, left to right, so the side
-    // edges come in the middle row.
-    std::vector<ZoneTile*> reading = tiles_;
-    std::stable_sort(reading.begin(), reading.end(), [](const ZoneTile* a, const ZoneTile* b) {
-        const QPointF p = a->frame().center(), q = b->frame().center();
-        return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
-    });
-    for (std::size_t i = 1; i < reading.size(); ++i)
-        setTabOrder(reading[i - 1], reading[i]);
     redraw();
     redraw_.emplace(this, prefs_.willChange, [this] { redraw(); });
 }
@@ -131,7 +122,12 @@ void PadEditor::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     const PadZone from = places()[static_cast<std::size_t>(focused - tiles_.begin())].zone;
-    if (std::optional<PadZone> to = neighbour(from, arrow)) tile(*to)->setFocus(Qt::OtherFocusReason);
+    // As among radio buttons, the arrows choose as they go.
+    if (std::optional<PadZone> to = neighbour(from, arrow)) {
+        ZoneTile* next = tile(*to);
+        next->press();
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PadEditor::redraw() {
@@ -139,13 +135,15 @@ void PadEditor::redraw() {
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         const PadZone zone = places()[i].zone;
         tiles_[i]->setState(info(prefs_, zone), zone == selected);
+        // The pad is one stop of Tab, the chosen tile; the arrows reach the others.
+        tiles_[i]->setFocusPolicy(zone == selected ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 
 void PadEditor::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(frame(), menu::primary(*this, 0.05));
+    p.fillPath(frame(), menu::primary(*this, fillOpacity));
     // The 1-point outline lies inside the pad's shape.
     p.setPen(QPen(menu::primary(*this, 0.15), 1));
     p.drawRoundedRect(QRectF(0.5, 0.5, padWidth - 1, padHeight - 1), radius - 0.5, radius - 0.5);

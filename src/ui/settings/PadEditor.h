@@ -18,13 +18,16 @@ namespace sorrelwick {
 class Preferences;
 
 /// The drawn trackpad of the Gestures tab: a rounded pad with one clickable tile per zone, placed
-/// where that gesture is made on the real trackpad. Clicking a tile selects its zone. Tab visits
-/// the tiles row by row, left to right; the arrow keys move the focus to the next tile that way.
+/// where that gesture is made on the real trackpad. Clicking a tile selects its zone. The pad is
+/// one stop of Tab, the selected tile; the arrow keys select the next tile that way and take the
+/// focus there.
 class PadEditor final : public QWidget {
 public:
     static constexpr int padWidth = 430;
     static constexpr int padHeight = 269;
     static constexpr double radius = 22;
+    /// Of the primary colour, the pad's fill.
+    static constexpr double fillOpacity = 0.05;
 
     /// Where one tile sits on the pad, in points from its top-left corner.
     struct Place {

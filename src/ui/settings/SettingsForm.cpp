@@ -77,16 +77,12 @@ Segmented::Segmented(const QStringList& titles, QWidget* parent) : QWidget(paren
 }
 
 void Segmented::setCurrent(int index) {
-    bool focused = false;
+    // Tab stops on the chosen segment of the run, wherever the focus was before; the arrows go to
+    // the others.
     for (int i = 0; i < count(); ++i) {
         segment(i)->setChecked(i == index);
-        focused = focused || segment(i)->hasFocus();
-    }
-    // Tab stops on one segment of the run, the arrows go to the others; Qt keeps the stop on the
-    // segment that last had focus, which after a change made elsewhere is the chosen one.
-    if (focused) return;
-    for (int i = 0; i < count(); ++i)
         segment(i)->setFocusPolicy(i == index ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 int Segmented::current() const {

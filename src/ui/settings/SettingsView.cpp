@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace sorrelwick {
@@ -93,7 +95,6 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     : QWidget(parent), prefs_(prefs), ports_(std::move(ports)), tab_(tab), selection_(selection),
       accessibility_(ports_.permissionsService().accessibilityGranted()),
       redraw_(this, prefs.willChange, [this] { redraw(); }) {
-    setFixedSize(width, height);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -157,7 +158,7 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     bannerRow->setSpacing(10);
     auto* lock = new SymbolLabel(13, QFont::Normal, banner_);
     lock->setSymbol("lock.fill");
-    menu::setTextColor(*lock, form::orange());
+    menu::setAccentText(*lock, form::orange());
     bannerRow->addWidget(lock, 0, Qt::AlignVCenter);
     auto* needs = menu::label(menu::text(text::needsAccess), menu::callout(), banner_);
     needs->setObjectName(QStringLiteral("text"));
@@ -174,11 +175,27 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
     auto* line = menu::divider(this);
     line->setObjectName(QStringLiteral("divider"));
     column->addWidget(line);
-    paneArea_ = new QWidget(this);
+    // A screen with less room than the window's size (a small laptop, a large scale) gets a
+    // smaller window: the panes scroll what they hold, and below their least size the pane
+    // scrolls as a whole, under the header.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("paneScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    paneArea_ = new QWidget;
     paneArea_->setObjectName(QStringLiteral("paneArea"));
     auto* paneLayout = new QVBoxLayout(paneArea_);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(paneArea_, 1);
+    scroll->setWidget(paneArea_);
+    column->addWidget(scroll, 1);
+
+    // Esc and Ctrl+W close the window, as they close a desktop's settings windows.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
 
     // Coming back from the system's settings is when a granted permission shows.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -187,9 +204,15 @@ SettingsView::SettingsView(SettingsPorts ports, Preferences& prefs, SettingsTab 
 
     buildPane();
     redraw();
+    // Its size as a window of its own; one that holds it follows the size hint.
+    resize(sizeHint());
 }
 
 SettingsView::~SettingsView() = default;
+
+QSize SettingsView::sizeHint() const {
+    return {width, height};
+}
 
 void SettingsView::setTab(SettingsTab tab) {
     // Picking the shown tab again is no switch: its pane keeps its state.

@@ -50,6 +50,9 @@ public:
     /// The pane of the selected tab.
     QWidget* pane() const { return pane_; }
 
+    /// 780 × 640 where the screen has room for it; a smaller size scrolls.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

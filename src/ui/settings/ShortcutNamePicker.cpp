@@ -15,9 +15,13 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace sorrelwick {
 namespace {
+
+// Around the note of an empty list, as around a menu's entries.
+constexpr int noteMargin = 8;
 
 // Every text the picker shows.
 namespace text {
@@ -107,7 +111,17 @@ void ShortcutNamePicker::refresh() {
 void ShortcutNamePicker::setNames(std::vector<std::string> names) {
     names_ = std::move(names);
     menu_->clear();
-    if (names_.empty()) menu_->addAction(menu::text(text::noneFound))->setEnabled(false);
+    if (names_.empty()) {
+        // A note in the secondary colour, not a disabled entry: a style draws those faint.
+        auto* note = new QWidgetAction(menu_);
+        note->setText(menu::text(text::noneFound));
+        auto* label = menu::label(note->text(), menu_->font());
+        label->setObjectName(QStringLiteral("noneFound"));
+        label->setContentsMargins(noteMargin, noteMargin / 2, noteMargin, noteMargin / 2);
+        menu::makeSecondary(*label);
+        note->setDefaultWidget(label);
+        menu_->addAction(note);
+    }
     for (const std::string& n : names_) {
         connect(menu_->addAction(QString::fromStdString(n)), &QAction::triggered, this, [this, n] {
             name_.set(n);

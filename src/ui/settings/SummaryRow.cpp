@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/settings/SummaryRow.h"
 
+#include "ui/Contrast.h"
 #include "ui/FocusRing.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/settings/SymbolChip.h"
@@ -65,6 +66,7 @@ void SummaryRow::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (!next) return;
+    next->press();
     next->setFocus(Qt::OtherFocusReason);
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
@@ -108,7 +110,9 @@ void SummaryRow::paintEvent(QPaintEvent*) {
     }
     const double middle = whole.center().y();
     const QColor color = menu::qcolor(info_.color);
-    SymbolChip::paint(p, QRectF(padX, middle - chip / 2.0, chip, chip), 6, 11, info_.symbol, color);
+    const QColor behind =
+        contrast::over(menu::primary(*this, backgroundOpacity()), palette().color(QPalette::Window));
+    SymbolChip::paint(p, QRectF(padX, middle - chip / 2.0, chip, chip), 6, 11, info_.symbol, color, behind);
 
     p.setFont(menu::callout());
     const QFontMetrics metrics(p.font());
@@ -117,7 +121,7 @@ void SummaryRow::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(padX + chip + gap, line.top(), titleWidth, line.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(menu::text(info_.title), Qt::ElideRight, titleWidth));
-    p.setPen(menu::primary(*this, 0.55));
+    p.setPen(menu::primary(*this, menu::secondaryOpacity));
     p.drawText(QRectF(actionLeft(), line.top(), width() - actionLeft() - padX, line.height()),
                Qt::AlignLeft | Qt::AlignVCenter, shownAction());
     focusRing::paint(p, *this, whole, 7);

@@ -12,8 +12,8 @@
 namespace sorrelwick {
 
 /// One switched-on zone in the Gestures tab's summary: its icon chip, title and what it does.
-/// The whole row is a button that selects the zone; Up and Down move the focus to the rows shown
-/// above and below it.
+/// The whole row is a button that selects the zone; Up and Down select the rows shown above and
+/// below it and take the focus there.
 class SummaryRow final : public ClickableWidget {
 public:
     static constexpr int titleWidth = 130;

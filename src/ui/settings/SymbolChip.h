@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ui/Contrast.h"
 #include "ui/overlays/Symbols.h"
 
 #include <QColor>
@@ -31,9 +32,10 @@ public:
     const std::string& symbol() const { return symbol_; }
     QColor color() const { return color_; }
 
-    /// Draws a chip at `box` without a widget, for views that paint their rows themselves.
+    /// Draws a chip at `box` on `behind` without a widget, for views that paint their rows
+    /// themselves. The symbol takes a shade of the colour that reads on the patch.
     static void paint(QPainter& p, const QRectF& box, double radius, int symbolSize, std::string_view symbol,
-                      QColor color) {
+                      QColor color, QColor behind) {
         QColor patch = color;
         patch.setAlphaF(static_cast<float>(color.alphaF() * patchOpacity));
         p.save();
@@ -41,7 +43,7 @@ public:
         p.setPen(Qt::NoPen);
         p.setBrush(patch);
         p.drawRoundedRect(box, radius, radius);
-        p.setPen(color);
+        p.setPen(contrast::readable(color, contrast::over(patch, behind)));
         p.setFont(Symbols::font(symbolSize, QFont::DemiBold));
         p.drawText(box, Qt::AlignCenter, Symbols::text(symbol));
         p.restore();
@@ -50,7 +52,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paint(p, QRectF(rect()), radius_, symbolSize_, symbol_, color_);
+        paint(p, QRectF(rect()), radius_, symbolSize_, symbol_, color_, palette().color(QPalette::Window));
     }
 
 private:

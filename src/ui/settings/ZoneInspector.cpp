@@ -183,6 +183,15 @@ std::vector<GestureAction> ZoneInspector::zoneActions() const {
     return {};
 }
 
+std::vector<QWidget*> ZoneInspector::tabStops() const {
+    std::vector<QWidget*> stops;
+    // In the order of the tree, which is the order they are laid out in.
+    for (QWidget* w : findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w != isOn_ && w->window() == window()) stops.push_back(w);
+    stops.push_back(isOn_);
+    return stops;
+}
+
 void ZoneInspector::redraw() {
     const ZoneInfo zoneInfo = info(prefs_, zone_);
     icon_->setSymbol(zoneInfo.isOn ? zoneInfo.symbol : "hand.tap", menu::qcolor(zoneInfo.color));

@@ -33,6 +33,9 @@ public:
     PadZone zone() const { return zone_; }
     /// The actions the zone holds, read from the current map.
     std::vector<GestureAction> zoneActions() const;
+    /// What Tab reaches, in order: the zone's actions first, which is what one comes for from
+    /// the pad, then the screenshot switch, and the zone's own switch last.
+    std::vector<QWidget*> tabStops() const;
 
     /// Shows the current settings; runs after every change of them.
     void redraw();

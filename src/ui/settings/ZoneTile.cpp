@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/settings/ZoneTile.h"
 
+#include "ui/Contrast.h"
 #include "ui/FocusRing.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/overlays/Symbols.h"
+#include "ui/settings/PadEditor.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -18,7 +20,8 @@ namespace sorrelwick {
 
 namespace {
 
-constexpr double secondaryOpacity = 0.55;
+// The dashed outline keeps the faintness it had beside the secondary text.
+constexpr double dashOpacity = 0.55 * 0.35;
 
 QFont symbolFont(int size, QFont::Weight weight) {
     return Symbols::font(size, weight);
@@ -58,7 +61,20 @@ ZoneTile::Border ZoneTile::borderKind() const {
 }
 
 QColor ZoneTile::foreground() const {
-    return info_.isOn ? menu::qcolor(info_.color) : menu::primary(*this, secondaryOpacity);
+    return info_.isOn ? menu::qcolor(info_.color) : menu::primary(*this, menu::secondaryOpacity);
+}
+
+QColor ZoneTile::ground() const {
+    const QColor pad =
+        contrast::over(menu::primary(*this, PadEditor::fillOpacity), palette().color(QPalette::Window));
+    return contrast::over(menu::qcolor(info_.color, fillOpacity()), pad);
+}
+
+QColor ZoneTile::ink(double opacity) const {
+    QColor faded = foreground();
+    faded.setAlphaF(static_cast<float>(faded.alphaF() * opacity));
+    const QColor behind = ground();
+    return contrast::readable(contrast::over(faded, behind), behind);
 }
 
 QColor ZoneTile::borderColor() const {
@@ -66,7 +82,7 @@ QColor ZoneTile::borderColor() const {
     case Border::ring:
         return menu::qcolor(info_.color);
     case Border::dashed:
-        return menu::primary(*this, secondaryOpacity * 0.35);
+        return menu::primary(*this, dashOpacity);
     case Border::none:
         break;
     }
@@ -139,7 +155,7 @@ void ZoneTile::paintEvent(QPaintEvent*) {
     focusRing::paint(p, *this, s.adjusted(focusInset, focusInset, -focusInset, -focusInset),
                      radius - focusInset);
 
-    p.setPen(foreground());
+    p.setPen(ink());
     const std::vector<Line> content = lines();
     const QPointF centre = s.center();
     switch (layout_) {
@@ -159,13 +175,12 @@ void ZoneTile::paintEvent(QPaintEvent*) {
             double y = centre.y() - total / 2;
             const double x = centre.x() - (18 + 5 + 16) / 2.0;
             for (const Line& row : content) {
-                p.setOpacity(row.opacity);
+                p.setPen(ink(row.opacity));
                 p.setFont(labelFont);
                 p.drawText(QRectF(x, y, 18, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, row.text);
                 drawSymbol(p, QRectF(x + 18 + 5, y, 16, rowHeight), row.symbol, 11, QFont::DemiBold);
                 y += rowHeight + 3;
             }
-            p.setOpacity(1.0);
         }
         break;
     case Layout::wide: {
@@ -202,10 +217,9 @@ void ZoneTile::paintEvent(QPaintEvent*) {
                    text);
         if (!second.isEmpty()) {
             y += firstH + 2;
-            p.setOpacity(content[1].opacity);
+            p.setPen(ink(content[1].opacity));
             p.setFont(secondF);
             p.drawText(QRectF(s.left() + 8, y, room, secondH), Qt::AlignCenter, second);
-            p.setOpacity(1.0);
         }
         break;
     }

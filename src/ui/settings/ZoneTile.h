@@ -59,8 +59,13 @@ public:
 
     double fillOpacity() const;
     Border borderKind() const;
-    /// The colour of the content's icons and texts.
+    /// The colour of the content's icons and texts: the zone's when it is on, else secondary.
     QColor foreground() const;
+    /// What the content is drawn on: the tile's fill over the pad's.
+    QColor ground() const;
+    /// The foreground as drawn at `opacity`: faded toward the ground, yet never below 4.5 to 1
+    /// over it, so a pale zone colour (the keyboard light's) still reads on its own tint.
+    QColor ink(double opacity = 1.0) const;
     /// The colour of the outline: the zone's colour for the ring, faint secondary for the dashes.
     QColor borderColor() const;
     std::vector<Line> lines() const;
