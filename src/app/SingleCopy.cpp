@@ -356,8 +356,8 @@ void SingleCopy::serve(int fd) {
             line = line.trimmed();
             socket->write(answer());
             // What the client leaves unread piles up here once the kernel's buffers are full.
-            if (socket->bytesToWrite() > maxUnreadAnswers &&
-                (socket->flush(), socket->bytesToWrite() > maxUnreadAnswers)) {
+            if (socket->bytesToWrite() > maxUnreadAnswers) socket->flush();
+            if (socket->bytesToWrite() > maxUnreadAnswers) {
                 socket->abort();
                 return;
             }
