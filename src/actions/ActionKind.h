@@ -134,7 +134,7 @@ private:
         {"Keyboard shortcut…", "Shortcut", "command", Group::custom, true},
         {"Open an app…", "Open app", "app.badge", Group::custom, false},
         {"Open a website…", "Website", "globe", Group::custom, false},
-        {"Run a Shortcut…", "Shortcut", "square.stack.3d.up.fill", Group::custom, false},
+        {"Run a script…", "Script", "square.stack.3d.up.fill", Group::custom, false},
     }};
 };
 

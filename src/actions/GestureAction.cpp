@@ -42,7 +42,7 @@ std::string GestureAction::summary() const {
         }
         return "Website (not set)";
     case ActionKind::runShortcut:
-        return shortcutName ? "“" + *shortcutName + "”" : "Shortcut (not set)";
+        return shortcutName ? "“" + *shortcutName + "”" : "Script (not set)";
     default:
         return std::string(kind.shortLabel());
     }

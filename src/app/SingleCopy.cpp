@@ -144,30 +144,28 @@ SingleCopy::Claim SingleCopy::claim(double wait) {
     auto peer = askPatiently(wait);
     if (holdsLock()) return Claim::holder; // the copy that held it is gone
     if (!peer) {
-        Log::error("Sorrelwick is already running but is not answering; try again in a moment, or end "
-                   "the running copy");
+        Log::error("already running but not answering; try again in a moment, or end the running copy");
         return Claim::notAnswering;
     }
     if (peer->identity == self_) {
         if (request("reopen", static_cast<int>(wait * 1000))) {
-            Log::info("Sorrelwick is already running (pid " + std::to_string(peer->pid) +
+            Log::info("already running (pid " + std::to_string(peer->pid) +
                       "): it shows its settings window");
             return Claim::reopened;
         }
-        Log::error("Sorrelwick is already running but is not answering; try again in a moment");
+        Log::error("already running but not answering; try again in a moment");
         return Claim::notAnswering;
     }
-    Log::info("another build of Sorrelwick is running (pid " + std::to_string(peer->pid) +
-              "): it is asked to quit");
+    Log::info("another build is running (pid " + std::to_string(peer->pid) + "): it is asked to quit");
     closeOtherCopies();
     if (waitForLock(quitWait)) return Claim::holder;
     // Another start of this very build may have taken the place in between: it runs now.
     if (auto now = ask(); now && now->identity == self_ && request("reopen", static_cast<int>(wait * 1000))) {
-        Log::info("Sorrelwick was started again meanwhile (pid " + std::to_string(now->pid) +
+        Log::info("started again meanwhile (pid " + std::to_string(now->pid) +
                   "): it shows its settings window");
         return Claim::reopened;
     }
-    Log::error("the other build of Sorrelwick did not make way; this start ends");
+    Log::error("the other build did not make way; this start ends");
     return Claim::notAnswering;
 }
 

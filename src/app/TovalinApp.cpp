@@ -28,6 +28,7 @@
 #include "platform/linux/bus/LogindSleepWake.h"
 #include "platform/linux/desktop/X11TrayColors.h"
 #include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/desktop/XdgApplications.h"
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
 #include "platform/linux/input/InputDeviceWatch.h"
 #include "platform/linux/input/LinuxEventTap.h"
@@ -152,6 +153,8 @@ private:
     XdgAutostartLoginItemService autostart_{XdgAutostartLoginItemService::forThisProgram()};
     LoginItem loginItem_{autostart_};
     Shared<LoginItem>::Scope loginItemInstalled_{loginItem_};
+    XdgApplications applications_{XdgApplications::Session::current()};
+    Shared<InstalledApplications>::Scope applicationsInstalled_{applications_};
     QtHttpClient http_{scheduler_};
     UsagePing usage_{Preferences::shared(),        DefaultsStore::standard(), http_, scheduler_,
                      UsagePing::builtInEndpoint(), UsagePing::builtVersion()};
@@ -249,7 +252,7 @@ void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, co
                                     : qEnvironmentVariable("WAYLAND_DISPLAY");
         Log::error("cannot open the display \"" + display.toStdString() + "\" (" +
                    message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString() +
-                   "); start Sorrelwick from a desktop session");
+                   "); start it from a desktop session");
         std::fflush(stderr);
         ::_exit(1);
     }
@@ -410,7 +413,7 @@ int TovalinApp::main(int argc, char** argv) {
     // nothing that talks to the display may run any more.
     std::function<void()> displayLost = [&] {
         XConnectionLoss::markLost();
-        Log::error("the display server went away: Sorrelwick quits");
+        Log::error("the display server went away: quitting");
         willTerminate();
         runtime.letGoOfTouchpad();
         copies.stopListening();

@@ -124,6 +124,7 @@ void MultitouchSource::closeRunning() {
 bool MultitouchSource::start() {
     closeRunning();
     stoppedPalms_ = 0;
+    deviceName_.clear();
     if (!handle_) return false;
     const auto createList = lookup<MTDeviceCreateListFn>("MTDeviceCreateList");
     const auto registerCallback = lookup<MTRegisterContactFrameCallbackFn>("MTRegisterContactFrameCallback");
@@ -168,6 +169,8 @@ bool MultitouchSource::start() {
         return false;
     }
     device_ = chosen;
+    if (const auto getName = lookup<MTDeviceGetNameFn>("MTDeviceGetName"))
+        if (const char* name = getName(chosen)) deviceName_ = name;
     return true;
 }
 

@@ -43,6 +43,8 @@ public:
     int deviceCount() const { return deviceCount_; }
     bool usingBuiltIn() const { return usingBuiltIn_; }
     std::uint64_t deviceID() const { return deviceID_; }
+    /// The running device's own name; empty when nothing runs or the module does not tell.
+    const std::string& deviceName() const { return deviceName_; }
     /// True while a device is held and the module has not reported it gone.
     bool isRunning() const;
     void* frameworkHandle() const { return handle_; }
@@ -71,6 +73,7 @@ private:
     int deviceCount_ = 0;
     bool usingBuiltIn_ = false;
     std::uint64_t deviceID_ = 0;
+    std::string deviceName_;
     MTDeviceListRef list_ = nullptr;
     MTDeviceRef device_ = nullptr;
     std::int64_t stoppedPalms_ = 0;

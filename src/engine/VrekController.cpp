@@ -108,6 +108,7 @@ void VrekController::startTrackpad() {
     endGesture();
     trackpadFound_ = p_.touch.start();
     builtInTrackpad_ = trackpadFound_ && p_.touch.usingBuiltIn();
+    trackpadName_ = trackpadFound_ ? p_.touch.deviceName() : std::string();
     p_.haptics.prepare(p_.touch.deviceID());
 }
 

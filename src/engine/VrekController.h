@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,8 @@ public:
 
     bool trackpadFound() const { return trackpadFound_; }
     bool builtInTrackpad() const { return builtInTrackpad_; }
+    /// The name of the touchpad found at the last start; empty when none was, or it has none.
+    const std::string& trackpadName() const { return trackpadName_; }
     bool cursorFrozen() const { return cursorFrozen_; }
 
     /// One touch frame, on the touch source's thread (public for the source's handler, tests and
@@ -155,6 +158,7 @@ private:
 
     bool trackpadFound_ = false;
     bool builtInTrackpad_ = false;
+    std::string trackpadName_;
     std::mutex lock_;
     EdgeEngine engine_;         // guarded by lock_
     bool precise_ = false;      // guarded by lock_

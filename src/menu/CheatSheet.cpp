@@ -43,7 +43,7 @@ std::vector<CheatSheet::Line> CheatSheet::lines(const GestureMap& map) {
         action("c3-" + raw, place, "3\u00D7 tap", map.corner(corner, true), ZonePalette::corner);
     }
 
-    action("3f", "Anywhere", "3-finger tap", map.threeFingerTap, ZonePalette::fingers);
+    action("3f", "Anywhere", "three-finger tap", map.threeFingerTap, ZonePalette::fingers);
 
     for (PadEdge edge : PadEdge::allCases()) {
         // An edge's label is its raw value.

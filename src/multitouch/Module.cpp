@@ -431,6 +431,10 @@ int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID) {
     return 0;
 }
 
+const char* MTDeviceGetName(MTDeviceRef device) {
+    return device ? device->facts.name.c_str() : nullptr;
+}
+
 int64_t MTDeviceGetPalmCount(MTDeviceRef device) {
     return device ? device->palms.load(std::memory_order_relaxed) : 0;
 }

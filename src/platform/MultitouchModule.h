@@ -70,6 +70,9 @@ MT_EXPORT bool MTDeviceIsBuiltIn(MTDeviceRef device);
 /* Writes the device's stable, non-zero id; returns 0 on success. */
 MT_EXPORT int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID);
 
+/* The name the device gives itself (UTF-8, possibly empty); valid while its list lives. */
+MT_EXPORT const char* MTDeviceGetName(MTDeviceRef device);
+
 /* Contacts left out as palms (state MTTouchStateResting) since the device was last started. */
 MT_EXPORT int64_t MTDeviceGetPalmCount(MTDeviceRef device);
 
@@ -126,6 +129,7 @@ typedef int32_t (*MTDeviceStopFn)(MTDeviceRef);
 typedef bool (*MTDeviceIsRunningFn)(MTDeviceRef);
 typedef bool (*MTDeviceIsBuiltInFn)(MTDeviceRef);
 typedef int32_t (*MTDeviceGetDeviceIDFn)(MTDeviceRef, uint64_t*);
+typedef const char* (*MTDeviceGetNameFn)(MTDeviceRef);
 typedef int64_t (*MTDeviceGetPalmCountFn)(MTDeviceRef);
 typedef MTActuatorRef (*MTActuatorCreateFromDeviceIDFn)(uint64_t);
 typedef int32_t (*MTActuatorOpenFn)(MTActuatorRef);

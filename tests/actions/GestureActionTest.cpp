@@ -96,7 +96,7 @@ TEST(GestureAction, SummaryByKind) {
          "\u201CMorning\u201D"},
         {"empty shortcut name", make(ActionKind::runShortcut, std::nullopt, std::nullopt, std::nullopt, ""),
          "\u201C\u201D"},
-        {"shortcut name missing", make(ActionKind::runShortcut), "Shortcut (not set)"},
+        {"shortcut name missing", make(ActionKind::runShortcut), "Script (not set)"},
         {"none", make(ActionKind::none), "Nothing"},
         {"mute with a stray path", make(ActionKind::mute, std::nullopt, "/a.app"), "Mute"},
         {"screenshot", make(ActionKind::screenshotWindow), "Screenshot window"},

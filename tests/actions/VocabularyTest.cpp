@@ -47,7 +47,7 @@ const std::vector<KindRow> kindTable = {
     {"keyboardShortcut", "Keyboard shortcut\u2026", "Shortcut", "command", Group::custom, true},
     {"openApp", "Open an app\u2026", "Open app", "app.badge", Group::custom, false},
     {"openURL", "Open a website\u2026", "Website", "globe", Group::custom, false},
-    {"runShortcut", "Run a Shortcut\u2026", "Shortcut", "square.stack.3d.up.fill", Group::custom, false},
+    {"runShortcut", "Run a script\u2026", "Script", "square.stack.3d.up.fill", Group::custom, false},
 };
 
 } // namespace

@@ -219,7 +219,8 @@ TEST_F(RunningCopies, ARunningCopyStoppedForAWhileIsReopenedNotReplaced) {
     })) << readFile(dir.path() / "first.log");
     EXPECT_TRUE(first->running());
     EXPECT_EQ(readFile(dir.path() / "first.log").find("quits"), std::string::npos);
-    EXPECT_NE(readFile(dir.path() / "second.log").find("already running"), std::string::npos)
+    // The program is named once, by the line's prefix.
+    EXPECT_NE(readFile(dir.path() / "second.log").find("Sorrelwick: already running"), std::string::npos)
         << readFile(dir.path() / "second.log");
     ::kill(first->pid(), SIGTERM);
     EXPECT_EQ(first->exitStatus(), 0);
@@ -231,7 +232,8 @@ TEST_F(RunningCopies, ARunningCopyThatNeverAnswersIsLeftAloneAndTheNewStartSaysS
     ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
     auto second = start("second.log");
     EXPECT_EQ(second->exitStatus(40), 1);
-    EXPECT_NE(readFile(dir.path() / "second.log").find("not answering"), std::string::npos)
+    EXPECT_NE(readFile(dir.path() / "second.log").find("Sorrelwick: already running but not answering"),
+              std::string::npos)
         << readFile(dir.path() / "second.log");
     ::kill(first->pid(), SIGCONT);
     EXPECT_TRUE(first->running());

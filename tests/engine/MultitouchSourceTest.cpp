@@ -54,6 +54,7 @@ TEST_P(DeviceChoice, FirstBuiltInElseFirst) {
     EXPECT_EQ(source().deviceCount(), static_cast<int>(c.builtIn.size()));
     EXPECT_EQ(source().usingBuiltIn(), c.usingBuiltIn);
     EXPECT_EQ(source().deviceID(), 100u + static_cast<unsigned>(c.chosen));
+    EXPECT_EQ(source().deviceName(), "Fake touchpad " + std::to_string(c.chosen));
     for (int i = 0; i < static_cast<int>(c.builtIn.size()); ++i)
         EXPECT_EQ(fake.isStarted(i), i == c.chosen) << i;
     EXPECT_EQ(fake.log(),
@@ -145,6 +146,7 @@ TEST_F(MultitouchSourceTest, MissingOptionalFunctionsAreTolerated) {
     ASSERT_TRUE(s.start());
     EXPECT_FALSE(s.usingBuiltIn()) << "without the built-in question the first device is taken";
     EXPECT_EQ(s.deviceID(), 0u);
+    EXPECT_EQ(s.deviceName(), "");
     EXPECT_TRUE(variant.isStarted(0));
     ASSERT_TRUE(s.start()); // restarting without unregister still stops the old device
     EXPECT_EQ(variant.log(), "list register:0 start:0:0 stop:0 release list register:0 start:0:0");

@@ -46,6 +46,7 @@ TEST(VrekControllerStart, StartsTheTrackpadAndRetriesTheTapUntilPermitted) {
     rig.controller.start();
     EXPECT_TRUE(rig.controller.trackpadFound());
     EXPECT_TRUE(rig.controller.builtInTrackpad());
+    EXPECT_EQ(rig.controller.trackpadName(), "Fake touchpad " + std::to_string(rig.pad));
     EXPECT_TRUE(rig.module.isStarted(rig.pad));
     EXPECT_EQ(rig.power.observeCalls, 1);
     EXPECT_EQ(rig.tap.createCalls, 0) << "no tap without Accessibility";
@@ -67,6 +68,7 @@ TEST(VrekControllerStart, NoTrackpadIsReportedAndTheRestStillWorks) {
     rig.controller.start();
     EXPECT_FALSE(rig.controller.trackpadFound());
     EXPECT_FALSE(rig.controller.builtInTrackpad());
+    EXPECT_EQ(rig.controller.trackpadName(), "");
     EXPECT_TRUE(rig.guard.isInstalled()) << "installed at once when permitted";
     rig.perform(EdgeOutput::cornerDoubleTap(Corner::topRight));
     EXPECT_TRUE(rig.outputMuted());

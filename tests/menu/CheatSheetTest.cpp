@@ -67,7 +67,7 @@ TEST(CheatSheet, EveryZoneSetGivesNineteenUniqueLinesInTableOrder) {
                                         "c3-bottomLeft", "c2-bottomRight", "c3-bottomRight", "3f", "in-left",
                                         "in-right", "in-top", "in-bottom"}));
     EXPECT_EQ(lines[14].place, "Anywhere");
-    EXPECT_EQ(lines[14].how, "3-finger tap");
+    EXPECT_EQ(lines[14].how, "three-finger tap");
     EXPECT_EQ(lines[14].color, ZonePalette::fingers);
     EXPECT_EQ(lines[13].place, "Bottom-right corner");
     EXPECT_EQ(lines[15].place, "From left edge");

@@ -38,6 +38,7 @@ struct Module {
     MTDeviceIsRunningFn isRunning = get<MTDeviceIsRunningFn>("MTDeviceIsRunning");
     MTDeviceIsBuiltInFn isBuiltIn = get<MTDeviceIsBuiltInFn>("MTDeviceIsBuiltIn");
     MTDeviceGetDeviceIDFn getID = get<MTDeviceGetDeviceIDFn>("MTDeviceGetDeviceID");
+    MTDeviceGetNameFn name = get<MTDeviceGetNameFn>("MTDeviceGetName");
     MTActuatorCreateFromDeviceIDFn actuatorFor =
         get<MTActuatorCreateFromDeviceIDFn>("MTActuatorCreateFromDeviceID");
 };
@@ -112,6 +113,9 @@ TEST_F(ModuleTest, ReplayDeviceComesFirstAndPlaysOnItsOwnThreadToTheEnd) {
     ASSERT_GE(module.count(list), 1);
     MTDeviceRef device = module.at(list, 0);
     EXPECT_TRUE(module.isBuiltIn(device)) << "the recording is of an I2C pad";
+    ASSERT_NE(module.name, nullptr);
+    EXPECT_STREQ(module.name(device), "ELAN0672:00 04F3:3187 Touchpad");
+    EXPECT_EQ(module.name(nullptr), nullptr);
     std::uint64_t id = 0;
     ASSERT_EQ(module.getID(device, &id), 0);
     EXPECT_NE(id, 0u);

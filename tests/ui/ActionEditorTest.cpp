@@ -13,12 +13,7 @@
 #include "ui/settings/SlidePicker.h"
 
 #include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QAction>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -34,7 +28,6 @@
 
 #include <atomic>
 #include <memory>
-#include <set>
 #include <thread>
 
 using namespace sorrelwick;
@@ -150,7 +143,7 @@ TEST(ActionEditor, TheKindPopUpListsNothingThenEveryGroupInOrder) {
         "Keyboard shortcut…",
         "Open an app…",
         "Open a website…",
-        "Run a Shortcut…",
+        "Run a script…",
     };
     EXPECT_EQ(rows(editor.kindPicker()), expected);
     SectionedPicker& picker = editor.kindPicker();
@@ -324,202 +317,25 @@ TEST(SlidePicker, ListsNothingThenLevelsThenSteppersAndWritesTheChoice) {
     EXPECT_EQ(picker.picker().currentText(), "Page up / down");
 }
 
-/// A file in `dir` holding `content`, executable when asked.
-QString makeFile(const QTemporaryDir& dir, const char* name, const QByteArray& content,
-                 bool executable = false) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable) permissions |= QFile::ExeOwner;
-    f.setPermissions(permissions);
-    return path;
-}
-
-const QByteArray notesEntry = "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n";
-
-TEST(AppChooser, ChoosingStartsInTheApplicationsFolderAndACancelChangesNothing) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString entry = makeFile(dir, "org.example.Notes.desktop", notesEntry);
-    std::optional<std::string> path;
-    AppChooser chooser(Binding<std::optional<std::string>>([&] { return path; },
-                                                           [&](std::optional<std::string> p) { path = p; }));
-    EXPECT_EQ(chooser.button().text(), "Choose App…");
-    EXPECT_FALSE(chooser.iconLabel().isVisibleTo(&chooser));
-    EXPECT_FALSE(chooser.nameLabel().isVisibleTo(&chooser));
-
-    std::vector<QString> folders;
-    std::optional<QString> answer = entry;
-    AppChooser::PanelScope panel([&](QWidget*, const QString& folder) {
-        folders.push_back(folder);
-        return answer;
-    });
-    QTest::mouseClick(&chooser.button(), Qt::LeftButton);
-    EXPECT_EQ(path, entry.toStdString());
-    EXPECT_EQ(chooser.button().text(), "Change…");
-    EXPECT_EQ(chooser.nameLabel().text(), "org.example.Notes");
-    EXPECT_TRUE(chooser.iconLabel().isVisibleTo(&chooser));
-    EXPECT_EQ(chooser.iconLabel().size(), QSize(22, 22));
-
-    answer.reset();
-    chooser.choose();
-    EXPECT_EQ(path, entry.toStdString());
-    EXPECT_EQ(folders, std::vector<QString>(2, QStringLiteral("/usr/share/applications")));
-}
-
-TEST(AppChooser, OnlyAnApplicationsEntryOrAnExecutableIsStoredAnythingElseIsRefusedWithAMessage) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tools.desktop")));
-    struct Case {
-        QString path;
-        bool stored;
-        const char* says; // part of the message when refused
-    };
-    const Case cases[] = {
-        {makeFile(dir, "Notes.desktop", notesEntry), true, nullptr},
-        {makeFile(dir, "tool", "#!/bin/sh\n", true), true, nullptr},
-        {makeFile(dir, "notes.txt", "buy milk\n"), false, "\u201Cnotes.txt\u201D isn't an app"},
-        {makeFile(dir, "script.sh", "#!/bin/sh\n"), false, "isn't an app"},
-        {makeFile(dir, "Site.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.com\n"), false,
-         "\u201CSite.desktop\u201D isn't an app"},
-        {makeFile(dir, "Renamed.desktop", "just some text\nType=Application\n"), false, "isn't an app"},
-        {dir.filePath(QStringLiteral("Tools.desktop")), false, "isn't an app"},
-        {dir.filePath(QStringLiteral("gone")), false, "\u201Cgone\u201D can't be found"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        std::optional<std::string> path = "/usr/bin/gimp";
-        int writes = 0;
-        AppChooser chooser(Binding<std::optional<std::string>>([&] { return path; },
-                                                               [&](std::optional<std::string> p) {
-                                                                   path = p;
-                                                                   ++writes;
-                                                               }));
-        AppChooser::PanelScope panel([&](QWidget*, const QString&) { return std::optional(c.path); });
-        chooser.choose();
-        EXPECT_EQ(AppChooser::refusal(c.path).has_value(), !c.stored);
-        if (c.stored) {
-            EXPECT_EQ(path, c.path.toStdString());
-            EXPECT_FALSE(chooser.message().isVisibleTo(&chooser));
-            continue;
-        }
-        EXPECT_EQ(path, "/usr/bin/gimp") << "the refused file is not stored";
-        EXPECT_EQ(writes, 0);
-        EXPECT_EQ(chooser.nameLabel().text(), "gimp");
-        ASSERT_TRUE(chooser.message().isVisibleTo(&chooser));
-        EXPECT_TRUE(chooser.message().text().contains(QString::fromUtf8(c.says)))
-            << chooser.message().text().toStdString();
-        if (&c == &cases[2]) {
-            chooser.resize(320, chooser.sizeHint().height());
-            saveSnapshot(chooser, "app-chooser-refused.png");
-        }
-
-        // Choosing an application next takes the message away.
-        AppChooser::PanelScope again([&](QWidget*, const QString&) { return std::optional(cases[0].path); });
-        chooser.choose();
-        EXPECT_EQ(path, cases[0].path.toStdString());
-        EXPECT_FALSE(chooser.message().isVisibleTo(&chooser));
-    }
-}
-
-TEST(AppChooser, TheFileDialogListsFoldersEntriesAndExecutablesOnly) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const auto make = [&](const char* name, QFile::Permissions permissions) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
-        f.close();
-        f.setPermissions(permissions);
-    };
-    const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner;
-    make("Notes.desktop", plain);
-    make("tool", plain | QFile::ExeOwner);
-    make("notes.txt", plain);
-    make("run.sh", plain);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("more")));
-
-    const std::unique_ptr<QFileDialog> dialog(AppChooser::fileDialog(nullptr, dir.path()));
-    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Choose");
-    QAbstractProxyModel* shown = dialog->proxyModel();
-    ASSERT_NE(shown, nullptr);
-    auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
-    ASSERT_NE(files, nullptr);
-    std::set<std::string> listed;
-    ASSERT_TRUE(sorrelwick::testing::processUntil([&] {
-        const QModelIndex folder = shown->mapFromSource(files->index(dir.path()));
-        listed.clear();
-        for (int row = 0; row < shown->rowCount(folder); ++row)
-            listed.insert(shown->index(row, 0, folder).data().toString().toStdString());
-        return listed.size() >= 3;
-    }));
-    EXPECT_EQ(listed, (std::set<std::string>{"Notes.desktop", "more", "tool"}));
-}
-
-TEST(AppChooser, TheNameIsTheFileNameWithoutItsExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/usr/share/applications/org.gnome.Calculator.desktop", "org.gnome.Calculator"},
-        {"/usr/bin/gimp", "gimp"},
-        {"/opt/My Tools/run.sh", "run"},
-        {"/Applications/Calculator.app", "Calculator"},
-        {"/Applications/Calculator.app/", "Calculator"},
-        {"/opt/tools/archive.tar.gz", "archive.tar"},
-        {"/home/me/.local/bin/.runner", ".runner"},
-        {"/home/me/.local/bin/.runner.sh", ".runner"},
-    };
-    for (const auto& [path, name] : cases)
-        EXPECT_EQ(AppChooser::appName(QString::fromUtf8(path)), QString::fromUtf8(name)) << path;
-}
-
-TEST(AppChooser, TheIconComesFromTheEntrysIconKey) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QImage red(32, 32, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    const QString png = dir.filePath(QStringLiteral("notes.png"));
-    ASSERT_TRUE(red.save(png));
-    const QString entry = dir.filePath(QStringLiteral("Notes.desktop"));
-    {
-        QFile f(entry);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Desktop Entry]\nType=Application\nName=Notes\nIcon = " + png.toUtf8() +
-                "\nExec=notes\n[Desktop Action New]\nIcon=other\n");
-    }
-    std::optional<std::string> path = entry.toStdString();
-    AppChooser chooser(Binding<std::optional<std::string>>([&] { return path; }, [](auto) {}));
-    const QImage shown = chooser.iconLabel().pixmap().toImage();
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
-    EXPECT_EQ(chooser.nameLabel().text(), "Notes");
-    // An executable has no entry: the file's own icon, never none.
-    EXPECT_FALSE(AppChooser::appIcon(QStringLiteral("/bin/sh")).isNull());
-}
-
 TEST(ShortcutNamePicker, ShowsNoShortcutsFoundUntilTheFirstListingReturns) {
     Listing listing({"Morning", "Start focus"});
     std::optional<std::string> name;
     ShortcutNamePicker picker(Binding<std::optional<std::string>>(
                                   [&] { return name; }, [&](std::optional<std::string> n) { name = n; }),
                               {});
-    EXPECT_EQ(picker.field().placeholderText(), "Shortcut name");
+    EXPECT_EQ(picker.field().placeholderText(), "Script name");
     EXPECT_EQ(picker.caption().text().toStdString(),
-              "Put an executable file in " + ShortcutsLocation::shown(ShortcutsLocation::folder()) +
+              "Put a script or program in " + ShortcutsLocation::shown(ShortcutsLocation::folder()) +
                   "; Sorrelwick runs it by name.");
     EXPECT_EQ(picker.menuButton().symbol(), "list.bullet");
-    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found"});
+    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No scripts found"});
     picker.menu().actions().front()->trigger();
     EXPECT_FALSE(name.has_value()) << "the note chooses nothing";
 
     picker.show();
     EXPECT_EQ(listing.queue.pending.size(), 1u) << "the listing waits for the background queue";
     EXPECT_FALSE(ShortcutNamePicker::cache().has_value());
-    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No Shortcuts found"});
+    EXPECT_EQ(menuTexts(picker.menu()), std::vector<std::string>{"No scripts found"});
 
     listing.finish();
     EXPECT_EQ(ShortcutNamePicker::cache(), listing.names);

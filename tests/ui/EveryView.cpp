@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EveryView.h"
 
+#include "AppsRig.h"
 #include "engine/VrekController.h"
 #include "overlays/HUDController.h"
 #include "overlays/HUDModel.h"
@@ -12,6 +13,7 @@
 #include "ui/overlays/HUDPanel.h"
 #include "ui/overlays/HUDView.h"
 #include "ui/settings/ActionEditor.h"
+#include "ui/settings/AppChooserDialog.h"
 #include "ui/settings/GeneralPane.h"
 #include "ui/settings/GesturesPane.h"
 #include "ui/settings/SettingsView.h"
@@ -162,6 +164,16 @@ void everyView(ViewRig& rig, const VisitView& show) {
     SlidePicker slide(
         Binding<SlideTarget>([] { return SlideTarget(SlideTarget::volume); }, [](SlideTarget) {}));
     visit(slide, QStringLiteral("slide picker"));
+
+    // The list of applications to open, with some installed and with none.
+    {
+        AppsRig apps;
+        apps.app(QStringLiteral("org.example.Notes"), QStringLiteral("Notes"));
+        AppChooserDialog list(apps.apps.list());
+        visit(list, QStringLiteral("app list"));
+        AppChooserDialog none({});
+        visit(none, QStringLiteral("app list, none installed"));
+    }
 
     // The level display: each level and the messages the orchestrator sends on its own.
     for (const HUDKind& kind : {HUDKind::level(EdgeControl::volume, 0.5f, false, false, true),

@@ -66,8 +66,9 @@ void settleViews();
 /// Builds every view of the program in the states the tests know (the menu with its warnings and
 /// its gestures page over maps with every kind of action, the welcome before and after the
 /// permission, every tab and zone of the settings window and its two questions, an action editor
-/// for every kind, the level display's messages and an eye break) and hands each, shown, to
-/// `visit` while it lives. A view added here is read for its words and measured for its contrast.
+/// for every kind, the list of applications, the level display's messages and an eye break) and
+/// hands each, shown, to `visit` while it lives. A view added here is read for its words and measured for its
+/// contrast.
 using VisitView = std::function<void(QWidget& view, const QString& state)>;
 void everyView(ViewRig& rig, const VisitView& visit);
 

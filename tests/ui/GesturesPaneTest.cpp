@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -78,7 +79,7 @@ TEST(GesturesPane, DefaultSummaryListsSixZonesInOrderUnderItsHeader) {
     EXPECT_EQ(rig.child<QLabel>("setUp").text(), QStringLiteral("SET UP"));
     EXPECT_FALSE(rig.shown("nothingSetUp"));
     EXPECT_EQ(rig.child<QLabel>("hint").text(),
-              QStringLiteral("Click any part of the trackpad to choose what it does."));
+              QStringLiteral("Click any part of the touchpad to choose what it does."));
     EXPECT_EQ(rig.child("leftColumn").width(), 470);
     // Rows stand in the summary's order, top to bottom.
     const std::vector<SummaryRow*> rows = rig.pane().summaryRows();
@@ -161,20 +162,21 @@ TEST(GesturesPane, ChoosingAPresetAsksFirstThenReplacesOrKeepsTheMap) {
     const QString message = QStringLiteral("Only volume, brightness and keyboard light. No taps, so nothing "
                                            "fires by accident. Your current gestures "
                                            "are replaced; you can change any of them afterwards.");
-    for (const Case& c : {Case{"useThisSetup", true}, Case{"cancel", false}}) {
+    for (const Case& c : {Case{"use", true}, Case{"cancel", false}}) {
         SCOPED_TRACE(c.answer);
         PaneRig rig;
         rig.selection = PadZone::corner(Corner::topRight);
         const GestureMap before = rig.prefs.map();
         QMessageBox& box = rig.choose("Just the sliders");
         EXPECT_EQ(rig.pane().pendingPreset(), GestureMap::Preset(GestureMap::Preset::sliders));
-        EXPECT_EQ(box.windowTitle(), QStringLiteral("Use \u201cJust the sliders\u201d?"));
-        EXPECT_EQ(box.text(), box.windowTitle());
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Use a preset?"));
+        EXPECT_EQ(box.text(), QStringLiteral("Use \u201cJust the sliders\u201d?"));
         EXPECT_EQ(box.informativeText(), message);
         EXPECT_TRUE(box.isVisible());
-        auto* use = box.findChild<QAbstractButton*>(QStringLiteral("useThisSetup"));
-        ASSERT_NE(use, nullptr);
-        EXPECT_EQ(use->text(), QStringLiteral("Use This Setup"));
+        // The desktop's own buttons, the one that replaces the map first in line for Return.
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Ok));
+        ASSERT_NE(box.findChild<QAbstractButton*>(QStringLiteral("use")), nullptr);
         EXPECT_EQ(rig.prefs.map(), before) << "choosing alone changes nothing";
 
         rig.click(*box.findChild<QAbstractButton*>(QString::fromLatin1(c.answer)));
@@ -197,7 +199,7 @@ TEST(GesturesPane, EscapeDismissesThePresetDialogWithoutChanges) {
     PaneRig rig;
     const GestureMap before = rig.prefs.map();
     QMessageBox& box = rig.choose("Music and video");
-    EXPECT_EQ(box.windowTitle(), QStringLiteral("Use \u201cMusic and video\u201d?"));
+    EXPECT_EQ(box.text(), QStringLiteral("Use \u201cMusic and video\u201d?"));
     QTest::keyClick(&box, Qt::Key_Escape);
     rig.settle();
     EXPECT_FALSE(rig.pane().pendingPreset());

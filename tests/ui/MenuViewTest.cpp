@@ -110,7 +110,7 @@ TEST(MenuView, WarningsShowOnlyForWhatIsMissingTrackpadFirst) {
         EXPECT_EQ(rig.shown("warnings", "accessibilityWarning"), !c.accessibility);
         if (!c.trackpad && !c.accessibility) {
             EXPECT_LT(rig.child("trackpadWarning").y(), rig.child("accessibilityWarning").y());
-            EXPECT_EQ(rig.text("trackpadWarning", "text"), "No trackpad found");
+            EXPECT_EQ(rig.text("trackpadWarning", "text"), "No touchpad found");
             EXPECT_EQ(rig.text("accessibilityWarning", "text"),
                       "Screenshots and media keys need input access");
         }

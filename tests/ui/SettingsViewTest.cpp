@@ -86,6 +86,7 @@ struct SettingsRig {
         p.eye = &eye;
         p.keyboard = &services.keyboard;
         p.trackpadFound = [this] { return services.trackpadFound; };
+        p.trackpadName = [this] { return trackpadName; };
         p.startTrackpad = [this] { ++services.trackpadStarts; };
         p.loginItemEnabled = [this] { return loginEnabled; };
         p.setLoginItem = [this](bool on) { loginSets.push_back(on); };
@@ -143,6 +144,7 @@ struct SettingsRig {
     EyeBreak eye{{prefs, idle, scheduler, screens, windows}};
     MenuServices services; // the keyboard light, the Accessibility trust and the trackpad flag
     bool loginEnabled = false;
+    std::string trackpadName = "Test touchpad";
     std::vector<bool> loginSets;
     int welcomes = 0;
     std::vector<std::string> opened;
@@ -570,6 +572,7 @@ TEST(GeneralPane, ResetAsksFirstAndOnlyResetRestoresTheGestures) {
         QMessageBox* box = pane->resetDialog();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowTitle(), "Reset all gestures?");
         EXPECT_EQ(box->text(), "Reset all gestures to how Sorrelwick started?");
         auto* button = box->findChild<QAbstractButton*>(QString::fromLatin1(c.answer));
         ASSERT_NE(button, nullptr) << c.answer;
@@ -618,21 +621,32 @@ TEST(GeneralPane, ShowWelcomeAgainOpensTheWelcomeWindow) {
     EXPECT_EQ(rig.inPane<QPushButton>("showWelcome").text(), "Show Welcome Again");
 }
 
-TEST(GeneralPane, StatusRowsOfferTheirFixAndOnlyLookAgainReadsAgain) {
+TEST(GeneralPane, StatusRowsShowTheirStateBesideTheirFixAndOnlyLookAgainReadsAgain) {
     SettingsRig rig;
     rig.services.trackpadFound = false;
     rig.services.trust.trusted = false;
+    rig.trackpadName = "ELAN0501:00 04F3:3060 Touchpad";
     rig.open(SettingsTab::general);
     auto fix = [&](const char* row) {
         return rig.inPane(row).findChild<QPushButton*>(QStringLiteral("fix"));
     };
+    auto state = [&](const char* row) {
+        auto* text = rig.inPane(row).findChild<QLabel*>(QStringLiteral("text"));
+        return text ? text->text() : QStringLiteral("(none)");
+    };
     auto ok = [&](const char* row) { return rig.inPane(row).findChild<QWidget*>(QStringLiteral("ok")); };
+    // What is missing is said beside the button that mends it.
     ASSERT_NE(fix("trackpadStatus"), nullptr);
     EXPECT_EQ(fix("trackpadStatus")->text(), "Look again");
+    EXPECT_EQ(state("trackpadStatus"), "Not found");
     ASSERT_NE(fix("accessibilityStatus"), nullptr);
     EXPECT_EQ(fix("accessibilityStatus")->text(), "Allow\u2026");
+    EXPECT_EQ(state("accessibilityStatus"), "Missing");
+    EXPECT_TRUE(rig.inPane("accessibilityStatus")
+                    .findChild<QLabel*>(QStringLiteral("text"))
+                    ->isVisibleTo(rig.view.get()));
 
-    // Still no trackpad: the row keeps offering to look again.
+    // Still no touchpad: the row keeps offering to look again.
     fix("trackpadStatus")->click();
     settle();
     EXPECT_EQ(rig.services.trackpadStarts, 1);
@@ -642,7 +656,8 @@ TEST(GeneralPane, StatusRowsOfferTheirFixAndOnlyLookAgainReadsAgain) {
     settle();
     EXPECT_EQ(rig.services.trackpadStarts, 2);
     ASSERT_NE(ok("trackpadStatus"), nullptr);
-    EXPECT_EQ(ok("trackpadStatus")->findChild<QLabel*>(QStringLiteral("text"))->text(), "Connected");
+    EXPECT_EQ(fix("trackpadStatus"), nullptr);
+    EXPECT_EQ(state("trackpadStatus"), "Found: ELAN0501:00 04F3:3060 Touchpad");
 
     rig.services.trust.trusted = true;
     fix("accessibilityStatus")->click();
@@ -652,7 +667,27 @@ TEST(GeneralPane, StatusRowsOfferTheirFixAndOnlyLookAgainReadsAgain) {
     rig.pickTab(SettingsTab::feel);
     rig.pickTab(SettingsTab::general);
     ASSERT_NE(ok("accessibilityStatus"), nullptr);
-    EXPECT_EQ(ok("accessibilityStatus")->findChild<QLabel*>(QStringLiteral("text"))->text(), "Allowed");
+    EXPECT_EQ(state("accessibilityStatus"), "Granted");
+}
+
+TEST(GeneralPane, ATouchpadWithoutANameIsFoundAndALongNameKeepsToTheForm) {
+    for (const std::string& name : {std::string(), std::string(120, 'x')}) {
+        SettingsRig rig;
+        rig.trackpadName = name;
+        rig.open(SettingsTab::general);
+        auto* text = rig.inPane("trackpadStatus").findChild<QLabel*>(QStringLiteral("text"));
+        ASSERT_NE(text, nullptr);
+        if (name.empty()) {
+            EXPECT_EQ(text->text(), "Found");
+            continue;
+        }
+        EXPECT_TRUE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString();
+        EXPECT_EQ(text->toolTip(), QStringLiteral("Found: ") + QString::fromStdString(name));
+        EXPECT_LE(rig.inPane("trackpadStatus")
+                      .mapTo(rig.view.get(), QPoint(rig.inPane("trackpadStatus").width(), 0))
+                      .x(),
+                  rig.view->rect().width());
+    }
 }
 
 TEST(GeneralPane, OpenAtLoginShowsTheServiceAndEveryChangeReachesIt) {

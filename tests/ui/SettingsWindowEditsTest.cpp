@@ -186,7 +186,7 @@ TEST(SettingsWindow, APresetShowsInTheOpenInspectorAndIsReadBackFromTheFile) {
             if (item->text() == QStringLiteral("Windows and desktops")) item->trigger();
         QMessageBox* box = pane->presetDialog();
         ASSERT_NE(box, nullptr);
-        auto* use = box->findChild<QAbstractButton*>(QStringLiteral("useThisSetup"));
+        auto* use = box->findChild<QAbstractButton*>(QStringLiteral("use"));
         ASSERT_NE(use, nullptr);
         QTest::mouseClick(use, Qt::LeftButton);
         settle();

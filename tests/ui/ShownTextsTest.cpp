@@ -135,11 +135,12 @@ std::vector<Shown> shownTexts(QWidget& root) {
     return out;
 }
 
-/// The names and symbols of the other platform; Shift's arrow ⇧ is never used as an arrow here.
+/// The names and symbols of the other platform, its word for the touchpad among them; Shift's
+/// arrow ⇧ is never used as an arrow here.
 QStringList foreignWords(const QString& text) {
     static const QRegularExpression words(
         QStringLiteral("\\bMac\\b|macOS|menu bar|System Settings|Mission Control|Spotlight|\\bDock\\b|"
-                       "\\bOption\\b|Globe|Shortcuts app|[\u2318\u2325\u2303\u21E7]"));
+                       "\\bOption\\b|Globe|Shortcuts app|[Tt]rackpad|[\u2318\u2325\u2303\u21E7]"));
     QStringList found;
     for (auto it = words.globalMatch(text); it.hasNext();)
         found.push_back(it.next().captured());
@@ -184,7 +185,10 @@ TEST(ShownTexts, TheCatcherReadsPaintedText) {
               (QStringList{QStringLiteral("\u21E7"), QStringLiteral("\u2325"),
                            QStringLiteral("Mission Control"), QStringLiteral("menu bar")}));
     EXPECT_TRUE(
-        foreignWords(QStringLiteral("Machine, Docked, Options, Shortcuts folder, Shift+Alt")).isEmpty());
+        foreignWords(QStringLiteral("Machine, Docked, Options, Shortcuts folder, Shift+Alt, touchpad"))
+            .isEmpty());
+    EXPECT_EQ(foreignWords(QStringLiteral("No trackpad found. Trackpad")),
+              (QStringList{QStringLiteral("trackpad"), QStringLiteral("Trackpad")}));
 }
 
 TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
@@ -195,14 +199,33 @@ TEST(ShownTexts, NoViewNamesAnotherPlatformsPlacesProgramsOrKeys) {
 
     // The sweep saw the views it is about, in the words they now use.
     EXPECT_GE(sweep.views, 60);
-    for (const char* text :
-         {"Sorrelwick lives in the tray.", "Screenshots and media keys need input access",
-          "Shortcuts, screenshots, window moves and media keys need input access.", "Open Input Access Help",
-          "Allow input access", "Input access is on", "Input access",
-          "Hold Shift+Alt while sliding for small steps.",
-          "Without this, hold Shift+Alt while sliding for small steps.",
-          "Tip: hold Shift+Alt while sliding for small steps.", "Window overview", "Search / launcher",
-          "Ctrl+Alt+T", "Super+Space", "Alt", "Allow input access to use this"})
+    for (const char* text : {"Sorrelwick lives in the tray.",
+                             "Screenshots and media keys need input access",
+                             "Shortcuts, screenshots, window moves and media keys need input access.",
+                             "Open Input Access Help",
+                             "Allow input access",
+                             "Input access is on",
+                             "Input access",
+                             "Hold Shift+Alt while sliding for small steps.",
+                             "Without this, hold Shift+Alt while sliding for small steps.",
+                             "Tip: hold Shift+Alt while sliding for small steps.",
+                             "Window overview",
+                             "Search / launcher",
+                             "Ctrl+Alt+T",
+                             "Super+Space",
+                             "Alt",
+                             "Allow input access to use this",
+                             "No touchpad found",
+                             "Click any part of the touchpad to choose what it does.",
+                             "The edges of your touchpad are now controls.",
+                             "Touchpad",
+                             "Not found",
+                             "Missing",
+                             "Run a script\u2026",
+                             "Three-finger tap",
+                             "Notes",
+                             "Other\u2026",
+                             "No apps found. Use Other\u2026 to choose a program."})
         EXPECT_TRUE(sweep.saw(QString::fromUtf8(text))) << text;
     for (const char* part :
          {"desktop's touchpad settings", "desktop's keyboard settings", "/Sorrelwick/Shortcuts; "})
@@ -217,7 +240,7 @@ TEST(ShownTexts, TheShortcutsCaptionNamesTheFolderShortcutsRunFrom) {
     const std::string folder = ShortcutsFolder::defaultFolder().string();
     const std::string shown = ShortcutsLocation::shown(ShortcutsFolder::defaultFolder());
     EXPECT_EQ(picker.caption().text().toStdString(),
-              "Put an executable file in " + shown + "; Sorrelwick runs it by name.");
+              "Put a script or program in " + shown + "; Sorrelwick runs it by name.");
     // What it names is where the Shortcuts are run from, home written as "~".
     const char* home = std::getenv("HOME");
     if (home && folder.rfind(std::string(home) + "/", 0) == 0)

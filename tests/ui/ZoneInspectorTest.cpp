@@ -2,11 +2,13 @@
 #include "ui/settings/ZoneInspector.h"
 
 #include "GesturesRig.h"
+#include "platform/fake/FakeBackgroundQueue.h"
 #include "settings/ZoneModel.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SwitchButton.h"
 #include "ui/settings/ActionEditor.h"
 #include "ui/settings/SectionedPicker.h"
+#include "ui/settings/ShortcutNamePicker.h"
 #include "ui/settings/SlidePicker.h"
 #include "ui/settings/SymbolChip.h"
 
@@ -386,4 +388,60 @@ TEST(ZoneInspector, AnEditorsOwnControlFollowsAChangeMadeElsewhere) {
     rig.settle();
     EXPECT_EQ(doubleTap->kindEditor(), nullptr);
     EXPECT_EQ(doubleTap->kindPicker().currentText(), menu::text(ActionKind(ActionKind::none).label()));
+}
+
+TEST(ZoneInspector, LongTitlesAndTheScriptHintShowWholeAtEveryWidth) {
+    InspectorRig rig;
+    FakeBackgroundQueue listing;
+    ShortcutNamePicker::ListingScope names{[] { return std::vector<std::string>{}; }, &listing};
+    rig.editMap([](GestureMap& m) {
+        GestureAction script(ActionKind::runShortcut);
+        script.shortcutName = "Morning";
+        m.setCorner(script, Corner::bottomRight, false);
+    });
+    auto wholeHeight = [](const QLabel& label) {
+        return label.fontMetrics()
+            .boundingRect(QRect(0, 0, label.contentsRect().width(), 10000), Qt::TextWordWrap, label.text())
+            .height();
+    };
+    // Narrow to wide and back: a label that grew for a narrow column shrinks again.
+    for (int width : {480, 330, 270, 230, 330, 480}) {
+        SCOPED_TRACE(width);
+        for (PadZone zone : {PadZone::corner(Corner::bottomRight), PadZone::swipeIn(PadEdge::bottom)}) {
+            SCOPED_TRACE(zone.name());
+            ZoneInspector& view = rig.inspector(zone);
+            view.resize(width, 700);
+            rig.settle();
+            auto* title = view.findChild<QLabel*>(QStringLiteral("title"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_GE(title->height(), wholeHeight(*title));
+            EXPECT_GE(title->font().pixelSize(), 13);
+            // The inspector's own width in the settings window, and wider: one line.
+            if (width >= 270) {
+                EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
+            }
+            if (!zone.getIf<PadZone::AtCorner>()) continue;
+
+            ShortcutNamePicker* picker = nullptr;
+            for (QWidget* w : view.findChildren<QWidget*>())
+                if (!picker) picker = dynamic_cast<ShortcutNamePicker*>(w);
+            ASSERT_NE(picker, nullptr);
+            const QLabel& hint = picker->caption();
+            EXPECT_EQ(hint.width(), picker->width()) << "the hint is as wide as its picker";
+            EXPECT_GE(hint.height(), wholeHeight(hint));
+            EXPECT_LE(hint.height(), wholeHeight(hint) + 4) << "no room kept from a narrower column";
+            const int hintTop = hint.mapTo(&view, QPoint(0, 0)).y();
+            const int hintBottom = hint.mapTo(&view, QPoint(0, hint.height())).y();
+            EXPECT_GE(hintTop, picker->field().mapTo(&view, QPoint(0, picker->field().height())).y());
+            QWidget* next = nullptr;
+            for (QWidget* section : view.findChildren<QWidget*>(QStringLiteral("section")))
+                if (section->findChild<QLabel*>(QStringLiteral("label"))
+                        ->text()
+                        .startsWith(QStringLiteral("Triple")))
+                    next = section;
+            ASSERT_NE(next, nullptr);
+            EXPECT_LE(hintBottom, next->mapTo(&view, QPoint(0, 0)).y())
+                << "the next section starts below the hint";
+        }
+    }
 }

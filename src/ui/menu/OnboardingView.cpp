@@ -30,7 +30,7 @@ namespace {
 // button (OnboardingModel).
 namespace text {
 constexpr std::string_view welcome = "Welcome to Sorrelwick";
-constexpr std::string_view subtitle = "The edges of your trackpad are now controls.";
+constexpr std::string_view subtitle = "The edges of your touchpad are now controls.";
 constexpr std::string_view why =
     "Needed for screenshots, media keys, window snapping and key combos, and to stop "
     "corner taps from clicking the window underneath. Volume and brightness work "
@@ -73,7 +73,7 @@ std::vector<OnboardingView::Tip> OnboardingView::tips() {
         {TrackpadMap::cornerColor(), QStringLiteral("Corners"),
          QStringLiteral("Top-right: double-tap mutes, triple-tap takes a screenshot.")},
         {TrackpadMap::swipeInColor(), QStringLiteral("Make it yours"),
-         QStringLiteral("Click any part of the trackpad in Settings to change what it does, or pick a "
+         QStringLiteral("Click any part of the touchpad in Settings to change what it does, or pick a "
                         "ready-made preset.")},
     };
 }

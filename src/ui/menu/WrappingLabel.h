@@ -18,8 +18,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
-        const int needed = heightForWidth(event->size().width());
-        if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+        fitHeight(*this, event->size().width());
+    }
+
+public:
+    /// Makes `label`'s minimum height what its text needs at `width`, taller or shorter.
+    static void fitHeight(QLabel& label, int width) {
+        const int was = label.minimumHeight();
+        // A label never reports less than its minimum: without it, a wider label could not shrink.
+        label.setMinimumHeight(0);
+        const int needed = label.heightForWidth(width);
+        label.setMinimumHeight(needed > 0 ? needed : was);
     }
 };
 

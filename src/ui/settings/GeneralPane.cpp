@@ -33,20 +33,26 @@ constexpr std::string_view keepLightOnCaption =
     "bright light, the system may still dim it unless you turn off automatic keyboard brightness in your "
     "desktop's keyboard settings.";
 constexpr std::string_view status = "Status";
-constexpr std::string_view trackpad = "Trackpad";
-constexpr std::string_view connected = "Connected";
+constexpr std::string_view trackpad = "Touchpad";
+constexpr std::string_view found = "Found";
+constexpr std::string_view foundBefore = "Found: ";
+constexpr std::string_view notFound = "Not found";
 constexpr std::string_view lookAgain = "Look again";
 constexpr std::string_view inputAccess = "Input access";
-constexpr std::string_view allowed = "Allowed";
+constexpr std::string_view granted = "Granted";
+constexpr std::string_view missing = "Missing";
 constexpr std::string_view allow = "Allow\u2026";
 constexpr std::string_view showWelcome = "Show Welcome Again";
 constexpr std::string_view resetGestures = "Reset All Gestures\u2026";
 constexpr std::string_view version = "Version";
 constexpr std::string_view website = "Website";
 constexpr std::string_view devVersion = "dev";
+constexpr std::string_view resetTitle = "Reset all gestures?";
 constexpr std::string_view resetQuestion = "Reset all gestures to how Sorrelwick started?";
 constexpr std::string_view reset = "Reset";
 } // namespace text
+
+constexpr int longestStatus = 340;
 
 SwitchButton* toggle(const char* name) {
     auto* b = new SwitchButton;
@@ -107,7 +113,8 @@ QString withoutScheme(std::string_view address) {
 GeneralPane::GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* parent)
     : QWidget(parent), prefs_(prefs), ports_(std::move(ports)), openAtLogin_(ports_.isLoginItemEnabled()),
       accessibility_(ports_.permissionsService().accessibilityGranted()),
-      trackpadFound_(ports_.isTrackpadFound()), redraw_(this, prefs.willChange, [this] { redraw(); }) {
+      redraw_(this, prefs.willChange, [this] { redraw(); }) {
+    readTrackpad();
     form::Page page = form::page(this);
 
     // 1. Open at login and appearance.
@@ -203,28 +210,39 @@ GeneralPane::~GeneralPane() {
     delete resetDialog_.data();
 }
 
-QWidget* GeneralPane::status(const QString& title, bool ok, const QString& okText, const QString& fix,
-                             std::function<void()> action) {
-    if (!ok) {
-        auto* b = form::button(fix, "fix");
-        b->setAccessibleName(title);
-        QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
-        return b;
-    }
+QWidget* GeneralPane::status(const QString& title, bool ok, const QString& okText, const QString& notOkText,
+                             const QString& fix, std::function<void()> action) {
     auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("ok"));
-    w->setAccessibleName(title);
+    w->setObjectName(ok ? QStringLiteral("ok") : QStringLiteral("notOk"));
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
-    auto* mark = new SymbolLabel(13, QFont::Normal, w);
-    mark->setSymbol("checkmark.circle.fill");
-    menu::setAccentText(*mark, form::green(), QPalette::Base);
-    row->addWidget(mark);
-    auto* text = menu::label(okText, menu::body(), w);
+    row->setSpacing(ok ? 5 : 10);
+    const QString full = ok ? okText : notOkText;
+    auto* text = menu::label(full, menu::body(), w);
     text->setObjectName(QStringLiteral("text"));
-    menu::setAccentText(*text, form::green(), QPalette::Base);
+    // A device's name can be long: the row keeps to the form's width and the tooltip has it whole.
+    const QString shown = text->fontMetrics().elidedText(full, Qt::ElideRight, longestStatus);
+    if (shown != full) {
+        text->setText(shown);
+        text->setToolTip(full);
+    }
+    if (ok) {
+        w->setAccessibleName(title + QStringLiteral(": ") + okText);
+        auto* mark = new SymbolLabel(13, QFont::Normal, w);
+        mark->setSymbol("checkmark.circle.fill");
+        menu::setAccentText(*mark, form::green(), QPalette::Base);
+        row->addWidget(mark);
+        menu::setAccentText(*text, form::green(), QPalette::Base);
+        row->addWidget(text);
+        return w;
+    }
+    menu::makeSecondary(*text);
     row->addWidget(text);
+    auto* b = form::button(fix, "fix", w);
+    b->setAccessibleName(title);
+    b->setAccessibleDescription(notOkText);
+    QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { action(); });
+    row->addWidget(b);
     return w;
 }
 
@@ -246,8 +264,13 @@ QString GeneralPane::privacyCaption(std::string_view usageHost) {
 void GeneralPane::refresh() {
     setOpenAtLogin(ports_.isLoginItemEnabled());
     accessibility_ = ports_.permissionsService().accessibilityGranted();
-    trackpadFound_ = ports_.isTrackpadFound();
+    readTrackpad();
     redraw();
+}
+
+void GeneralPane::readTrackpad() {
+    trackpadFound_ = ports_.isTrackpadFound();
+    trackpadName_ = trackpadFound_ ? ports_.foundTrackpadName() : std::string();
 }
 
 void GeneralPane::setOpenAtLogin(bool on) {
@@ -264,8 +287,8 @@ void GeneralPane::askReset() {
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("confirmReset"));
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(menu::text(text::resetQuestion));
-    box->setText(box->windowTitle());
+    box->setWindowTitle(menu::text(text::resetTitle));
+    box->setText(menu::text(text::resetQuestion));
     auto* confirm = box->addButton(menu::text(text::reset), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("reset"));
     box->addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("cancel"));
@@ -287,15 +310,19 @@ void GeneralPane::redraw() {
     keyboardLight_->setVisible(ports_.keyboardLight().isAvailable());
     keepLightOn_->setChecked(prefs_.keepKeyboardLightOn());
     share_->setChecked(share_->isEnabled() && prefs_.shareUsage());
-    fillSlot(*trackpadStatus_, status(menu::text(text::trackpad), trackpadFound_, menu::text(text::connected),
-                                      menu::text(text::lookAgain), [this] {
-                                          ports_.restartTrackpad();
-                                          trackpadFound_ = ports_.isTrackpadFound();
-                                          redraw();
-                                      }));
+    const QString name = QString::fromStdString(trackpadName_);
+    fillSlot(*trackpadStatus_,
+             status(menu::text(text::trackpad), trackpadFound_,
+                    name.isEmpty() ? menu::text(text::found) : menu::text(text::foundBefore) + name,
+                    menu::text(text::notFound), menu::text(text::lookAgain), [this] {
+                        ports_.restartTrackpad();
+                        readTrackpad();
+                        redraw();
+                    }));
     fillSlot(*accessibilityStatus_,
-             status(menu::text(text::inputAccess), accessibility_, menu::text(text::allowed),
-                    menu::text(text::allow), [this] { ports_.permissionsService().requestAccessibility(); }));
+             status(menu::text(text::inputAccess), accessibility_, menu::text(text::granted),
+                    menu::text(text::missing), menu::text(text::allow),
+                    [this] { ports_.permissionsService().requestAccessibility(); }));
     // The status buttons are made afresh at each redraw, after everything else.
     sortTabOrder(*this);
 }

@@ -23,17 +23,18 @@ class Segmented;
 }
 
 /// The General tab: open at login, appearance, the keyboard light, the usage count, the status of
-/// the trackpad and of Accessibility, the welcome window, resetting the gestures, version and website.
+/// the touchpad and of input access, the welcome window, resetting the gestures, version and website.
 class GeneralPane final : public QWidget {
 public:
     /// The states start from `ports` and are read again each time the pane is shown.
     GeneralPane(Preferences& prefs, SettingsPorts ports, QWidget* parent = nullptr);
     ~GeneralPane() override;
 
-    /// A status row's value: when `ok`, `okText` with a check mark, both green; otherwise a button
-    /// titled `fix` that runs `action`. `title` names the widget.
-    static QWidget* status(const QString& title, bool ok, const QString& okText, const QString& fix,
-                           std::function<void()> action);
+    /// A status row's value: when `ok`, `okText` with a check mark, both green; otherwise
+    /// `notOkText` beside a button titled `fix` that runs `action`. `title` names the row to
+    /// assistive tools.
+    static QWidget* status(const QString& title, bool ok, const QString& okText, const QString& notOkText,
+                           const QString& fix, std::function<void()> action);
     /// The version the pane shows: `built`, or "dev" when there is none.
     static QString version(std::string_view built);
     /// The Privacy caption for a build whose usage count goes to `usageHost`; empty: a build
@@ -56,6 +57,7 @@ protected:
 
 private:
     void setOpenAtLogin(bool on);
+    void readTrackpad();
     void askReset();
 
     Preferences& prefs_;
@@ -63,6 +65,7 @@ private:
     bool openAtLogin_ = false;
     bool accessibility_ = false;
     bool trackpadFound_ = false;
+    std::string trackpadName_;
     bool confirmReset_ = false;
 
     SwitchButton* login_;

@@ -37,16 +37,16 @@ namespace {
 
 // The tab's own texts; the zones' and presets' texts are the settings model's.
 namespace text {
-constexpr std::string_view hint = "Click any part of the trackpad to choose what it does.";
+constexpr std::string_view hint = "Click any part of the touchpad to choose what it does.";
 constexpr std::string_view setUp = "SET UP";
 constexpr std::string_view presets = "Presets";
 constexpr std::string_view presetsTip = "Start from a ready-made setup.";
 constexpr std::string_view nothingSetUp = "Nothing is set up yet.";
+constexpr std::string_view usePreset = "Use a preset?";
 constexpr std::string_view useBefore = "Use \u201c";
 constexpr std::string_view useAfter = "\u201d?";
 constexpr std::string_view replaced =
     " Your current gestures are replaced; you can change any of them afterwards.";
-constexpr std::string_view useThisSetup = "Use This Setup";
 } // namespace text
 
 /// The right column's faint backdrop.
@@ -351,15 +351,14 @@ void GesturesPane::orderTabs() {
 void GesturesPane::choosePreset(GestureMap::Preset preset) {
     delete dialog_;
     pendingPreset_ = preset;
-    const QString title =
-        menu::text(text::useBefore) + menu::text(preset.label()) + menu::text(text::useAfter);
     dialog_ = new QMessageBox(this);
     dialog_->setObjectName(QStringLiteral("presetDialog"));
-    dialog_->setWindowTitle(title);
-    dialog_->setText(title);
+    // A title bar has room for a short question; the preset's name goes in the text.
+    dialog_->setWindowTitle(menu::text(text::usePreset));
+    dialog_->setText(menu::text(text::useBefore) + menu::text(preset.label()) + menu::text(text::useAfter));
     dialog_->setInformativeText(menu::text(preset.detail()) + menu::text(text::replaced));
-    QPushButton* use = dialog_->addButton(menu::text(text::useThisSetup), QMessageBox::AcceptRole);
-    use->setObjectName(QStringLiteral("useThisSetup"));
+    QPushButton* use = dialog_->addButton(QMessageBox::Ok);
+    use->setObjectName(QStringLiteral("use"));
     dialog_->addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     dialog_->setDefaultButton(use);
     QMessageBox* box = dialog_;

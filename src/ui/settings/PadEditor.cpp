@@ -24,7 +24,7 @@ const std::array<PadEditor::Place, 13>& PadEditor::places() {
         {PadZone::bottom(), 82, 211, 266, 50, L::wide, nullptr},
         {PadZone::left(), 8, 62, 46, 145, L::regular, nullptr},
         {PadZone::right(), 376, 62, 46, 145, L::regular, nullptr},
-        {PadZone::fingers(), 130, 106.5, 170, 56, L::wide, "3-finger tap"},
+        {PadZone::fingers(), 130, 106.5, 170, 56, L::wide, "Three-finger tap"},
         {PadZone::swipeIn(PadEdge::left), 58, 102.5, 40, 64, L::small, nullptr},
         {PadZone::swipeIn(PadEdge::right), 332, 102.5, 40, 64, L::small, nullptr},
         {PadZone::swipeIn(PadEdge::top), 160, 62, 110, 34, L::small, nullptr},

@@ -28,6 +28,12 @@ bool SettingsPorts::isTrackpadFound() const {
     return trackpadFound ? trackpadFound() : VrekController::shared().trackpadFound();
 }
 
+std::string SettingsPorts::foundTrackpadName() const {
+    if (trackpadName) return trackpadName();
+    // A found flag handed in speaks for another touchpad than the controller's.
+    return trackpadFound ? std::string() : VrekController::shared().trackpadName();
+}
+
 void SettingsPorts::restartTrackpad() const {
     if (startTrackpad)
         startTrackpad();

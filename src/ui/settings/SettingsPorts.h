@@ -24,6 +24,9 @@ struct SettingsPorts {
     EyeBreak* eye = nullptr;
     KeyboardBacklight* keyboard = nullptr;
     std::function<bool()> trackpadFound;
+    /// The name of the touchpad found; empty when it has none. Left empty, the shared
+    /// controller's only where `trackpadFound` is left empty too.
+    std::function<std::string()> trackpadName;
     std::function<void()> startTrackpad;
     std::function<bool()> loginItemEnabled;
     std::function<void(bool)> setLoginItem;
@@ -39,6 +42,7 @@ struct SettingsPorts {
     EyeBreak& eyeBreak() const;
     KeyboardBacklight& keyboardLight() const;
     bool isTrackpadFound() const;
+    std::string foundTrackpadName() const;
     void restartTrackpad() const;
     bool isLoginItemEnabled() const { return loginItemEnabled ? loginItemEnabled() : false; }
     void changeLoginItem(bool on) const {

@@ -6,6 +6,7 @@
 #include "platform/ShortcutsLocation.h"
 #include "ui/menu/MenuStyle.h"
 #include "ui/menu/SymbolButton.h"
+#include "ui/menu/WrappingLabel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -25,9 +26,9 @@ constexpr int noteMargin = 8;
 
 // Every text the picker shows.
 namespace text {
-constexpr std::string_view placeholder = "Shortcut name";
-constexpr std::string_view noneFound = "No Shortcuts found";
-constexpr std::string_view whereBefore = "Put an executable file in ";
+constexpr std::string_view placeholder = "Script name";
+constexpr std::string_view noneFound = "No scripts found";
+constexpr std::string_view whereBefore = "Put a script or program in ";
 constexpr std::string_view whereAfter = "; Sorrelwick runs it by name.";
 } // namespace text
 
@@ -66,7 +67,7 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
                                        std::vector<std::string> names, QWidget* parent)
     : QWidget(parent), name_(std::move(name)), field_(new QLineEdit(this)),
       menuButton_(new SymbolButton(14, 24, this)), menu_(new QMenu(this)),
-      caption_(menu::label(whereCaption(), menu::caption(), this)) {
+      caption_(new WrappingLabel(whereCaption(), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -74,7 +75,8 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
     row->addWidget(field_, 1, Qt::AlignVCenter);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     column->addLayout(row);
-    column->addWidget(caption_, 0, Qt::AlignLeft);
+    // As wide as the field, and as tall as its lines need at that width.
+    column->addWidget(caption_);
 
     field_->setPlaceholderText(menu::text(text::placeholder));
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -83,14 +85,16 @@ ShortcutNamePicker::ShortcutNamePicker(Binding<std::optional<std::string>> name,
 
     menuButton_->setSymbol("list.bullet");
     menuButton_->setFocusPolicy(Qt::StrongFocus);
-    menuButton_->setAccessibleName(QStringLiteral("Shortcuts"));
+    menuButton_->setAccessibleName(QStringLiteral("Scripts"));
     menuButton_->setMenu(menu_);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(menuButton_->styleSheet() +
                                QStringLiteral(" QToolButton::menu-indicator { image: none; width: 0; }"));
     menuButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    caption_->setWordWrap(true);
+    caption_->setObjectName(QStringLiteral("caption"));
+    caption_->setTextFormat(Qt::PlainText);
+    caption_->setFont(menu::caption());
     menu::makeSecondary(*caption_);
 
     setNames(std::move(names));

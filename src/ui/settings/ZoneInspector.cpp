@@ -10,8 +10,10 @@
 #include "ui/settings/SlidePicker.h"
 #include "ui/settings/SymbolChip.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace sorrelwick {
@@ -43,6 +45,42 @@ constexpr std::string_view raiseUpDown = "Slide up to raise, down to lower.";
 constexpr std::string_view smallSteps = "Tip: hold Shift+Alt while sliding for small steps.";
 } // namespace text
 
+/// The zone's title, on one line where a slightly smaller size lets it ("Swipe in from bottom" in
+/// a narrow column), wrapped and never cut where even that is too wide.
+class ZoneTitle final : public QLabel {
+public:
+    static constexpr int largest = 15;
+    static constexpr int smallest = 13;
+
+    explicit ZoneTitle(QWidget* parent) : QLabel(parent) {
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        setFont(menu::font(largest, QFont::DemiBold));
+    }
+    void setTitle(const QString& title) {
+        setText(title);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        const int room = contentsRect().width();
+        if (room <= 0) return;
+        QFont f = menu::font(largest, QFont::DemiBold);
+        // A line the size of its room still wraps: a pixel to spare.
+        while (f.pixelSize() > smallest && QFontMetrics(f).horizontalAdvance(text()) >= room)
+            f.setPixelSize(f.pixelSize() - 1);
+        if (font() != f) setFont(f);
+        WrappingLabel::fitHeight(*this, width());
+    }
+};
+
 /// The bottom edge's and the three-finger tap's actions are plain fields of the map.
 Binding<GestureAction> fieldBinding(Preferences& prefs, GestureAction GestureMap::*field) {
     return {[&prefs, field] { return prefs.map().*field; },
@@ -71,9 +109,8 @@ ZoneInspector::ZoneInspector(Preferences& prefs, PadZone zone, QWidget* parent)
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    title_ = new WrappingLabel(QString(), header);
+    title_ = new ZoneTitle(header);
     title_->setObjectName(QStringLiteral("title"));
-    title_->setFont(menu::font(15, QFont::DemiBold));
     names->addWidget(title_);
     gesture_ = menu::label(QString(), menu::caption(), header);
     gesture_->setObjectName(QStringLiteral("gesture"));
@@ -195,7 +232,7 @@ std::vector<QWidget*> ZoneInspector::tabStops() const {
 void ZoneInspector::redraw() {
     const ZoneInfo zoneInfo = info(prefs_, zone_);
     icon_->setSymbol(zoneInfo.isOn ? zoneInfo.symbol : "hand.tap", menu::qcolor(zoneInfo.color));
-    title_->setText(menu::text(zoneInfo.title));
+    static_cast<ZoneTitle*>(title_)->setTitle(menu::text(zoneInfo.title));
     gesture_->setText(menu::text(zoneInfo.gesture));
     isOn_->setChecked(zoneInfo.isOn);
     isOn_->setAccessibleName(menu::text(zoneInfo.title));

@@ -17,6 +17,7 @@ struct MTDevice {
     uint64_t id = 0;
     bool builtIn = false;
     int32_t getIDResult = 0;
+    std::string name;
     bool started = false;
     bool gone = false;
     std::vector<MTContactFrameCallback> callbacks;
@@ -71,6 +72,7 @@ FAKE_EXPORT int fakeMTAddDevice(uint64_t deviceID, bool builtIn, int32_t getIDRe
     d->id = deviceID;
     d->builtIn = builtIn;
     d->getIDResult = getIDResult;
+    d->name = "Fake touchpad " + std::to_string(d->index);
     devices.push_back(std::move(d));
     return static_cast<int>(devices.size()) - 1;
 }
@@ -201,6 +203,10 @@ FAKE_EXPORT bool MTDeviceIsBuiltIn(MTDeviceRef device) {
 FAKE_EXPORT int32_t MTDeviceGetDeviceID(MTDeviceRef device, uint64_t* deviceID) {
     if (device->getIDResult == 0) *deviceID = device->id;
     return device->getIDResult;
+}
+
+FAKE_EXPORT const char* MTDeviceGetName(MTDeviceRef device) {
+    return device->name.c_str();
 }
 
 FAKE_EXPORT MTActuatorRef MTActuatorCreateFromDeviceID(uint64_t deviceID) {

@@ -10,7 +10,8 @@
 extern "C" {
 
 typedef void (*FakeMTResetFn)(void);
-/// Adds a device; returns its index. getIDResult is what MTDeviceGetDeviceID returns for it.
+/// Adds a device named "Fake touchpad <index>"; returns its index. getIDResult is what MTDeviceGetDeviceID
+/// returns for it.
 typedef int (*FakeMTAddDeviceFn)(uint64_t deviceID, bool builtIn, int32_t getIDResult);
 /// Makes MTDeviceCreateList answer null (listFails) and MTDeviceStart answer startResult.
 typedef void (*FakeMTSetFailuresFn)(bool listFails, int32_t startResult);

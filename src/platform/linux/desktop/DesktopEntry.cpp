@@ -31,7 +31,32 @@ std::string quoted(const std::string& arg) {
     return out + '"';
 }
 
-/// The string escapes of a value: "\s", "\n", "\t", "\r", "\\".
+/// Whether an entry can carry `text`: UTF-8 without control characters other than tab, line feed
+/// and carriage return.
+bool writable(std::string_view text) {
+    if (!isUtf8(text)) return false;
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return false;
+    return true;
+}
+
+std::string escapedChar(char c) {
+    switch (c) {
+    case '\\':
+        return "\\\\";
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    case '\r':
+        return "\\r";
+    default:
+        return std::string(1, c);
+    }
+}
+
+} // namespace
+
 std::string unescaped(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -62,32 +87,6 @@ std::string unescaped(std::string_view value) {
     }
     return out;
 }
-
-/// Whether an entry can carry `text`: UTF-8 without control characters other than tab, line feed
-/// and carriage return.
-bool writable(std::string_view text) {
-    if (!isUtf8(text)) return false;
-    for (unsigned char c : text)
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return false;
-    return true;
-}
-
-std::string escapedChar(char c) {
-    switch (c) {
-    case '\\':
-        return "\\\\";
-    case '\n':
-        return "\\n";
-    case '\t':
-        return "\\t";
-    case '\r':
-        return "\\r";
-    default:
-        return std::string(1, c);
-    }
-}
-
-} // namespace
 
 std::optional<std::string> execValue(const std::vector<std::string>& argv) {
     std::string line;
@@ -165,7 +164,14 @@ std::optional<std::vector<std::string>> execArguments(std::string_view value) {
 }
 
 std::optional<std::string> value(std::string_view text, std::string_view key) {
-    std::optional<std::string> found;
+    const Group keys = group(text);
+    auto it = keys.find(key);
+    if (it == keys.end()) return std::nullopt;
+    return it->second;
+}
+
+Group group(std::string_view text) {
+    Group keys;
     bool inGroup = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -178,9 +184,58 @@ std::optional<std::string> value(std::string_view text, std::string_view key) {
         }
         std::size_t eq = line.find('=');
         if (!inGroup || eq == std::string_view::npos) continue;
-        if (trimmed(line.substr(0, eq)) == key) found = std::string(trimmed(line.substr(eq + 1)));
+        keys.insert_or_assign(std::string(trimmed(line.substr(0, eq))),
+                              std::string(trimmed(line.substr(eq + 1))));
     }
-    return found;
+    return keys;
+}
+
+std::vector<std::string> listItems(std::string_view value) {
+    std::vector<std::string> items;
+    std::string item;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            // Other escapes are undone with the item, so an escaped backslash before ";" ends it.
+            if (value[i + 1] != ';') item += '\\';
+            item += value[++i];
+        } else if (value[i] == ';') {
+            items.push_back(unescaped(item));
+            item.clear();
+        } else {
+            item += value[i];
+        }
+    }
+    // The last item may go without its ";".
+    if (!item.empty()) items.push_back(unescaped(item));
+    return items;
+}
+
+std::optional<std::string> localized(const Group& group, std::string_view key, std::string_view locale) {
+    // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part.
+    std::string_view modifier;
+    if (std::size_t at = locale.find('@'); at != std::string_view::npos) {
+        modifier = locale.substr(at);
+        locale = locale.substr(0, at);
+    }
+    if (std::size_t dot = locale.find('.'); dot != std::string_view::npos) locale = locale.substr(0, dot);
+    std::string_view lang = locale.substr(0, locale.find('_'));
+    std::string_view country = locale.size() > lang.size() ? locale.substr(lang.size()) : std::string_view();
+
+    std::vector<std::string> tries;
+    if (!lang.empty() && locale != "C" && locale != "POSIX") {
+        if (!country.empty() && !modifier.empty())
+            tries.push_back(std::string(lang).append(country).append(modifier));
+        if (!country.empty()) tries.push_back(std::string(lang).append(country));
+        if (!modifier.empty()) tries.push_back(std::string(lang).append(modifier));
+        tries.emplace_back(lang);
+    }
+    for (const std::string& variant : tries) {
+        auto it = group.find(std::string(key) + "[" + variant + "]");
+        if (it != group.end()) return unescaped(it->second);
+    }
+    auto it = group.find(key);
+    if (it == group.end()) return std::nullopt;
+    return unescaped(it->second);
 }
 
 } // namespace sorrelwick::DesktopEntry

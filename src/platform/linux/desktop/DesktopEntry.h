@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +10,8 @@
 
 namespace sorrelwick::DesktopEntry {
 
-// The parts of the freedesktop Desktop Entry format that an autostart entry needs.
+// The parts of the freedesktop Desktop Entry format that an autostart entry and the application
+// list need.
 
 /// The value of an "Exec" key that runs `argv` as given: each argument quoted when it holds a
 /// reserved character, "%" doubled, then escaped as a string value (so a backslash becomes four).
@@ -28,5 +31,21 @@ std::optional<std::vector<std::string>> execArguments(std::string_view value);
 /// The value of `key` in the "[Desktop Entry]" group of `text`, as written (not unescaped); the
 /// last one wins. Blanks around the "=" are ignored; localised variants ("Key[xx]") are not `key`.
 std::optional<std::string> value(std::string_view text, std::string_view key);
+
+/// The keys of the "[Desktop Entry]" group with their values as written; localised variants
+/// ("Name[de]") are keys of their own. The last one of a key wins.
+using Group = std::map<std::string, std::string, std::less<>>;
+Group group(std::string_view text);
+
+/// A string value with its escapes undone: "\s", "\n", "\t", "\r" and "\\".
+std::string unescaped(std::string_view value);
+
+/// The items of a list value ("GNOME;KDE;"), escapes undone; "\;" is a ";" inside an item.
+std::vector<std::string> listItems(std::string_view value);
+
+/// The value of the localestring `key` for `locale` (as in LC_MESSAGES:
+/// lang_COUNTRY.ENCODING@MODIFIER), escapes undone: "key[lang_COUNTRY@MODIFIER]",
+/// "key[lang_COUNTRY]", "key[lang@MODIFIER]", "key[lang]", then `key`, the first present.
+std::optional<std::string> localized(const Group& group, std::string_view key, std::string_view locale);
 
 } // namespace sorrelwick::DesktopEntry

@@ -639,7 +639,7 @@ void JsonFileDefaultsStore::save() {
         if (reportedWriteFailure_) return;
         reportedWriteFailure_ = true;
         report_("cannot save the settings to " + file_.string() + " (" + what + ": " + errorText(err) +
-                "); changes are kept until Sorrelwick quits.");
+                "); changes are kept until the program quits.");
     };
 
     // Never write over a change made on disk that was not read: take it up first (a damaged file
