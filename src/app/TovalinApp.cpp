@@ -173,7 +173,7 @@ public:
     void makeAccessory() override { QApplication::setQuitOnLastWindowClosed(false); }
     void showTrayItem() override { tray_.install(); }
     void runGlowTest() override {
-        SelfTest::glowTest([this] { endDiagnostic(); });
+        SelfTest::glowTest([this] { endDiagnostic(0); });
     }
     void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
     // The other copies were settled before the settings were read (the lock): from here on this
@@ -188,7 +188,8 @@ public:
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
     void writeSnapshots(const std::string& directory) override {
         snapshots_ = std::make_unique<Snapshots>(
-            directory, Scheduler::main(), [this] { endDiagnostic(); }, AppViews::settingsPorts());
+            directory, Scheduler::main(), [this](int status) { endDiagnostic(status); },
+            AppViews::settingsPorts());
     }
     void showSettings() override { windows_.showSettings(); }
     void showOnboarding() override { windows_.showOnboarding(); }
@@ -197,10 +198,10 @@ public:
     void terminate() override { QCoreApplication::quit(); }
 
 private:
-    /// A diagnostic mode is over: the process ends with status 0 and without the quit handling.
-    void endDiagnostic() {
+    /// A diagnostic mode is over: the process ends with `status` and without the quit handling.
+    void endDiagnostic(int status) {
         diagnosticExit = true;
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(status);
     }
 
     Runtime& runtime_;
@@ -286,6 +287,12 @@ void messagesWhileRunning(QtMsgType type, const QMessageLogContext& context, con
 
 int TovalinApp::main(int argc, char** argv) {
     const LaunchOptions options = LaunchOptions::parse(argc, argv);
+    // A mistyped option starts nothing, not even a reopen of the running copy.
+    if (options.unrecognized) {
+        const std::string text = CommandLine::refusal(*options.unrecognized);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return CommandLine::usageError;
+    }
     // Matched before anything else exists; the self-test wins over the probe.
     if (options.selfTest) return runSelfTest();
     if (options.probe) {
