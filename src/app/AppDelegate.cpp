@@ -22,6 +22,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         scheduler_.after(testBreakQuitAfter, [&actions = actions_] { actions.terminate(); });
         return;
     }
+    if (!options_.snapshotDirectory) actions_.showTrayItem();
     if (options_.snapshot) {
         actions_.startOrchestrator();
     } else {

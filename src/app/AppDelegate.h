@@ -19,6 +19,9 @@ public:
 
     /// No taskbar entry and no main window: the tray item is the only permanent presence.
     virtual void makeAccessory() = 0;
+    /// Puts the tray item up. Runs that end by themselves (the glow script, the test break,
+    /// snapshots into a folder) leave the tray to the running copy.
+    virtual void showTrayItem() = 0;
     virtual void runGlowTest() = 0;
     virtual void beginTestBreak(std::int64_t seconds) = 0;
     /// Asks other copies of the program to quit and waits for them (at most about 2 s).

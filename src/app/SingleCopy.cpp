@@ -9,8 +9,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@ namespace sorrelwick {
 namespace {
 
 constexpr int connectTimeoutMs = 500;
-constexpr qsizetype longestLine = 256;
+constexpr int listenBacklog = 16;
+// How long taking connections pauses when the process is out of descriptors.
+constexpr int acceptRetryMs = 250;
 
 std::string procPath(pid_t pid, const char* leaf) {
     return "/proc/" + std::to_string(pid) + "/" + leaf;
@@ -51,6 +54,8 @@ SingleCopy::SingleCopy(Identity self, QString socketPath)
     : self_(std::move(self)), path_(std::move(socketPath)) {}
 
 SingleCopy::~SingleCopy() {
+    // The socket goes before the lock: whoever takes the lock next may make its own socket at once.
+    stopListening();
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -154,6 +159,12 @@ SingleCopy::Claim SingleCopy::claim(double wait) {
     Log::info("another build is running (pid " + std::to_string(peer->pid) + "): it is asked to quit");
     closeOtherCopies();
     if (waitForLock(quitWait)) return Claim::holder;
+    // Another start of this very build may have taken the place in between: it runs now.
+    if (auto now = ask(); now && now->identity == self_ && request("reopen", static_cast<int>(wait * 1000))) {
+        Log::info("started again meanwhile (pid " + std::to_string(now->pid) +
+                  "): it shows its settings window");
+        return Claim::reopened;
+    }
     Log::error("the other build did not make way; this start ends");
     return Claim::notAnswering;
 }
@@ -218,41 +229,98 @@ std::optional<SingleCopy::Peer> SingleCopy::closeOtherCopies() {
         }
     }
     // A copy of this program releases the lock with its quit handling; another listener has none.
+    // Only the holder may listen: another start may have taken the lock in between.
     if (!holdsLock()) waitForLock(quitWait);
-    listen();
+    if (holdsLock()) listen();
     return peer;
 }
 
 bool SingleCopy::listen() {
     if (isListening()) return true;
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    bool ok = server_->listen(path_);
+    auto fail = [&](const std::string& why) {
+        Log::warning("cannot take the single-copy socket " + path_.toStdString() + ": " + why);
+        return false;
+    };
+    const QByteArray path = QFile::encodeName(path_);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return fail("its path is too long");
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(std::strerror(errno));
+    auto bindIt = [&] {
+        return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    };
+    bool bound = bindIt();
     // Whoever holds the lock is the one running copy: a socket file there is left from a copy
     // that is gone.
-    if (!ok && server_->serverError() == QAbstractSocket::AddressInUseError && (holdsLock() || !ask())) {
-        QLocalServer::removeServer(path_);
-        ok = server_->listen(path_);
+    if (!bound && errno == EADDRINUSE && (holdsLock() || !ask())) {
+        ::unlink(path.constData());
+        bound = bindIt();
     }
-    if (!ok) {
-        Log::warning("cannot take the single-copy socket: " + server_->errorString().toStdString());
-        server_.reset();
-        return false;
+    struct stat made {};
+    if (!bound || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, listenBacklog) != 0 ||
+        ::stat(path.constData(), &made) != 0) {
+        const int err = errno;
+        if (bound) ::unlink(path.constData());
+        ::close(fd);
+        return fail(err == EADDRINUSE ? "another copy answers there" : std::strerror(err));
     }
-    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
-            serve(socket);
-    });
+    listenFd_ = fd;
+    socketDevice_ = made.st_dev;
+    socketInode_ = made.st_ino;
+    acceptable_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(acceptable_.get(), &QSocketNotifier::activated, this, &SingleCopy::acceptWaiting);
     return true;
 }
 
 bool SingleCopy::isListening() const {
-    return server_ && server_->isListening();
+    return listenFd_ >= 0;
 }
 
 void SingleCopy::stopListening() {
-    if (server_) server_->close(); // removes the socket file
-    server_.reset();
+    if (listenFd_ < 0) return;
+    acceptable_.reset();
+    const QByteArray path = QFile::encodeName(path_);
+    // Only our own: a copy that took our place may have made its socket there already.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && st.st_dev == socketDevice_ && st.st_ino == socketInode_)
+        ::unlink(path.constData());
+    ::close(listenFd_);
+    listenFd_ = -1;
+}
+
+void SingleCopy::acceptWaiting() {
+    // A bounded batch, so a flood of connections cannot hold the event loop.
+    for (int taken = 0; taken < 64 && listenFd_ >= 0; ++taken) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors or memory: the connections stay queued and are taken once it passes.
+            if (!reportedAcceptTrouble_) {
+                reportedAcceptTrouble_ = true;
+                Log::warning("cannot take a connection on the single-copy socket (" +
+                             std::string(std::strerror(errno)) + "); it keeps listening and tries again");
+            }
+            acceptable_->setEnabled(false);
+            QTimer::singleShot(acceptRetryMs, this, &SingleCopy::resumeAccepting);
+            return;
+        }
+        // Only this user's own processes may ask anything of the running copy.
+        struct ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid() ||
+            connections_ >= maxConnections) {
+            ::close(fd);
+            continue;
+        }
+        serve(fd);
+    }
+}
+
+void SingleCopy::resumeAccepting() {
+    if (acceptable_) acceptable_->setEnabled(true);
 }
 
 QByteArray SingleCopy::answer() const {
@@ -260,17 +328,49 @@ QByteArray SingleCopy::answer() const {
            self_.version.toUtf8() + ' ' + self_.build.toUtf8() + '\n';
 }
 
-void SingleCopy::serve(QLocalSocket* socket) {
+void SingleCopy::serve(int fd) {
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    ++connections_;
+    connect(socket, &QObject::destroyed, this, [this] { --connections_; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    // What a client may leave unread is bounded; so is what it may send without a line's end.
+    socket->setReadBufferSize(16 * longestLine);
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->start(static_cast<int>(idleTimeout * 1000));
+
+    auto readLines = [this, socket, idle] {
         while (socket->canReadLine()) {
-            const QByteArray line = socket->readLine(longestLine).trimmed();
+            QByteArray line = socket->readLine(longestLine + 2);
+            if (line.size() > longestLine + 1 || !line.endsWith('\n')) {
+                socket->abort();
+                return;
+            }
+            line = line.trimmed();
             socket->write(answer());
-            socket->flush();
+            // What the client leaves unread piles up here once the kernel's buffers are full.
+            if (socket->bytesToWrite() > maxUnreadAnswers) socket->flush();
+            if (socket->bytesToWrite() > maxUnreadAnswers) {
+                socket->abort();
+                return;
+            }
+            idle->start();
             if (line == "reopen" && onReopen) QTimer::singleShot(0, this, [this] { onReopen(); });
             if (line == "quit" && onQuitRequest) QTimer::singleShot(0, this, [this] { onQuitRequest(); });
         }
-        if (socket->bytesAvailable() > longestLine) socket->abort();
+        socket->flush();
+        if (socket->bytesAvailable() >= longestLine) socket->abort();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, readLines);
+    connect(idle, &QTimer::timeout, this, [socket, idle] {
+        // Lines that came while the event loop was busy count before the connection is called idle.
+        socket->waitForReadyRead(0);
+        if (!idle->isActive()) socket->abort();
     });
 }
 

@@ -10,8 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace sorrelwick {
 
@@ -25,6 +24,11 @@ namespace sorrelwick {
 /// The answer counts only when the kernel confirms that its pid holds the other end (SO_PEERCRED).
 /// Lines on the socket: the caller sends "hello", "reopen" or "quit"; the listener answers each
 /// with "sorrelwick <pid> <version> <build>".
+///
+/// The listener takes only this user's processes (SO_PEERCRED again), at most `maxConnections` at
+/// once, each closed when it says nothing for `idleTimeout`, when it sends a line longer than
+/// `longestLine` or when it leaves more than `maxUnreadAnswers` bytes of answers unread. Running out
+/// of descriptors never ends the listening: the waiting connections are taken once some are free.
 class SingleCopy final : public QObject {
 public:
     struct Identity {
@@ -42,6 +46,10 @@ public:
     static constexpr double quitSlice = 0.05;
     /// How long a new start waits for the running copy's answer.
     static constexpr double answerWait = 10.0;
+    static constexpr int maxConnections = 8;
+    static constexpr double idleTimeout = 5.0;
+    static constexpr int longestLine = 256;
+    static constexpr int maxUnreadAnswers = 4096;
 
     /// What a start found, decided before anything else is read.
     enum class Claim {
@@ -102,12 +110,20 @@ public:
 private:
     std::optional<Peer> request(const QByteArray& line, int answerTimeoutMs = 1000);
     bool waitForLock(double seconds);
-    void serve(QLocalSocket* socket);
+    void acceptWaiting();
+    void resumeAccepting();
+    void serve(int fd);
     QByteArray answer() const;
 
     Identity self_;
     QString path_;
-    std::unique_ptr<QLocalServer> server_;
+    int listenFd_ = -1;
+    /// The socket file this copy made: only that one is removed when it stops.
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
+    std::unique_ptr<QSocketNotifier> acceptable_;
+    int connections_ = 0;
+    bool reportedAcceptTrouble_ = false;
     int lockFd_ = -1;
 };
 

@@ -174,12 +174,10 @@ public:
     /// Set when a diagnostic mode ends the program, which skips the quit handling.
     bool diagnosticExit = false;
 
-    void makeAccessory() override {
-        QApplication::setQuitOnLastWindowClosed(false);
-        tray_.install();
-    }
+    void makeAccessory() override { QApplication::setQuitOnLastWindowClosed(false); }
+    void showTrayItem() override { tray_.install(); }
     void runGlowTest() override {
-        SelfTest::glowTest([this] { endDiagnostic(); });
+        SelfTest::glowTest([this] { endDiagnostic(0); });
     }
     void beginTestBreak(std::int64_t seconds) override { runtime_.eyeBreak().begin(seconds); }
     // The other copies were settled before the settings were read (the lock): from here on this
@@ -194,7 +192,8 @@ public:
     void keepKeyboardLightOn(bool on) override { KeyboardBacklight::shared().keepOn(on); }
     void writeSnapshots(const std::string& directory) override {
         snapshots_ = std::make_unique<Snapshots>(
-            directory, Scheduler::main(), [this] { endDiagnostic(); }, AppViews::settingsPorts());
+            directory, Scheduler::main(), [this](int status) { endDiagnostic(status); },
+            AppViews::settingsPorts());
     }
     void showSettings() override { windows_.showSettings(); }
     void showOnboarding() override { windows_.showOnboarding(); }
@@ -203,10 +202,10 @@ public:
     void terminate() override { QCoreApplication::quit(); }
 
 private:
-    /// A diagnostic mode is over: the process ends with status 0 and without the quit handling.
-    void endDiagnostic() {
+    /// A diagnostic mode is over: the process ends with `status` and without the quit handling.
+    void endDiagnostic(int status) {
         diagnosticExit = true;
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(status);
     }
 
     Runtime& runtime_;
@@ -315,6 +314,12 @@ int TovalinApp::main(int argc, char** argv) {
     // back (Spawn, QProcess).
     ::signal(SIGPIPE, SIG_IGN);
     const LaunchOptions options = LaunchOptions::parse(argc, argv);
+    // A mistyped option starts nothing, not even a reopen of the running copy.
+    if (options.unrecognized) {
+        const std::string text = CommandLine::refusal(*options.unrecognized);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        return CommandLine::usageError;
+    }
     // Matched before anything else exists; the self-test wins over the probe.
     if (options.selfTest) return runSelfTest();
     if (options.probe) {

@@ -29,6 +29,19 @@ struct ContactLimits {
     }
 };
 
+/// Where a contact's centre is on the pad's rim, in the pad's own units (evdev y grows downwards): at
+/// or left of `left`, at or right of `right`, at or above `top`, at or below `bottom`, values past
+/// the range the pad advertises included. The default has no rim.
+struct PadRim {
+    static constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+
+    std::int32_t left = lowest;
+    std::int32_t right = highest;
+    std::int32_t top = lowest;
+    std::int32_t bottom = highest;
+};
+
 /// Decides, contact by contact, which touches are fingers in use and which are palms or thumbs
 /// resting on the pad, from what the pad measures (`ContactLimits`) and from what the contact does:
 /// where it lands, how long it stays still, how it moves, what else touches, and typing. Real palms
@@ -36,7 +49,8 @@ struct ContactLimits {
 ///
 /// Only a contact that lands in an edge band is judged by behaviour, and only while it is
 /// undecided: once it has travelled as far as a gesture needs to start, it is a finger for good
-/// (a slide under way goes on whatever happens). A contact judged resting stays resting to its
+/// unless the way it got there is a resting hand's (the last two rules below); a slide under way
+/// goes on whatever happens. A contact judged resting stays resting to its
 /// lift. One that has been reported touching in a corner or on the bottom edge is first held
 /// still until its lift could no longer count as a tap, so leaving it out never makes one.
 ///
@@ -50,7 +64,15 @@ struct ContactLimits {
 ///  - jitter: on the bottom band, goes `jitterReversal` one way and comes back as far before it
 ///    could be a swipe (a thumb lying on the bottom edge);
 ///  - typing: a typing key goes down after it landed, while it is undecided (a palm touching just
-///    before the first key and creeping while the user types); landing while typing, as before.
+///    before the first key and creeping while the user types); landing while typing, as before;
+///  - wandering: on the bottom band, reaches a swipe's start too slowly (`swipeReachTime` after it
+///    left its landing spot) or on a winding way (a path over `wanderRatio` times what it got)
+///    (a finger resting on the band to click, creeping sideways; a thumb rocking on the band);
+///  - pinned at the rim: lands with its centre on the pad's rim (`PadRim`: within `rimReach` of
+///    the border on that edge's axis) and reaches a gesture's start with that value kept to
+///    `pinSlack` units and no other finger down (the firmware clamps the centre of a hand lying
+///    over the rim; a fingertip's centre stays millimetres inside, and moves on both axes; a
+///    two-finger scroll or click may start at the rim).
 /// Pads without pressure or size (and semi-multitouch pads, one pointer) get every rule that needs
 /// only position, time and motion.
 class ContactClassifier {
@@ -86,19 +108,40 @@ public:
     /// A thumb's jitter turns back; a swipe does not. 0.6 % of the width each way is well over a
     /// moving finger's sensor noise (about 0.1 mm).
     static constexpr float jitterReversal = 0.006f;
+    /// A deliberate swipe, once under way, reaches its start (0.03) within a few frames on a nearly
+    /// straight path: leaving `swipeDeparture` of its landing spot (sensor noise stays inside)
+    /// and getting there takes under 0.05 s even at a tenth of a swipe's usual speed. A finger
+    /// creeping sideways while it rests to click takes a third of a second or more; a resting
+    /// thumb's way turns back and forth, twice as long as where it got or more.
+    static constexpr float swipeDeparture = 0.005f;
+    static constexpr double swipeReachTime = 0.15;
+    static constexpr float wanderRatio = 2.0f;
+    /// A move leads to a bottom swipe when it is this much more sideways than up or down (as the
+    /// recogniser has it).
+    static constexpr float sidewaysDominance = 1.5f;
+    /// The rim: a quarter of a millimetre from the border on the edge's own axis. A fingertip
+    /// hugging the edge has its centre millimetres inside, so a finger sliding 1 mm from the border
+    /// is well clear; the firmware clamps a centre past the sensor onto the border value, which
+    /// then keeps within `pinSlack` units while the contact moves along the edge (a finger near
+    /// the edge of a pad that reports past its range moves on that axis too).
+    static constexpr double rimReach = 0.25; // mm
+    static constexpr std::int32_t pinSlack = 2;
 
     enum class Report { touching, held, resting };
 
-    explicit ContactClassifier(const ContactLimits& limits = {}) : limits_(limits) {}
+    explicit ContactClassifier(const ContactLimits& limits = {}, const PadRim& rim = {})
+        : limits_(limits), rim_(rim) {}
 
     void setTyping(const KeyboardActivity* typing) { typing_ = typing; }
     void setButton(bool down) { button_ = down; }
 
-    /// A contact landed in `slot` (x and y 0..1, y = 1 at the top); `size` is its touch size.
-    void land(int slot, double time, float x, float y, std::int32_t size);
+    /// A contact landed in `slot` (x and y 0..1, y = 1 at the top; raw in the pad's units); `size`
+    /// is its touch size.
+    void land(int slot, double time, float x, float y, std::int32_t size, std::int32_t rawX = 0,
+              std::int32_t rawY = 0);
     /// What to report of the contact in `slot` in this frame. `measured` says whether the pad's
     /// pressure, size and tool type are read (not for a one-pointer pad). When `held`, the
-    /// contact is reported touching at `heldAt(slot)`, where it was judged.
+    /// contact is reported touching at `heldAt(slot)`, where it was last reported touching.
     Report judge(int slot, double time, float x, float y, std::int32_t rawX, std::int32_t rawY,
                  std::int32_t tool, std::int32_t pressure, std::int32_t size, bool measured = true);
     void lift(int slot) { tracks_[static_cast<std::size_t>(slot)].active = false; }
@@ -128,12 +171,22 @@ private:
         float x0 = 0, y0 = 0, lo = 0, hi = 0;
         std::int32_t firstSize = 0;
         std::int32_t heldX = 0, heldY = 0;
+        // Wandering: the way since it last was at its landing spot, and when that was.
+        float lastX = 0, lastY = 0, path = 0;
+        double nearLandingAt = 0;
+        // The rims it landed on, and the span of its raw values on their axes since.
+        std::uint8_t rims = 0;
+        std::int32_t rawXLo = 0, rawXHi = 0, rawYLo = 0, rawYHi = 0;
     };
 
-    bool restsByBehaviour(Track& t, double time, float x, float y, std::int32_t size, bool measured) const;
-    Report rest(Track& t, double time, std::int32_t rawX, std::int32_t rawY, bool atOnce);
+    bool restsByBehaviour(int slot, Track& t, double time, float x, float y, std::int32_t rawX,
+                          std::int32_t rawY, std::int32_t size, bool measured) const;
+    bool pinnedOnRim(const Track& t) const;
+    bool aloneOnPad(int slot) const;
+    Report rest(Track& t, double time, bool atOnce);
 
     ContactLimits limits_;
+    PadRim rim_;
     const KeyboardActivity* typing_ = nullptr;
     bool button_ = false;
     std::uint32_t leftOut_ = 0;

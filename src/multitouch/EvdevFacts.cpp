@@ -52,6 +52,9 @@ TouchpadFacts evdevFacts(const libevdev* d) {
     f.mtPressure = axis(d, ABS_MT_PRESSURE);
     f.mtTouchMajor = axis(d, ABS_MT_TOUCH_MAJOR);
     f.mtXResolution = resolution(d, ABS_MT_POSITION_X);
+    f.mtYResolution = resolution(d, ABS_MT_POSITION_Y);
+    f.xResolution = resolution(d, ABS_X);
+    f.yResolution = resolution(d, ABS_Y);
     f.mtTouchMajorResolution = resolution(d, ABS_MT_TOUCH_MAJOR);
     const int slots = libevdev_get_num_slots(d);
     f.slots = slots > 0 ? std::min(slots, FrameAssembler::maxSlots) : 0;

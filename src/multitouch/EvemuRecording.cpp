@@ -120,6 +120,9 @@ std::variant<EvemuRecording, std::string> EvemuRecording::parse(std::string_view
                 f.mtTouchMajorResolution = resolution;
             }
             if (code == ABS_MT_POSITION_X) f.mtXResolution = resolution;
+            if (code == ABS_MT_POSITION_Y) f.mtYResolution = resolution;
+            if (code == ABS_X) f.xResolution = resolution;
+            if (code == ABS_Y) f.yResolution = resolution;
             if (code == ABS_X) f.x = range;
             if (code == ABS_Y) f.y = range;
             if (code == ABS_MT_POSITION_X) f.mtX = range;

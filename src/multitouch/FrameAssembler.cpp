@@ -24,7 +24,7 @@ float normalise(std::int32_t value, AxisRange range) {
 
 FrameAssembler::FrameAssembler(const PadLayout& layout)
     : layout_(layout), pointerMode_(layout.slots <= 0 || layout.semiMultitouch),
-      slotCount_(std::clamp(layout.slots, 0, maxSlots)), classifier_(layout.limits) {}
+      slotCount_(std::clamp(layout.slots, 0, maxSlots)), classifier_(layout.limits, layout.rim) {}
 
 void FrameAssembler::seedSlot(int slot, std::int32_t trackingID, std::int32_t x, std::int32_t y) {
     if (pointerMode_ || slot < 0 || slot >= slotCount_) return;
@@ -208,7 +208,7 @@ void FrameAssembler::emitSlots(double time) {
         }
         const float x = toUnit(s.x, layout_.x);
         const float y = 1.0f - toUnit(s.y, layout_.y);
-        if (s.shownID != s.trackingID) classifier_.land(i, time, x, y, s.size);
+        if (s.shownID != s.trackingID) classifier_.land(i, time, x, y, s.size, s.x, s.y);
         const auto report = classifier_.judge(i, time, x, y, s.x, s.y, s.tool, s.pressure, s.size);
         if (report == ContactClassifier::Report::held) {
             const auto [heldX, heldY] = classifier_.heldAt(i);
@@ -238,7 +238,7 @@ void FrameAssembler::emitPointer(double time) {
         if (pointerID_ < 0) {
             pointerID_ = nextPointerID_;
             nextPointerID_ = (nextPointerID_ + 8) & 0x3fffffff;
-            classifier_.land(0, time, x, y, 0);
+            classifier_.land(0, time, x, y, 0, s.x, s.y);
             pointerReport_ = ContactClassifier::Report::touching;
         }
         // The pointer of several fingers is where their box is: only one finger's moves are judged.

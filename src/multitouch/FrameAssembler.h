@@ -38,6 +38,8 @@ struct PadLayout {
     bool pointerFromSlots = false;
     /// Where contacts of a multitouch pad turn out palms or thumbs.
     ContactLimits limits = {};
+    /// Where a contact's centre lies on the pad's rim.
+    PadRim rim = {};
 };
 
 class KeyboardActivity;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "multitouch/PalmThresholds.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -95,6 +96,24 @@ ContactLimits contactLimits(const TouchpadFacts& f) {
                 std::lround(y.maximum - (static_cast<double>(y.maximum) - y.minimum) * thumbBand));
     }
     return limits;
+}
+
+PadRim padRim(AxisRange x, std::int32_t xPerMm, AxisRange y, std::int32_t yPerMm) {
+    // Without a resolution, only the border value itself and its slack are the rim.
+    auto reach = [](std::int32_t perMm) {
+        return std::max(ContactClassifier::pinSlack, static_cast<std::int32_t>(std::lround(
+                                                         ContactClassifier::rimReach * std::max(perMm, 0))));
+    };
+    PadRim rim;
+    if (x.maximum > x.minimum) {
+        rim.left = x.minimum + reach(xPerMm);
+        rim.right = x.maximum - reach(xPerMm);
+    }
+    if (y.maximum > y.minimum) {
+        rim.top = y.minimum + reach(yPerMm);
+        rim.bottom = y.maximum - reach(yPerMm);
+    }
+    return rim;
 }
 
 } // namespace sorrelwick::multitouch

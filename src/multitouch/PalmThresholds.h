@@ -26,4 +26,7 @@ std::span<const KnownPad> knownPads();
 /// and size axes allow; none for what the pad does not report.
 ContactLimits contactLimits(const TouchpadFacts& facts);
 
+/// The pad's rim on axes `x` and `y` with their units per mm (0: not given).
+PadRim padRim(AxisRange x, std::int32_t xPerMm, AxisRange y, std::int32_t yPerMm);
+
 } // namespace sorrelwick::multitouch

@@ -20,14 +20,20 @@ bool isBuiltIn(const TouchpadFacts& f) {
 PadLayout padLayout(const TouchpadFacts& f) {
     PadLayout layout;
     const bool slotted = f.slots > 0 && f.mtX && f.mtY && !f.propSemiMultitouch;
+    std::int32_t xPerMm = 0, yPerMm = 0;
     if (slotted) {
         layout.x = *f.mtX;
         layout.y = *f.mtY;
         layout.slots = f.slots;
+        xPerMm = f.mtXResolution;
+        yPerMm = f.mtYResolution;
     } else {
         layout.x = f.x ? *f.x : f.mtX.value_or(AxisRange{});
         layout.y = f.y ? *f.y : f.mtY.value_or(AxisRange{});
+        xPerMm = f.x ? f.xResolution : f.mtXResolution;
+        yPerMm = f.y ? f.yResolution : f.mtYResolution;
     }
+    layout.rim = padRim(layout.x, xPerMm, layout.y, yPerMm);
     layout.semiMultitouch = f.propSemiMultitouch;
     layout.touchButton = f.touchButton;
     layout.pointerFromSlots = !slotted && !(f.x && f.y) && f.mtX && f.mtY;

@@ -36,6 +36,9 @@ struct TouchpadFacts {
     std::optional<AxisRange> mtTouchMajor;
     /// Units per mm, 0 where the device gives none.
     std::int32_t mtXResolution = 0;
+    std::int32_t mtYResolution = 0;
+    std::int32_t xResolution = 0;
+    std::int32_t yResolution = 0;
     std::int32_t mtTouchMajorResolution = 0;
     /// Highest ABS_MT_SLOT + 1, 0 without slots.
     int slots = 0;

@@ -3,6 +3,7 @@
 
 #include "core/Color.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace sorrelwick {
@@ -21,9 +22,13 @@ public:
     virtual ~TrayColors() = default;
     /// The hint for an icon at (x, y) of `width` × `height` screen pixels, top-left origin.
     virtual TrayColorHint around(int x, int y, int width, int height) = 0;
+    /// Follows the icon's own window (its native id; 0 follows none): from now on the tray
+    /// embedding it, and moving or resizing it or the windows that hold it, count as changes.
+    virtual void follow(std::uint64_t iconWindow) = 0;
     /// A descriptor that becomes readable when the tray may have changed; -1 when there is none.
     virtual int changeDescriptor() const = 0;
-    /// Reads what arrived on the descriptor; true when a tray came or went or changed its hint.
+    /// Reads what has arrived; true when a tray came or went, changed its hint, or embedded,
+    /// moved or resized the followed icon.
     virtual bool takeChanges() = 0;
 };
 

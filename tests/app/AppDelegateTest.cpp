@@ -2,6 +2,7 @@
 // The launch sequence, reopen and quit handling, with every step recorded on virtual time.
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ using Steps = std::vector<std::string>;
 struct RecordingActions final : LaunchActions {
     Steps steps;
     void makeAccessory() override { steps.push_back("accessory"); }
+    void showTrayItem() override { steps.push_back("tray"); }
     void runGlowTest() override { steps.push_back("glow test"); }
     void beginTestBreak(std::int64_t s) override { steps.push_back("break " + std::to_string(s)); }
     void closeOtherCopies() override { steps.push_back("close other copies"); }
@@ -85,20 +88,22 @@ const Case cases[] = {
      {},
      false,
      false,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count"},
      {"welcome"}},
     {"Welcomed",
      {},
      true,
      false,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count"},
      {}},
     {"KeyboardLightKeptOnAfterTheServices",
      {},
      true,
      true,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count",
-      "light kept on"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count", "light kept on"},
      {}},
     {"GlowTestEndsTheSequence",
      {"--glow-test"},
@@ -122,7 +127,7 @@ const Case cases[] = {
      {"--snapshot"},
      false,
      true,
-     {"accessory", "appearance system", "orchestrator", "light kept on"},
+     {"accessory", "appearance system", "tray", "orchestrator", "light kept on"},
      {"welcome"}},
     {"SnapshotIntoFolderEndsBeforeTheWelcome",
      {"--snapshot", "/tmp/shots"},
@@ -131,16 +136,19 @@ const Case cases[] = {
      {"accessory", "appearance system", "orchestrator", "snapshots /tmp/shots"},
      {}},
     {"SnapshotFolderAnywhereOnTheLine",
-     {"--snapshot", "out", "--verbose"},
+     {"-style", "Fusion", "--snapshot", "out"},
      true,
      false,
      {"accessory", "appearance system", "orchestrator", "snapshots out"},
      {}},
-    {"UnknownArgumentsChangeNothing",
-     {"--nonsense", "-psn_0_1"},
+    // Unknown arguments never get here (the program refuses them); the toolkit's own options
+    // take nothing away from the sequence.
+    {"ToolkitOptionsChangeNothing",
+     {"-platform", "xcb", "--style=Fusion", "-reverse", "--display", ":0"},
      true,
      false,
-     {"accessory", "appearance system", "close other copies", "orchestrator", "eye breaks", "usage count"},
+     {"accessory", "appearance system", "tray", "close other copies", "orchestrator", "eye breaks",
+      "usage count"},
      {}},
 };
 
@@ -214,6 +222,7 @@ TEST(LaunchOptions, SelfTestAndProbeAreWholeArguments) {
     EXPECT_FALSE(partial.selfTest);
     EXPECT_FALSE(partial.probe);
     EXPECT_FALSE(partial.snapshot);
+    EXPECT_EQ(partial.unrecognized, "--selftests");
     auto last = LaunchOptions::parse({"--glow-test", "--snapshot"});
     EXPECT_TRUE(last.snapshot);
     EXPECT_FALSE(last.snapshotDirectory);
@@ -225,6 +234,54 @@ TEST(LaunchOptions, SelfTestAndProbeAreWholeArguments) {
     EXPECT_TRUE(LaunchOptions::parse({"--version"}).version);
     auto near = LaunchOptions::parse({"--helps", "-help", "--version=1", "-v"});
     EXPECT_FALSE(near.help || near.version);
+}
+
+TEST(LaunchOptions, AnythingButOurFlagsAndTheToolkitsOptionsIsRefused) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::optional<std::string> refused;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"--bogus"}, "--bogus"},
+        {{"-v"}, "-v"},
+        {{"--version=1"}, "--version=1"},
+        {{"--probe", "stray"}, "stray"},
+        {{"--glow-test", "-psn_0_1", "--later"}, "-psn_0_1"},
+        {{"-"}, "-"},
+        {{"--snapshot=dir"}, "--snapshot=dir"},
+        {{"--help", "--bogus"}, "--bogus"},
+        {{"--help", "-h"}, std::nullopt},
+        // The folder after --snapshot is its own, whatever it looks like.
+        {{"--snapshot", "--bogus"}, std::nullopt},
+        {{"--snapshot", "shots", "more"}, "more"},
+        {{"--snapshot"}, std::nullopt},
+        // The toolkit's options and their values, with one dash or two.
+        {{"-platform", "offscreen", "--style", "Fusion", "-stylesheet=a.qss", "--reverse"}, std::nullopt},
+        {{"-display", ":1", "--name", "pad", "-qwindowtitle", "Sorrelwick", "-nograb"}, std::nullopt},
+        {{"-style=Fusion", "--qmljsdebugger=port:1234", "-widgetcount"}, std::nullopt},
+        {{"-reverse", "stray"}, "stray"},
+        {{"-style="}, std::nullopt},
+        {{"-stylex"}, "-stylex"},
+        {{"---style", "Fusion"}, "---style"},
+        {{"-platform"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (auto a : c.args)
+            line += std::string(a) + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(LaunchOptions::parse(c.args).unrecognized, c.refused);
+    }
+    EXPECT_TRUE(LaunchOptions::parse({"--snapshot", "--probe"}).probe) << "flags still match anywhere";
+}
+
+TEST(LaunchOptions, ARefusalNamesTheArgumentTheGnuWay) {
+    EXPECT_EQ(CommandLine::refusal("--bogus"),
+              "sorrelwick: unrecognized option '--bogus'\nTry 'sorrelwick --help'.\n");
+    EXPECT_EQ(CommandLine::refusal("-v"), "sorrelwick: unrecognized option '-v'\nTry 'sorrelwick --help'.\n");
+    EXPECT_EQ(CommandLine::refusal("words"), "sorrelwick: extra operand 'words'\nTry 'sorrelwick --help'.\n");
+    EXPECT_EQ(CommandLine::usageError, 2);
 }
 
 TEST(LaunchOptions, WaylandSessionsRunOnXWaylandUnlessTheUserChoseAPlatform) {

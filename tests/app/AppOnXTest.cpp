@@ -12,6 +12,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -451,6 +452,93 @@ TEST_F(AppOnLaptopScreen, TheWelcomeFitsItsButtonWorksAndTheMenuStaysOnScreenOnI
     ASSERT_TRUE(waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10));
     reap.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(log);
+}
+
+namespace {
+
+/// How often a thread of a process has slept and been woken so far (its voluntary context
+/// switches, as scripts/idle-wakeups.sh counts them); -1 once it is gone.
+long wakeUps(pid_t pid, pid_t thread) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+} // namespace
+
+// A tray lays the icon out and paints behind it a moment after it docks: the icon follows what
+// the tray's windows report rather than looking again and again, so the main thread sleeps
+// while the desktop is busiest starting.
+TEST_F(AppOnLaptopScreen, OnTint2sDarkPanelTheIconTurnsLightAndTheMainThreadMostlySleepsAfterDocking) {
+    if (!startDefaultPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    const fs::path run = home.path() / "run", config = home.path() / "xdg";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    fs::create_directories(config / "Sorrelwick");
+    std::ofstream(config / "Sorrelwick" / "settings.json")
+        << "{\"hasOnboarded\": true, \"eyeBreaks\": false}\n";
+    const fs::path log = home.path() / "app.log";
+    const pid_t pid = startChild({SORRELWICK_APP},
+                                 {"DISPLAY=" + displayName, "HOME=" + home.path().string(),
+                                  "XDG_RUNTIME_DIR=" + run.string(), "XDG_CONFIG_HOME=" + config.string(),
+                                  "PATH=/usr/bin:/bin"},
+                                 log.string());
+    ASSERT_GT(pid, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() { stopChild(pid); }
+    } reap{pid};
+
+    const int panelTop = height - 30;
+    const auto icon = settledIcon(
+        pid,
+        [&](const ClientWindow& f, const std::string&) {
+            return f.y >= panelTop - 2 && f.width <= 32 && f.height <= 32;
+        },
+        20);
+    ASSERT_TRUE(icon) << "no icon in the panel's tray\n" << readFile(log);
+
+    constexpr double seconds = 15;
+    const long before = wakeUps(pid, pid);
+    const auto start = std::chrono::steady_clock::now();
+    waitUntil(
+        [&] { return std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds); },
+        seconds + 1);
+    const long after = wakeUps(pid, pid);
+    ASSERT_GE(before, 0);
+    ASSERT_GE(after, before) << "the program ended\n" << readFile(log);
+    // Looking at the panel for 15 s after docking cost 35-90 a second; now a handful in all,
+    // beside the start's own work (the settings view laid out once, 1.5 s after launch).
+    const double perSecond = static_cast<double>(after - before) / seconds;
+    std::fprintf(stderr, "main thread: %.1f wake-ups a second after docking\n", perSecond);
+    EXPECT_LE(perSecond, 15.0) << after - before << " wake-ups in " << seconds << " s";
+
+    // Light drawing on the dark panel: the icon's brightest pixels stand well above the panel's.
+    XSync(display, False);
+    XImage* shot = XGetImage(display, root, icon->x - 3, icon->y - 3, static_cast<unsigned>(icon->width + 6),
+                             static_cast<unsigned>(icon->height + 6), AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    auto luma = [&](int x, int y) {
+        const unsigned long p = XGetPixel(shot, x, y);
+        return (static_cast<int>((p >> 16) & 0xff) * 3 + static_cast<int>((p >> 8) & 0xff) * 6 +
+                static_cast<int>(p & 0xff)) /
+               10;
+    };
+    std::vector<int> ring;
+    int light = 0;
+    for (int y = 0; y < icon->height + 6; ++y)
+        for (int x = 0; x < icon->width + 6; ++x) {
+            const bool inside = x >= 3 && x < icon->width + 3 && y >= 3 && y < icon->height + 3;
+            if (!inside) ring.push_back(luma(x, y));
+            light += inside && luma(x, y) > 200;
+        }
+    XDestroyImage(shot);
+    std::nth_element(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(ring.size() / 2), ring.end());
+    const int panelLuma = ring[ring.size() / 2];
+    EXPECT_LT(panelLuma, 100) << "tint2's own panel is dark";
+    EXPECT_GT(light, 20) << "the icon is drawn light on it";
 }
 
 namespace {

@@ -230,15 +230,90 @@ INSTANTIATE_TEST_SUITE_P(NotAScale, SnapshotModeIgnoredScale, ::testing::Values(
                              return info.param == "-1" ? std::string("minus1") : info.param;
                          });
 
-TEST_F(SnapshotMode, AMissingFolderGetsNoFilesYetTheFinalLineAndStatusZero) {
-    const fs::path folder = home.dir.path() / "absent";
-    const ProgramRun run = snapshot(folder, "2");
+TEST_F(SnapshotMode, AMissingFolderIsMadeAndFilled) {
+    const fs::path folder = home.dir.path() / "absent" / "pictures";
+    const ProgramRun run = snapshot(folder);
     ASSERT_TRUE(run.exitedWithZero()) << run.describe();
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.back().text, "Snapshots written to " + folder.string());
-    EXPECT_FALSE(fs::exists(folder)) << "the folder is not made";
+    EXPECT_EQ(pictures(folder).size(), 14u);
+}
+
+TEST_F(SnapshotMode, AFolderThatCannotTakeThePicturesIsSaidWithItsPathAndEndsWithStatusOne) {
+    // What cannot be made or written into, even by root: beneath a file, a file itself, a name
+    // too long for the system, and a folder of someone else's (the program runs as nobody when
+    // the test runs as root, since root writes anywhere).
+    const fs::path file = home.dir.path() / "a-file";
+    writeFile(file, "mine");
+    const fs::path closed = home.dir.path() / "closed";
+    fs::create_directories(closed);
+    fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    std::vector<std::string> asSomeoneElse;
+    if (::geteuid() == 0) {
+        const auto setpriv = sorrelwick::Spawn::findExecutable("setpriv");
+        ASSERT_TRUE(setpriv) << "util-linux's setpriv runs the program as nobody";
+        // Nobody reaches the program's home through the test's private folder.
+        fs::permissions(home.dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+        for (const fs::path& own : {home.run(), home.dir.path() / "config", home.dir.path() / "home"}) {
+            fs::create_directories(own);
+            ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+        }
+        asSomeoneElse = {*setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    } else {
+        fs::permissions(closed, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    struct Case {
+        const char* name;
+        fs::path folder;
+        std::vector<std::string> prefix;
+    };
+    const Case cases[] = {
+        {"beneath a file", file / "pictures", {}},
+        {"a file", file, {}},
+        {"a name too long", home.dir.path() / std::string(5000, 'n'), {}},
+        {"a folder it may not write into", closed, asSomeoneElse},
+        {"a folder beneath one it may not write into", closed / "new", asSomeoneElse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = c.prefix;
+        argv.insert(argv.end(), {SORRELWICK_APP, "--snapshot", c.folder.string()});
+        const ProgramRun run =
+            runProgram(argv, home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("refused"), 120);
+        ASSERT_TRUE(run.finished) << run.describe();
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.describe();
+        EXPECT_NE(run.errors.find("cannot write the snapshots into " + c.folder.string() + ": "),
+                  std::string::npos)
+            << run.describe();
+        for (const Line& l : run.out)
+            EXPECT_EQ(l.text.find("Snapshots written"), std::string::npos) << l.text;
+        fs::remove(home.errors("refused"));
+    }
+    EXPECT_EQ(readFile(file), "mine");
+    EXPECT_TRUE(fs::is_empty(closed));
     for (const auto& entry : fs::recursive_directory_iterator(home.dir.path()))
         EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+}
+
+TEST_F(SnapshotMode, APictureThatCannotBeSavedIsSaidAndEndsWithStatusOne) {
+    const fs::path folder = home.dir.path() / "pictures";
+    // A folder where one picture's file would go.
+    fs::create_directories(folder / "hud-media.png" / "kept");
+    const ProgramRun run = snapshot(folder);
+    ASSERT_TRUE(run.finished) << run.describe();
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.describe();
+    EXPECT_NE(run.errors.find("cannot write the snapshot " + (folder / "hud-media.png").string() + ": "),
+              std::string::npos)
+        << run.describe();
+    for (const Line& l : run.out)
+        EXPECT_EQ(l.text.find("Snapshots written"), std::string::npos) << l.text;
+    auto found = pictures(folder);
+    EXPECT_EQ(found.size(), 14u);
+    EXPECT_EQ(found["hud-media.png"], std::make_pair(-1, -1)) << "still the folder";
+    EXPECT_TRUE(fs::exists(folder / "hud-media.png" / "kept"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "no temporary file left";
 }
 
 namespace {
@@ -375,16 +450,47 @@ void expectGlowScript(const ProgramRun& run, const std::function<bool(unsigned l
 
 } // namespace
 
-class GlowScript : public XServerTest {};
+/// The diagnostic modes on a desktop whose panel has a tray, where a running copy of the program
+/// already has its icon: the diagnostic runs put none there.
+class DiagnosticsOnX : public XServerTest {
+protected:
+    /// A window of the program's class among the tint2 panel's windows.
+    bool iconInTray() {
+        VanishingWindows tolerate(display);
+        std::function<bool(Window, bool)> walk = [&](Window w, bool inPanel) {
+            XClassHint hint{};
+            if (XGetClassHint(display, w, &hint)) {
+                const std::string name = hint.res_name ? hint.res_name : "";
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+                if (inPanel && name == "sorrelwick") return true;
+                inPanel = inPanel || name == "tint2";
+            }
+            Window rootReturn, parent, *children = nullptr;
+            unsigned n = 0;
+            bool found = false;
+            if (XQueryTree(display, w, &rootReturn, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n && !found; ++i)
+                    found = walk(children[i], inPanel);
+                if (children) XFree(children);
+            }
+            return found;
+        };
+        return walk(root, false);
+    }
+};
 
-TEST_F(GlowScript, OnAnXServerMarksItsFourPhasesOnTheGlowWindowAndEnds) {
+TEST_F(DiagnosticsOnX, TheGlowScriptMarksItsFourPhasesOnTheGlowWindowAndEndsWithoutATrayIcon) {
+    const bool panel = startPanel();
     PrivateHome home;
     unsigned long shown = 0;
-    bool exists = false;
+    bool exists = false, docked = false;
     const ProgramRun run =
         runProgram({SORRELWICK_APP, "--glow-test"}, home.env({"DISPLAY=" + displayName}), home.errors("glow"),
                    60, [&](const std::string& line) {
-                       // The window is asked about while the program still runs.
+                       // Asked while the program still runs, seconds after an icon would have docked.
+                       if (panel && (line.rfind("C-CORNER ", 0) == 0 || line.rfind("D-TOP ", 0) == 0))
+                           docked = docked || iconInTray();
                        if (line.rfind("C-CORNER ", 0) != 0) return;
                        shown = std::stoul(line.substr(9));
                        XWindowAttributes a;
@@ -394,6 +500,37 @@ TEST_F(GlowScript, OnAnXServerMarksItsFourPhasesOnTheGlowWindowAndEnds) {
                        XSetErrorHandler(previous);
                    });
     expectGlowScript(run, [&](unsigned long n) { return n == shown && exists; });
+    EXPECT_FALSE(docked) << "the glow script put an icon in the tray";
+    if (!panel) std::fprintf(stderr, "tint2 is missing: the tray was not looked at\n");
+}
+
+TEST_F(DiagnosticsOnX, TheTestBreakCoversTheScreenLeavesTheTrayAloneAndEndsAfterEightSeconds) {
+    const bool panel = startPanel();
+    PrivateHome home;
+    const fs::path log = home.errors("break");
+    const auto start = Clock::now();
+    const pid_t pid =
+        startChild({SORRELWICK_APP, "--eyebreak-test"}, home.env({"DISPLAY=" + displayName}), log.string());
+    ASSERT_GT(pid, 0);
+    bool covered = false, docked = false;
+    int status = 0;
+    const bool ended = waitUntil(
+        [&] {
+            covered = covered || findClientWindow(pid, [&](const ClientWindow& f, const std::string&) {
+                          return f.width == width && f.height == height;
+                      });
+            docked = docked || (panel && iconInTray());
+            return ::waitpid(pid, &status, WNOHANG) == pid;
+        },
+        60);
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!ended) stopChild(pid);
+    ASSERT_TRUE(ended) << readFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readFile(log);
+    EXPECT_TRUE(covered) << "no break window over the screen";
+    EXPECT_FALSE(docked) << "the test break put an icon in the tray";
+    EXPECT_GE(took, 7.8);
+    if (!panel) std::fprintf(stderr, "tint2 is missing: the tray was not looked at\n");
 }
 
 TEST(GlowScriptOffscreen, MarksItsFourPhasesAndEnds) {
@@ -401,6 +538,50 @@ TEST(GlowScriptOffscreen, MarksItsFourPhasesAndEnds) {
     const ProgramRun run = runProgram({SORRELWICK_APP, "--glow-test"},
                                       home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("glow"), 60);
     expectGlowScript(run, [](unsigned long) { return true; });
+}
+
+TEST(CommandLine, AnUnknownArgumentIsRefusedWithStatusTwoAndStartsNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const std::vector<Case> cases{
+        {{"--bogus"}, "sorrelwick: unrecognized option '--bogus'"},
+        {{"-v"}, "sorrelwick: unrecognized option '-v'"},
+        {{"--version=1"}, "sorrelwick: unrecognized option '--version=1'"},
+        {{"stray"}, "sorrelwick: extra operand 'stray'"},
+        {{"--selftest", "--bogus"}, "sorrelwick: unrecognized option '--bogus'"},
+        {{"--snapshot", "shots", "--verbose"}, "sorrelwick: unrecognized option '--verbose'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        PrivateHome home;
+        std::vector<std::string> argv{SORRELWICK_APP};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProgramRun run =
+            runProgram(argv, home.env({"QT_QPA_PLATFORM=offscreen"}), home.errors("refused"), 30);
+        ASSERT_TRUE(run.finished) << run.describe();
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.describe();
+        EXPECT_EQ(run.errors, c.said + "\nTry 'sorrelwick --help'.\n");
+        EXPECT_TRUE(run.out.empty()) << run.describe();
+        EXPECT_TRUE(fs::is_empty(home.run())) << "no running-copy socket was made";
+        EXPECT_FALSE(fs::exists(home.dir.path() / "config")) << "no settings were read or written";
+        EXPECT_FALSE(fs::exists(home.dir.path() / "shots"));
+    }
+}
+
+TEST(CommandLine, TheToolkitsOwnOptionsStillWork) {
+    // Qt takes these out of the arguments itself: the snapshots run as without them, on the
+    // platform the line names rather than the X server the environment names (there is none).
+    PrivateHome home;
+    const fs::path folder = home.dir.path() / "pictures";
+    const ProgramRun run =
+        runProgram({SORRELWICK_APP, "-platform", "offscreen", "--snapshot", folder.string(), "-style",
+                    "Fusion", "-reverse", "--qwindowtitle", "Pad"},
+                   home.env({"QT_QPA_PLATFORM=xcb", "DISPLAY=:9876"}), home.errors("toolkit"), 120);
+    ASSERT_TRUE(run.exitedWithZero()) << run.describe();
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back().text, "Snapshots written to " + folder.string());
 }
 
 TEST(HelpAndVersion, AnswerAndExitWithoutStartingAnything) {

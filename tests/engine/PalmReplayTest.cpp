@@ -117,7 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PalmTouchingTwice", "palm-two-contacts-side.txt", nullptr, false, 2},
         Case{"ThumbJitteringWithAClick", "thumb-bottom-jitter-click.txt", nullptr, false, 1},
         Case{"PalmJustBeforeTyping", "palm-before-typing.txt", "typing-after-palm.txt", false, 1},
-        Case{"TheSameWithoutTyping", "palm-before-typing.txt", nullptr, true, 0}),
+        Case{"TheSameWithoutTyping", "palm-before-typing.txt", nullptr, true, 0},
+        // Real pads: a palm pinned to the left rim (after three taps) and a thumb lying on the
+        // bottom rim (while another finger clicks); a palm pinned to the right rim of another pad;
+        // a finger creeping on the bottom band of a semi-multitouch pad before it clicks.
+        Case{"PalmOnTheLeftRimAfterTaps", "palm-after-taps-left-rim.txt", nullptr, false, 1},
+        Case{"ThumbLyingOnTheBottomRim", "thumb-resting-bottom-rim-clicks.txt", nullptr, false, 1},
+        Case{"PalmOnTheRightRim", "palm-on-the-right-rim.txt", nullptr, false, 1},
+        Case{"ThumbRockingOnTheBottomBand", "thumb-rocking-on-the-bottom-band.txt", nullptr, false, 1},
+        Case{"FingerCreepingOnTheBottomBand", "finger-creeping-on-the-bottom-band-semi-mt.txt", nullptr,
+             false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PalmReplay, WithoutTypingTheSideStrokeSlidesAsBefore) {

@@ -370,6 +370,30 @@ TEST(PadLimits, RecordingsGiveTheirAxesAndResolutions) {
     const EvemuRecording plain = load("side-drift.txt");
     EXPECT_FALSE(plain.facts.mtPressure || plain.facts.mtTouchMajor);
     EXPECT_EQ(padLayout(plain.facts).limits.palmSize, none);
+
+    // The rim reaches a quarter millimetre in from each border, in the units of that axis; without
+    // a resolution only the border value and its slack.
+    struct RimCase {
+        const char* pad;
+        PadRim rim;
+    };
+    for (const RimCase& c :
+         {RimCase{"palm-after-taps-left-rim.txt", {8, 3594, 8, 1979}},
+          RimCase{"thumb-resting-bottom-rim-clicks.txt", {1472 + 14, 5676 - 14, 1408 + 19, 4755 - 19}},
+          RimCase{"finger-creeping-on-the-bottom-band-semi-mt.txt",
+                  {1472 + 15, 5472 - 15, 1408 + 21, 4448 - 21}}}) {
+        SCOPED_TRACE(c.pad);
+        const PadRim rim = padLayout(load(c.pad).facts).rim;
+        EXPECT_EQ(rim.left, c.rim.left);
+        EXPECT_EQ(rim.right, c.rim.right);
+        EXPECT_EQ(rim.top, c.rim.top);
+        EXPECT_EQ(rim.bottom, c.rim.bottom);
+    }
+    const PadRim unmeasured = padRim({0, 1000}, 0, {0, 500}, 0);
+    EXPECT_EQ(unmeasured.left, 2);
+    EXPECT_EQ(unmeasured.right, 998);
+    EXPECT_EQ(unmeasured.top, 2);
+    EXPECT_EQ(unmeasured.bottom, 498);
 }
 
 TEST(TypingKeys, AreTheKeyboardsKeysButTheModifiers) {
@@ -632,8 +656,8 @@ TEST(ContactBehaviour, RulesJudgeBandContactsByWhatTheyDo) {
             const Report r = classifier.judge(3, 10 + s.t, s.x, s.y, 100 + static_cast<int>(i), 7,
                                               MT_TOOL_FINGER, 40, s.size);
             EXPECT_EQ(name(r), name(c.expected[i])) << "at " << s.t;
-            // A held contact is reported where it was judged.
-            if (r == Report::held && !heldX) heldX = 100 + static_cast<int>(i);
+            // A held contact is reported where it was last reported touching.
+            if (r == Report::held && !heldX) heldX = 100 + static_cast<int>(i) - 1;
             if (r == Report::held) {
                 EXPECT_EQ(classifier.heldAt(3).first, *heldX);
             }
@@ -661,6 +685,74 @@ TEST(ContactBehaviour, ALandingBesideARestingContactRestsAndOthersDoNot) {
     classifier.land(1, 2.0, 0.97f, 0.6f, 0);
     EXPECT_EQ(classifier.judge(1, 2.0, 0.97f, 0.6f, 0, 0, MT_TOOL_FINGER, 0, 0), Report::touching);
     EXPECT_EQ(classifier.leftOut(), 2u);
+}
+
+TEST(ContactBehaviour, TheWayToAGesturesStartTellsRestingHandsFromFingers) {
+    // A 1000 x 1000 pad whose rim is the outer 5 units; raw y grows downwards.
+    const PadRim rim{5, 995, 5, 995};
+    struct Point {
+        double t;
+        int x, y; // raw
+    };
+    struct Case {
+        const char* name;
+        std::vector<Point> way;
+        Report last;
+        bool secondFinger = false; // another finger lands just after it
+    };
+    auto along = [](int x0, int y0, int dx, int dy, int frames, double dt, int wobble = 0) {
+        std::vector<Point> way;
+        for (int i = 0; i <= frames; ++i)
+            way.push_back({i * dt, x0 + dx * i + (i % 2 ? wobble : 0), y0 + dy * i});
+        return way;
+    };
+    const std::vector<Case> cases = {
+        {"pinned on the left rim while it moves up", along(0, 500, 0, -4, 7, 0.01), Report::resting},
+        {"on the right rim, past the range, but moving on that axis too", along(1010, 500, 0, -4, 7, 0.01, 3),
+         Report::touching},
+        {"pinned, 1 mm inside", along(30, 500, 0, -4, 7, 0.01), Report::touching},
+        {"pinned on the rim, a second finger beside it", along(0, 500, 0, -4, 7, 0.01), Report::touching,
+         true},
+        {"from the rim inwards", along(0, 500, 4, 0, 4, 0.01), Report::touching},
+        {"a quick straight swipe on the bottom band", along(400, 960, 8, 0, 3, 0.01), Report::touching},
+        {"a creep on the bottom band reaching the swipe start late", along(400, 960, 1, 0, 19, 0.02),
+         Report::resting},
+        {"a quick way on the bottom band that turns back and forth",
+         {{0, 400, 960},
+          {0.01, 409, 960},
+          {0.02, 404, 960},
+          {0.03, 413, 960},
+          {0.04, 408, 960},
+          {0.05, 417, 960},
+          {0.06, 412, 960},
+          {0.07, 421, 960}},
+         Report::held},
+        {"a thumb on the bottom rim creeping sideways", along(400, 1000, 3, 0, 7, 0.01), Report::held},
+    };
+    const AxisRange axis{0, 1000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContactClassifier classifier({}, rim);
+        Report r = Report::touching;
+        for (std::size_t i = 0; i < c.way.size(); ++i) {
+            const Point& p = c.way[i];
+            const float x = normalise(p.x, axis), y = 1 - normalise(p.y, axis);
+            if (i == 0) classifier.land(0, 10 + p.t, x, y, 0, p.x, p.y);
+            if (i == 1 && c.secondFinger) {
+                classifier.land(1, 10 + p.t, 0.5f, 0.5f, 0, 500, 500);
+                classifier.judge(1, 10 + p.t, 0.5f, 0.5f, 500, 500, MT_TOOL_FINGER, 0, 0);
+            }
+            r = classifier.judge(0, 10 + p.t, x, y, p.x, p.y, MT_TOOL_FINGER, 0, 0);
+            if (i + 1 < c.way.size()) {
+                EXPECT_EQ(name(r), name(Report::touching)) << "judged before the start, at " << p.t;
+            }
+        }
+        EXPECT_EQ(name(r), name(c.last));
+        // A contact held at its start is held where it was last shown, short of that start.
+        if (r == Report::held) {
+            EXPECT_EQ(classifier.heldAt(0).first, c.way[c.way.size() - 2].x);
+        }
+    }
 }
 
 TEST(ContactBehaviour, ASemiMultitouchPadsPointerGetsTheRulesOfPositionTimeAndMotion) {

@@ -747,7 +747,8 @@ TEST_P(RecordedHands, GiveOnlyTheirGesturesAndForwardTheRest) {
     if (c.configure) c.configure(rig.engine.config());
     rig.play(rec.events, keys);
     rig.tick(rec.events.back().time + 1.0);
-    EXPECT_FALSE(rig.policy().clone().touching());
+    // A recording may end with a hand still on the pad; the clone then shows it too.
+    EXPECT_EQ(rig.policy().clone().touching(), rig.policy().device().touching());
     EXPECT_EQ(rig.associations.empty() ? true : rig.associations.back(), true)
         << "the pointer is left frozen";
 
@@ -800,6 +801,17 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"FingerRestingOnTheBottomBandThenClicking", "finger-bottom-rest-click.txt", nullptr, {}},
         HandCase{"TapsOnTheSide", "side-taps.txt", nullptr, {}},
         HandCase{"TwoFingerScrollFromTheRightEdge", "scroll-from-right-edge.txt", nullptr, {}},
+        // Real pads: a palm pinned to the left rim after ordinary taps; a thumb lying on the bottom
+        // rim while another finger taps and clicks.
+        HandCase{"PalmOnTheLeftRimAfterTaps", "palm-after-taps-left-rim.txt", nullptr, {}},
+        HandCase{"ThumbLyingOnTheBottomRimWhileClicking", "thumb-resting-bottom-rim-clicks.txt", nullptr, {}},
+        HandCase{"PalmOnTheRightRim", "palm-on-the-right-rim.txt", nullptr, {}},
+        HandCase{
+            "ThumbRockingOnTheBottomBandThenClicking", "thumb-rocking-on-the-bottom-band.txt", nullptr, {}},
+        HandCase{"FingerCreepingOnTheBottomBandToClick",
+                 "finger-creeping-on-the-bottom-band-semi-mt.txt",
+                 nullptr,
+                 {}},
         // Deliberate gestures.
         HandCase{"TheSameCreepWithoutTypingSlides",
                  "palm-before-typing.txt",
@@ -833,7 +845,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "swipe-in-right.txt",
                  nullptr,
                  {EdgeOutput::edgeSwipeIn(PadEdge::right)},
-                 [](EdgeConfig& c) { c.swipeIn.insert(PadEdge::right); }}),
+                 [](EdgeConfig& c) { c.swipeIn.insert(PadEdge::right); }},
+        // Deliberate gestures by fingertips at full size from their first frame, some near a border.
+        HandCase{"SlidesOneMillimetreFromTheBorderAfterResting0And015And03s",
+                 "slides-1mm-from-the-left-border.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::slideEnded(SlideEdge::left),
+                  EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::slideEnded(SlideEdge::left),
+                  EdgeOutput::slideBegan(SlideEdge::left), EdgeOutput::slideEnded(SlideEdge::left)}},
+        HandCase{"SlowSlideOneMillimetreFromTheBorder",
+                 "slow-slide-right-edge.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::right), EdgeOutput::slideEnded(SlideEdge::right)}},
+        HandCase{"SlidePastTheAdvertisedRange",
+                 "slide-past-the-advertised-range.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::right), EdgeOutput::slideEnded(SlideEdge::right)}},
+        HandCase{"TopSlide",
+                 "top-slide.txt",
+                 nullptr,
+                 {EdgeOutput::slideBegan(SlideEdge::top), EdgeOutput::slideEnded(SlideEdge::top)}},
+        HandCase{"BottomSwipeOfAQuarterWidth",
+                 "bottom-swipe-quarter-width.txt",
+                 nullptr,
+                 {EdgeOutput::freezeCursor(true), EdgeOutput::swipe(true), EdgeOutput::freezeCursor(false)}},
+        HandCase{"CornerAndBottomDoubleTaps",
+                 "corner-and-bottom-double-taps.txt",
+                 nullptr,
+                 {EdgeOutput::cornerDoubleTap(Corner::topRight), EdgeOutput::bottomDoubleTap()}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordedHandsAlone, CornerTapsAndBottomSwipesNeverReachTheClone) {

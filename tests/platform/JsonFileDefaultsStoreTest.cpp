@@ -17,7 +17,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,7 +29,10 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,21 +262,187 @@ TEST_F(JsonFileStore, SecondDamagedFileInTheSameSecondGetsItsOwnName) {
     EXPECT_EQ(readFile(*b->damagedCopy()), "second");
 }
 
-TEST_F(JsonFileStore, SomethingOtherThanAFileIsMovedAsideWithoutHanging) {
-    // A folder and a FIFO in the file's place: reading either must neither fail the start nor block.
-    for (bool fifo : {false, true}) {
-        SCOPED_TRACE(fifo ? "fifo" : "folder");
-        TempDir here;
-        fs::path path = here.path() / "settings.json";
-        if (fifo)
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        else
-            fs::create_directory(path);
-        JsonFileDefaultsStore store(path, [](const std::string&) {});
-        ASSERT_TRUE(store.damagedCopy());
-        EXPECT_EQ(fs::is_fifo(*store.damagedCopy()), fifo);
-        store.set("k", 1);
-        EXPECT_TRUE(fs::is_regular_file(path));
+namespace {
+
+/// What is at a path, without following a link there: its type, a link's text, a device's
+/// number, a file's bytes and a folder's entries with theirs.
+std::string snapshotOf(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "nothing";
+    std::ostringstream out;
+    out << "mode " << std::oct << st.st_mode << std::dec << " inode " << st.st_ino;
+    if (S_ISLNK(st.st_mode)) out << " -> " << fs::read_symlink(p).string();
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) out << " device " << st.st_rdev;
+    if (S_ISREG(st.st_mode)) out << " bytes " << readFile(p);
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(p))
+            names.push_back(e.path().filename().string() + ": " + snapshotOf(e.path()));
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names)
+            out << " [" << n << "]";
+    }
+    return out.str();
+}
+
+/// A Unix socket bound at `path`, listening until the object goes.
+class BoundSocket {
+public:
+    explicit BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path.string().copy(addr.sun_path, sizeof addr.sun_path - 1);
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              ::listen(fd_, 1) == 0;
+    }
+    ~BoundSocket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    int fd_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST_F(JsonFileStore, OnlyItsOwnRegularFileIsEverSetAsideOrReplaced) {
+    // Whatever the settings path is or leads to, when it is not our own file or a link to a
+    // settings document: left exactly as it is, said once, defaults in use, nothing written.
+    struct Case {
+        const char* name;
+        // Makes what the path is or leads to; answers what to compare before and after.
+        // None: the case cannot be made here.
+        std::function<std::optional<std::vector<fs::path>>(const fs::path& settings,
+                                                           const fs::path& elsewhere)>
+            make;
+        const char* said;
+    };
+    auto link = [](const fs::path& settings, const fs::path& to) { fs::create_symlink(to, settings); };
+    std::optional<BoundSocket> socket;
+    const std::vector<Case> cases{
+        {"link to a FIFO",
+         [&](const fs::path& s, const fs::path& e) {
+             EXPECT_EQ(mkfifo((e / "pipe").c_str(), 0600), 0);
+             link(s, e / "pipe");
+             return std::vector<fs::path>{e / "pipe"};
+         },
+         "named pipe"},
+        {"link to a character device",
+         [&](const fs::path& s, const fs::path& e) {
+             // A null device of the test's own: a store that went wrong must not take /dev/null
+             // away from the machine. Without the right to make one, /dev is out of reach too.
+             fs::path device = e / "null";
+             if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 if (geteuid() == 0) return std::optional<std::vector<fs::path>>();
+                 device = "/dev/null";
+             }
+             link(s, device);
+             return std::optional(std::vector<fs::path>{device});
+         },
+         "character device"},
+        {"link to a folder",
+         [&](const fs::path& s, const fs::path& e) {
+             fs::create_directories(e / "photos" / "2019");
+             writeFile(e / "photos" / "2019" / "beach.jpg", "JFIF...");
+             link(s, e / "photos");
+             return std::vector<fs::path>{e / "photos"};
+         },
+         "a folder"},
+        {"link to a socket",
+         [&](const fs::path& s, const fs::path& e) {
+             socket.emplace(e / "sock");
+             EXPECT_TRUE(socket->ok());
+             link(s, e / "sock");
+             return std::vector<fs::path>{e / "sock"};
+         },
+         "a socket"},
+        {"link to a document that is not settings",
+         [&](const fs::path& s, const fs::path& e) {
+             fs::create_directories(e / "Documents");
+             writeFile(e / "Documents" / "thesis.txt", "Chapter 1\n\nIt was a dark and stormy night.\n");
+             fs::permissions(e / "Documents" / "thesis.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                                 fs::perms::group_read |
+                                                                 fs::perms::others_read);
+             link(s, "../../Documents/thesis.txt");
+             return std::vector<fs::path>{e / "Documents" / "thesis.txt", e / "Documents"};
+         },
+         "not a settings document"},
+        {"link to JSON that is no object",
+         [&](const fs::path& s, const fs::path& e) {
+             writeFile(e / "list.json", "[1, 2, 3]\n");
+             link(s, e / "list.json");
+             return std::vector<fs::path>{e / "list.json"};
+         },
+         "not a settings document"},
+        {"link that leads nowhere",
+         [&](const fs::path& s, const fs::path& e) {
+             link(s, e / "dotfiles" / "sorrelwick" / "settings.json");
+             return std::vector<fs::path>{e / "dotfiles"};
+         },
+         "does not exist"},
+        {"loop of links",
+         [&](const fs::path& s, const fs::path& e) {
+             fs::create_symlink(s, e / "back");
+             link(s, e / "back");
+             return std::vector<fs::path>{e / "back"};
+         },
+         "loop"},
+        {"FIFO in the file's place",
+         [&](const fs::path& s, const fs::path&) {
+             EXPECT_EQ(mkfifo(s.c_str(), 0600), 0);
+             return std::vector<fs::path>{};
+         },
+         "named pipe"},
+        {"folder in the file's place",
+         [&](const fs::path& s, const fs::path&) {
+             fs::create_directories(s / "inside");
+             writeFile(s / "inside" / "note", "mine");
+             return std::vector<fs::path>{};
+         },
+         "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const fs::path config = home.path() / ".config" / "Sorrelwick";
+        const fs::path settings = config / "settings.json";
+        fs::create_directories(config);
+        auto made = c.make(settings, home.path());
+        if (!made) {
+            std::cout << c.name << " cannot be made here; left out\n";
+            continue;
+        }
+        std::vector<fs::path> watched = *made;
+        watched.push_back(settings);
+        watched.push_back(config);
+        std::map<fs::path, std::string> before;
+        for (const auto& p : watched)
+            before[p] = snapshotOf(p);
+        const std::string homeBefore = snapshotOf(home.path());
+
+        std::vector<std::string> reports;
+        {
+            JsonFileDefaultsStore store(settings, [&](const std::string& m) { reports.push_back(m); });
+            store.registerDefaults({{"enabled", true}});
+            EXPECT_EQ(store.object("enabled"), DefaultsValue(true)) << "the default";
+            EXPECT_FALSE(store.hasValue("enabled"));
+            EXPECT_FALSE(store.damagedCopy());
+            store.set("enabled", false);
+            store.set("eyeBreakMinutes", 30);
+            EXPECT_EQ(store.object("eyeBreakMinutes"), DefaultsValue(30)) << "memory serves the run";
+            EXPECT_FALSE(store.takeUpChanges());
+            store.flush();
+        }
+        for (const auto& p : watched)
+            EXPECT_EQ(snapshotOf(p), before[p]) << p;
+        EXPECT_EQ(snapshotOf(home.path()), homeBefore) << "nothing made or moved anywhere";
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(settings.string()), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find(c.said), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find("left as it is"), std::string::npos) << reports[0];
+        socket.reset();
     }
 }
 
@@ -749,16 +920,46 @@ TEST_F(JsonFileStore, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
     EXPECT_EQ(target["mine"], nlohmann::json::parse("[1, 2]"));
     EXPECT_TRUE(entries(file.parent_path()) == std::vector<fs::path>{"settings.json"});
 
-    // A damaged target is set aside beside itself; the link stays and is written through again.
+    // A target that no longer parses is the user's to mend: left as it is, and not written to.
     writeFile(dotfiles / "settings.json", "{broken");
     {
         auto store = open();
-        ASSERT_TRUE(store->damagedCopy());
-        EXPECT_TRUE(fs::equivalent(store->damagedCopy()->parent_path(), dotfiles));
+        EXPECT_FALSE(store->damagedCopy());
+        EXPECT_FALSE(store->hasValue("enabled"));
         store->set("enabled", true);
     }
     ASSERT_TRUE(fs::is_symlink(fs::symlink_status(file)));
-    EXPECT_EQ(parsed(dotfiles / "settings.json")["enabled"], true);
+    EXPECT_EQ(readFile(dotfiles / "settings.json"), "{broken");
+    EXPECT_EQ(entries(dotfiles), std::vector<fs::path>{"settings.json"});
+}
+
+TEST_F(JsonFileStore, ALinkThatStopsLeadingToSettingsWhileRunningIsLeftAsItIs) {
+    // Written through while it leads to a settings document; then it is made to lead elsewhere.
+    const fs::path dotfiles = folder.path() / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(file.parent_path());
+    writeFile(dotfiles / "settings.json", R"({"enabled": false})");
+    fs::create_symlink(dotfiles / "settings.json", file);
+    auto store = open();
+    store->set("showHUD", false);
+    EXPECT_EQ(parsed(dotfiles / "settings.json")["showHUD"], false);
+
+    const std::string notes = "not settings any more";
+    writeFile(dotfiles / "notes.txt", notes);
+    fs::remove(file);
+    fs::create_symlink(dotfiles / "notes.txt", file);
+    EXPECT_FALSE(store->takeUpChanges());
+    EXPECT_EQ(store->object("enabled"), DefaultsValue(false)) << "the settings in use are kept";
+    store->set("reverse", true);
+    fs::remove(file);
+    fs::create_symlink(dotfiles / "gone" / "settings.json", file);
+    store->set("reverse", false);
+    store->flush();
+    EXPECT_EQ(readFile(dotfiles / "notes.txt"), notes);
+    EXPECT_FALSE(fs::exists(dotfiles / "gone")) << "no folders made where a link leads";
+    EXPECT_EQ(entries(dotfiles), (std::vector<fs::path>{"notes.txt", "settings.json"}));
+    ASSERT_EQ(messages.size(), 1u) << "said once";
+    EXPECT_NE(messages[0].find("settings in use are kept"), std::string::npos) << messages[0];
 }
 
 TEST_F(JsonFileStore, AReadOnlyStoreNeverWritesNorMovesTheFile) {

@@ -7,6 +7,7 @@
 
 #include "XServerFixture.h"
 
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <initializer_list>
 #include <linux/input-event-codes.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -250,6 +253,83 @@ TEST_F(X11RawKeysTest, KeepsTheHeldModifiersAndTellsOfTypingKeysButNotOfModifier
     EXPECT_FALSE(keys.running());
     EXPECT_EQ(keys.flags(), 0u) << "nothing is held once nothing is heard";
     press(XK_Control_R, false);
+}
+
+TEST_F(X11RawKeysTest, TellsOfTypingWhileAnotherClientGrabsTheKeyboard) {
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+    std::atomic<int> typed{0};
+    X11RawKeys keys(
+        displayName, [&](double) { ++typed; }, nullptr);
+    ASSERT_TRUE(keys.start());
+    EXPECT_FALSE(keys.xwayland()) << "Xvfb";
+
+    // Another client takes the keyboard, as a password prompt, a virtual machine or a remote-desktop
+    // viewer does: the core keyboard, or the very device that types (here XTest's).
+    Display* grabber = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(grabber, nullptr);
+    int grabberMajor = 2, grabberMinor = 2;
+    ASSERT_EQ(XIQueryVersion(grabber, &grabberMajor, &grabberMinor), Success);
+    int typist = -1, count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(grabber, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i)
+        if (devices[i].use == XISlaveKeyboard &&
+            std::string(devices[i].name).find("XTEST") != std::string::npos)
+            typist = devices[i].deviceid;
+    XIFreeDeviceInfo(devices);
+    ASSERT_GE(typist, 0);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{typist, sizeof bits, bits};
+
+    auto press = [&](KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, 0);
+        XSync(display, False);
+    };
+    struct Grab {
+        const char* name;
+        std::function<bool()> take;
+        std::function<void()> release;
+    };
+    const Grab grabs[] = {
+        {"the core keyboard",
+         [&] {
+             return XGrabKeyboard(grabber, DefaultRootWindow(grabber), False, GrabModeAsync, GrabModeAsync,
+                                  CurrentTime) == GrabSuccess;
+         },
+         [&] { XUngrabKeyboard(grabber, CurrentTime); }},
+        {"the typing device",
+         [&] {
+             return XIGrabDevice(grabber, typist, DefaultRootWindow(grabber), CurrentTime, None,
+                                 XIGrabModeAsync, XIGrabModeAsync, False, &mask) == GrabSuccess;
+         },
+         [&] { XIUngrabDevice(grabber, typist, CurrentTime); }},
+    };
+    int keysTyped = 0;
+    for (const Grab& g : grabs) {
+        SCOPED_TRACE(g.name);
+        ASSERT_TRUE(g.take());
+        XSync(grabber, False);
+        press(XK_b, true);
+        press(XK_b, false);
+        ++keysTyped;
+        // Shift comes after the letter: once it is held, the letter has been heard, once.
+        press(XK_Shift_L, true);
+        EXPECT_TRUE(eventually([&] { return keys.flags() == EventFlags::shift; })) << keys.flags();
+        EXPECT_EQ(typed.load(), keysTyped) << "typing keys heard during the grab";
+        press(XK_Shift_L, false);
+        EXPECT_TRUE(eventually([&] { return keys.flags() == 0; }));
+        g.release();
+        XSync(grabber, False);
+    }
+    XCloseDisplay(grabber);
+}
+
+TEST(X11RawKeys, XWaylandIsKnownByItsDevicesNames) {
+    EXPECT_TRUE(X11RawKeys::xwaylandDevice("xwayland-keyboard:13"));
+    EXPECT_TRUE(X11RawKeys::xwaylandDevice("xwayland-pointer:14"));
+    EXPECT_FALSE(X11RawKeys::xwaylandDevice("Virtual core keyboard"));
+    EXPECT_FALSE(X11RawKeys::xwaylandDevice("AT Translated Set 2 keyboard"));
 }
 
 TEST(X11RawKeys, KeysPostedByProgramsArePassedOver) {

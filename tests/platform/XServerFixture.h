@@ -322,13 +322,17 @@ protected:
     }
 
     void stopPanel() { panel_.stop(); }
+    void stopCompositor() { compositor_.stop(); }
 
-    /// Starts the picom compositor; false when it cannot run on this server.
-    bool startCompositor() {
+    /// Starts the picom compositor, with its window shadows when asked (picom's default shadow,
+    /// offset up and left); false when it cannot run on this server.
+    bool startCompositor(bool shadows = false) {
         auto picom = Spawn::findExecutable("picom");
         if (!picom) return false;
-        compositor_ = Child({*picom, "--backend", "xrender", "--config", "/dev/null"},
-                            {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
+        std::vector<std::string> argv{*picom, "--backend", "xrender", "--config", "/dev/null"};
+        if (shadows) argv.push_back("--shadow");
+        compositor_ =
+            Child(argv, {"DISPLAY=" + displayName, "HOME=" + home.path().string(), "PATH=/usr/bin:/bin"});
         const Atom owner = XInternAtom(display, "_NET_WM_CM_S0", False);
         return waitUntil([&] { return XGetSelectionOwner(display, owner) != None; }, 10);
     }

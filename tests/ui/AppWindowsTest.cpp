@@ -7,10 +7,12 @@
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"
+#include "ui/app/MenuWindow.h"
 #include "ui/app/Windows.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -241,6 +243,34 @@ TEST(MenuBarLabelWithoutTray, TheOrdinaryMenuWindowStaysOnTheScreenAsItGrows) {
         QCoreApplication::processEvents();
         EXPECT_EQ(window->height(), h);
         EXPECT_TRUE(available.contains(window->frameGeometry())) << h;
+    }
+}
+
+// Without a compositor a frameless pop-up casts no shadow: its own edge keeps it apart from a
+// window of the same colour behind it, in either palette.
+TEST(MenuWindowEdge, AnEdgedWindowDrawsAOnePixelEdgeAroundItsContentInBothPalettes) {
+    for (const auto& [name, palette] :
+         {std::pair{"light", AppearancePalette::light()}, std::pair{"dark", AppearancePalette::dark()}}) {
+        SCOPED_TRACE(name);
+        auto* view = new QLabel(QStringLiteral("menu"));
+        view->setFixedSize(100, 60);
+        view->setAutoFillBackground(true);
+        MenuWindow window(view, true);
+        window.setPalette(palette);
+        window.adjustSize();
+        EXPECT_EQ(window.size(), QSize(100, 60)) << "no edge: the content fills the window";
+        window.setEdge(true);
+        window.adjustSize();
+        ASSERT_EQ(window.size(), QSize(102, 62));
+        EXPECT_EQ(view->pos(), QPoint(1, 1));
+
+        const QImage picture = window.grab().toImage();
+        const QColor edge = MenuWindow::edgeColor(palette), ground = palette.color(QPalette::Window);
+        for (const QPoint at : {QPoint(0, 0), QPoint(50, 0), QPoint(101, 30), QPoint(50, 61), QPoint(0, 61)})
+            EXPECT_EQ(picture.pixelColor(at), edge) << at.x() << "," << at.y();
+        EXPECT_EQ(picture.pixelColor(1, 30), ground) << "the content starts inside the edge";
+        // Apart from the window's colour, and from one the same as it behind.
+        EXPECT_GE(MenuBarIcon::contrast(edge, ground), 1.8) << edge.name().toStdString();
     }
 }
 

@@ -178,6 +178,81 @@ TEST_F(OverlaysOnX, TheLevelHUDAndTheGlowLandWherePlacedLetClicksThroughAndTakeN
     QCoreApplication::processEvents();
 }
 
+// Compositors commonly draw shadows (picom with its shadows on): a window as wide as the glow's
+// band would cast a grey line along the whole screen edge, and the level display's rectangle a
+// grey frame around its rounded card.
+TEST_F(OverlaysOnX, WithPicomsShadowsOnNothingGreyShowsBesideTheGlowOrAroundTheHUD) {
+    if (!startCompositor(true)) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
+    // White under everything: a shadow would show on it as grey.
+    makeWindow(0, 0, width, height);
+
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    int argc = 1;
+    char name[] = "overlays";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    Symbols::loadFont();
+    {
+        QtScheduler scheduler;
+        QtScreens screens;
+        HUDPanel panel;
+        HUDController hud(panel, screens, scheduler);
+        panel.attach(hud.model());
+        GlowWindow glowWindow;
+        EdgeGlow glow(glowWindow, screens, scheduler);
+
+        // The meter on the left (x 28...91, y 230...469) and the glow on the right edge: its
+        // window is the 110 pixels along it, lit only around the finger, halfway up.
+        hud.show(HUDKind::level(EdgeControl::volume, 0.5f, false, false, false), 60);
+        glow.track(PadEdge::right, 0.5f, EdgeGlow::volume);
+        ASSERT_TRUE(processUntil([&] { return !glowWindow.animating() && !panel.fading(); }));
+        const auto glowId = static_cast<Window>(glowWindow.window().winId());
+        const auto hudId = static_cast<Window>(panel.window().winId());
+        for (Window w : {glowId, hudId}) {
+            EXPECT_EQ(cardinals(w, "_COMPTON_SHADOW", XA_CARDINAL), std::vector<long>{0});
+            const auto types = cardinals(w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+            ASSERT_FALSE(types.empty());
+            EXPECT_EQ(static_cast<Atom>(types[0]), XInternAtom(display, "_NET_WM_WINDOW_TYPE_DND", False));
+        }
+
+        // Grey pixels (a shadow) in a band of the screen.
+        auto grey = [&](XImage* shot, int x0, int y0, int x1, int y1) {
+            int count = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    count += at(shot, x, y).luma() < 235;
+            return count;
+        };
+        const int glowLeft = width - 110;
+        const bool shown = processUntil([&] {
+            auto shot = screenshot();
+            return at(shot.get(), width - 3, height / 2).bluish() &&
+                   at(shot.get(), 38, 350).luma() < 110; // the meter's dark card
+        });
+        auto shot = screenshot();
+        if (shot->bits_per_pixel == 32) {
+            const QImage picture(reinterpret_cast<const uchar*>(shot->data), width, height,
+                                 shot->bytes_per_line, QImage::Format_RGB32);
+            QDir().mkpath(QStringLiteral(SORRELWICK_SNAPSHOT_DIR));
+            picture.save(QStringLiteral(SORRELWICK_SNAPSHOT_DIR "/x11-shadows.png"));
+        }
+        ASSERT_TRUE(shown) << "the overlays never showed";
+        // Beside the glow's window, all along the edge; and in it, away from the light.
+        EXPECT_EQ(grey(shot.get(), glowLeft - 40, 40, glowLeft, height - 40), 0)
+            << "a shadow beside the glow";
+        EXPECT_EQ(grey(shot.get(), glowLeft, 40, width, 150), 0) << "a shadow under the glow's clear part";
+        // Around the meter's card, and in its see-through corners.
+        EXPECT_EQ(grey(shot.get(), 3, 200, 27, 500), 0) << "a shadow left of the HUD";
+        EXPECT_EQ(grey(shot.get(), 93, 200, 140, 500), 0) << "a shadow right of the HUD";
+        EXPECT_EQ(grey(shot.get(), 28, 195, 92, 229), 0) << "a shadow above the HUD";
+        EXPECT_EQ(grey(shot.get(), 28, 471, 92, 505), 0) << "a shadow below the HUD";
+        EXPECT_GT(at(shot.get(), 29, 231).luma(), 200) << "the card's corner lets the white through";
+        glow.hideNow();
+    }
+    QCoreApplication::processEvents();
+}
+
 // The overlays float in one layer, where the window raised last would be on top: the glow must stay
 // under the level display, and both under an eye break, whatever order they come in.
 TEST_F(OverlaysOnX, TheGlowStaysUnderTheHUDAndBothUnderAnEyeBreak) {
@@ -231,6 +306,8 @@ TEST_F(OverlaysOnX, TheGlowStaysUnderTheHUDAndBothUnderAnEyeBreak) {
         BreakWindow eyeBreak(EyeBreak::shared(), QRect(0, 0, width, height), false, QImage());
         eyeBreak.show(false);
         const auto breakId = static_cast<Window>(eyeBreak.winId());
+        EXPECT_EQ(cardinals(breakId, "_COMPTON_SHADOW", XA_CARDINAL), std::vector<long>{0})
+            << "a screen-sized window would shade the next screen's edge";
         hud.show(HUDKind::media("playpause.fill", "Play / Pause", ""), 60); // shown during the break
         glow.pulse(GlowSpot::edge(PadEdge::bottom), EdgeGlow::media, 0.5f);
         ASSERT_TRUE(processUntil([&] { return !panel.fading(); }));

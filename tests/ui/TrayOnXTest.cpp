@@ -5,8 +5,10 @@
 // Qt first: the X11 headers define macros (Bool, None, Status) that Qt's headers cannot take.
 #include "QtWait.h"
 #include "platform/linux/desktop/X11TrayColors.h"
+#include "platform/qt/QtScheduler.h"
 #include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"
+#include "ui/app/MenuWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -214,8 +216,9 @@ TEST_F(TrayOnX, TheIconStandsOutOnTint2sDefaultDarkPanelAndOnALightOne) {
         QApplication::setPalette(QApplication::style()->standardPalette());
         auto colors = X11TrayColors::open(displayName);
         ASSERT_NE(colors, nullptr);
+        QtScheduler scheduler;
         MenuBarLabel label(growingMenu);
-        label.setTrayColors(colors.get());
+        label.setTrayColors(colors.get(), scheduler);
         label.install();
         const QRect item = docked(label, c.dark);
         ASSERT_TRUE(item.isValid()) << "the icon never docked";
@@ -234,6 +237,163 @@ TEST_F(TrayOnX, TheIconStandsOutOnTint2sDefaultDarkPanelAndOnALightOne) {
     }
 }
 
+// The tray's windows say when to look: a panel that comes back in another colour (a new tray
+// manager, a new place for the icon) is followed by no timer, only by what it reports.
+TEST_F(TrayOnX, APanelThatComesBackInAnotherColourRetintsTheIcon) {
+    if (!startPanel("#eeeeee")) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    auto colors = X11TrayColors::open(displayName);
+    ASSERT_NE(colors, nullptr);
+    QtScheduler scheduler;
+    MenuBarLabel label(growingMenu);
+    label.setTrayColors(colors.get(), scheduler);
+    label.install();
+    ASSERT_TRUE(docked(label).isValid());
+    ASSERT_TRUE(processUntil([&] { return label.iconColor().lightness() < 128; }, 10))
+        << "dark on the light panel: " << label.iconColor().name().toStdString();
+
+    stopPanel();
+    ASSERT_TRUE(startPanel("#202020"));
+    const QRect item = docked(label);
+    ASSERT_TRUE(item.isValid()) << "docked again in the new panel";
+    std::pair<int, QColor> seen;
+    EXPECT_TRUE(processUntil(
+        [&] {
+            seen = standingOut(item);
+            return label.iconColor().lightness() > 128 && seen.first > 30 && seen.second.lightness() < 128;
+        },
+        10))
+        << "the icon is " << label.iconColor().name().toStdString() << "; " << seen.first
+        << " pixels stand out from the panel's " << seen.second.name().toStdString();
+}
+
+namespace {
+
+/// A tray of the test's own, so that it decides when and where the icon goes: it owns the tray
+/// selection, embeds the icon it is asked to dock into a slot window of its choosing, and moves it
+/// as it likes, with no word to anyone else.
+class OwnTray {
+public:
+    OwnTray(Display* d, Window root) : d_(d), root_(root) {
+        manager_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
+        const Atom selection = XInternAtom(d_, "_NET_SYSTEM_TRAY_S0", False);
+        XSetSelectionOwner(d_, selection, manager_, CurrentTime);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = root_;
+        e.xclient.message_type = XInternAtom(d_, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = static_cast<long>(selection);
+        e.xclient.data.l[2] = static_cast<long>(manager_);
+        XSendEvent(d_, root_, False, StructureNotifyMask, &e);
+        XSync(d_, False);
+    }
+
+    /// An unmanaged window in one colour.
+    Window area(Window parent, int x, int y, int w, int h, unsigned long colour) {
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = colour;
+        Window win =
+            XCreateWindow(d_, parent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(d_, win);
+        XSync(d_, False);
+        return win;
+    }
+
+    /// The window a dock request has named; none yet.
+    Window requested() {
+        XEvent e;
+        const Atom opcode = XInternAtom(d_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        while (XCheckTypedWindowEvent(d_, manager_, ClientMessage, &e))
+            if (e.xclient.message_type == opcode && e.xclient.data.l[1] == 0)
+                icon_ = static_cast<Window>(e.xclient.data.l[2]);
+        return icon_;
+    }
+
+    /// Puts the icon into `slot` and tells it so, as XEmbed has it.
+    void embed(Window slot) {
+        XReparentWindow(d_, icon_, slot, 0, 0);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = icon_;
+        e.xclient.message_type = XInternAtom(d_, "_XEMBED", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = 0; // XEMBED_EMBEDDED_NOTIFY
+        e.xclient.data.l[3] = static_cast<long>(slot);
+        XSendEvent(d_, icon_, False, NoEventMask, &e);
+        XMapWindow(d_, icon_);
+        XSync(d_, False);
+    }
+
+private:
+    Display* d_;
+    Window root_;
+    Window manager_ = 0;
+    Window icon_ = 0;
+};
+
+} // namespace
+
+// What the tray does with the icon is all the icon goes by: moved over another colour, or put into
+// another panel, long after it docked, it is tinted for its new place, though the tray said
+// nothing else.
+TEST_F(TrayOnX, AnIconTheTrayMovesOrPutsIntoAnotherPanelIsTintedForItsNewPlace) {
+    OwnTray tray(display, root);
+    const unsigned long light = 0xeeeeee, dark = 0x202020;
+    // A dark panel along the top with a light left half; another dark one along the bottom.
+    const Window top = tray.area(root, 0, 0, width, 32, dark);
+    tray.area(top, 0, 0, width / 2, 32, light);
+    const Window slot = tray.area(top, 700, 5, 22, 22, dark);
+    const Window bottom = tray.area(root, 0, height - 32, width, 32, dark);
+    const Window otherSlot = tray.area(bottom, 300, 5, 22, 22, dark);
+
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    // The palette's guess would be a dark icon.
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    auto colors = X11TrayColors::open(displayName);
+    ASSERT_NE(colors, nullptr);
+    QtScheduler scheduler;
+    MenuBarLabel label(growingMenu);
+    label.setTrayColors(colors.get(), scheduler);
+    label.install();
+    ASSERT_TRUE(processUntil([&] { return tray.requested() != 0; }, 10)) << "no dock request";
+
+    const auto tintedFor = [&](bool darkPanel, const QPoint& at) {
+        return processUntil(
+            [&] {
+                const QRect item = label.trayIcon()->geometry();
+                return item.topLeft() == at && (label.iconColor().lightness() > 128) == darkPanel;
+            },
+            10);
+    };
+    // Each change below comes once the reads after the one before are over: only the tray's own
+    // report of it can lead to a look at the panel.
+    const auto settled = [&] { return processUntil([&] { return !label.readingTray(); }, 20); };
+    tray.embed(slot);
+    EXPECT_TRUE(tintedFor(true, QPoint(700, 5)))
+        << "light on the dark panel: the icon is " << label.iconColor().name().toStdString();
+    ASSERT_TRUE(settled());
+
+    XMoveWindow(display, slot, 100, 5); // laid out again, over the light half
+    XSync(display, False);
+    EXPECT_TRUE(tintedFor(false, QPoint(100, 5)))
+        << "dark on the light half: the icon is " << label.iconColor().name().toStdString();
+    ASSERT_TRUE(settled());
+
+    tray.embed(otherSlot);
+    EXPECT_TRUE(tintedFor(true, QPoint(300, height - 27)))
+        << "light on the dark bottom panel: the icon is " << label.iconColor().name().toStdString();
+}
+
 TEST_F(TrayOnX, TheTraysColourHintWinsAndAChangeOfItRetintsTheIcon) {
     if (!startPanel("#202020")) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
     ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
@@ -241,8 +401,9 @@ TEST_F(TrayOnX, TheTraysColourHintWinsAndAChangeOfItRetintsTheIcon) {
     auto application = app();
     auto colors = X11TrayColors::open(displayName);
     ASSERT_NE(colors, nullptr);
+    QtScheduler scheduler;
     MenuBarLabel label(growingMenu);
-    label.setTrayColors(colors.get());
+    label.setTrayColors(colors.get(), scheduler);
     label.install();
     ASSERT_TRUE(docked(label).isValid());
     ASSERT_TRUE(processUntil([&] { return label.iconColor() == QColor(Qt::white); }, 10))
@@ -257,6 +418,44 @@ TEST_F(TrayOnX, TheTraysColourHintWinsAndAChangeOfItRetintsTheIcon) {
     XSync(display, False);
     EXPECT_TRUE(processUntil([&] { return label.iconColor() == QColor(0xff, 0x99, 0x00); }, 10))
         << label.iconColor().name().toStdString();
+}
+
+// A frameless pop-up casts no shadow without a compositor: the menu window then draws its own
+// edge; with one it leaves that to the compositor. Asked each time it opens.
+TEST_F(TrayOnX, WithoutACompositorTheMenuWindowDrawsAnEdgeAndWithOneItDoesNot) {
+    if (!startPanel()) GTEST_SKIP() << "tint2 is needed (scripts/deps.sh installs it)";
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    ScopedEnv displayEnv("DISPLAY", displayName);
+    auto application = app();
+    MenuBarLabel label(growingMenu);
+    label.install();
+    const QRect item = docked(label);
+    ASSERT_TRUE(item.isValid());
+
+    // The contrast between the window's outermost column and the one just inside, on screen.
+    const auto edgeContrast = [&](const QRect& g) {
+        const QImage picture = shot(g);
+        const int y = picture.height() / 2;
+        return MenuBarIcon::contrast(picture.pixelColor(0, y), picture.pixelColor(3, y));
+    };
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without one");
+        if (composited && !startCompositor()) GTEST_SKIP() << "picom is needed (scripts/deps.sh installs it)";
+        ASSERT_TRUE(clickOpens(label, item));
+        auto* window = dynamic_cast<MenuWindow*>(label.menuWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->hasEdge(), !composited);
+        double contrast = 0;
+        EXPECT_TRUE(processUntil(
+            [&] {
+                contrast = edgeContrast(window->geometry());
+                return composited ? contrast < 1.05 : contrast > 1.5;
+            },
+            5))
+            << "edge to inside " << contrast;
+        label.hideMenu();
+        ASSERT_TRUE(processUntil([&] { return !label.menuWindow(); }, 5));
+    }
 }
 
 TEST_F(TrayOnX, ARightClickOpensTheSameMenuWindow) {
@@ -283,9 +482,11 @@ TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndS
     const QRect item = docked(label, true);
     ASSERT_TRUE(item.isValid()) << "docked in the bottom panel";
     ASSERT_TRUE(clickOpens(label, item));
-    QWidget* window = label.menuWindow();
+    auto* window = dynamic_cast<MenuWindow*>(label.menuWindow());
+    ASSERT_NE(window, nullptr);
     auto* view = window->findChild<QLabel*>(QStringLiteral("menu"));
     ASSERT_NE(view, nullptr);
+    const int edges = window->hasEdge() ? 2 : 0; // no compositor here: the window draws its edge
 
     // Its first page, a taller one (a second page with more lines), and back.
     for (int viewHeight : {160, 520, 160}) {
@@ -293,7 +494,8 @@ TEST_F(TrayOnX, OnABottomPanelTheMenuKeepsItsBottomEdgeAboveTheIconAsItGrowsAndS
         EXPECT_TRUE(processUntil(
             [&] {
                 const QRect g = window->geometry();
-                return g.height() == viewHeight && g.bottom() < item.top() && g.bottom() >= item.top() - 12;
+                return g.height() == viewHeight + edges && g.bottom() < item.top() &&
+                       g.bottom() >= item.top() - 12;
             },
             5))
             << viewHeight << ": at " << window->geometry().y() << "+" << window->geometry().height()

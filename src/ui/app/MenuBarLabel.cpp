@@ -3,14 +3,15 @@
 
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarIcon.h"
+#include "ui/app/MenuWindow.h"
+#include "ui/overlays/OverlayStack.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
-#include <QTimer>
-#include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,30 +38,45 @@ bool MenuBarLabel::install() {
             [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
     tray_->show();
 
-    // A tray places the icon a moment after it shows, may move it as it docks and may paint its
-    // own background only after that: for a while the icon is tinted for what is there now.
-    dockWait_ = new QTimer(this);
-    dockWait_->setInterval(250);
-    connect(dockWait_, &QTimer::timeout, this, [this] {
-        retint();
-        if (++dockTries_ >= 60) dockWait_->stop();
-    });
-    if (colors_ && colors_->changeDescriptor() >= 0) {
-        changes_ = std::make_unique<QSocketNotifier>(colors_->changeDescriptor(), QSocketNotifier::Read);
-        connect(changes_.get(), &QSocketNotifier::activated, this, [this] {
-            if (colors_->takeChanges()) awaitDock();
-        });
+    // The tray embeds the icon a moment after it shows, lays it out and paints behind it: the
+    // icon is tinted a few times after each such change the tray's windows report, and not
+    // otherwise.
+    if (colors_) {
+        readings_ = std::make_unique<TrayReadings>(*scheduler_, [this] { readTray(); });
+        if (colors_->changeDescriptor() >= 0) {
+            changes_ = std::make_unique<QSocketNotifier>(colors_->changeDescriptor(), QSocketNotifier::Read);
+            connect(changes_.get(), &QSocketNotifier::activated, this, [this] {
+                if (colors_->takeChanges()) readings_->changed();
+            });
+        }
+        followIcon();
         colors_->takeChanges();
+        readings_->changed();
     }
     appearance_ = AppearancePalette::applied().connectScoped([this] { retint(); });
-    awaitDock();
     return inTray();
 }
 
-void MenuBarLabel::awaitDock() {
-    if (!dockWait_) return;
-    dockTries_ = 0;
-    dockWait_->start();
+void MenuBarLabel::followIcon() {
+    // Qt's XEmbed tray icon is a window of its own, named so for its platform plugin; a host
+    // that shows the icon itself (StatusNotifier) has none.
+    std::uint64_t id = 0;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->objectName() == QLatin1String("QSystemTrayIconSysWindow") && w->handle()) {
+            id = static_cast<std::uint64_t>(w->winId());
+            break;
+        }
+    if (id == followed_) return;
+    followed_ = id;
+    colors_->follow(id);
+}
+
+void MenuBarLabel::readTray() {
+    followIcon();
+    retint();
+    // Events that came in during the reads wait in the connection's queue, which its descriptor
+    // no longer shows.
+    if (colors_->takeChanges()) readings_->changed();
 }
 
 void MenuBarLabel::retint() {
@@ -118,13 +134,10 @@ void MenuBarLabel::hideMenu() {
 
 void MenuBarLabel::open(bool popup) {
     delete window_.data();
-    auto* window = new QWidget(nullptr, popup ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Sorrelwick"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(menu_());
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* window = new MenuWindow(menu_(), popup);
+    // Asked each time it opens (the window is made anew each time), so it follows a compositor
+    // that started or stopped meanwhile.
+    window->setEdge(popup && !overlay::compositorRunning());
     window->adjustSize();
     window_ = window;
 

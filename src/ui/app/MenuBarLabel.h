@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/Scheduler.h"
 #include "core/Signal.h"
+#include "menu/TrayReadings.h"
 #include "platform/TrayColors.h"
 
 #include <QColor>
@@ -12,9 +14,9 @@
 #include <QSize>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -31,13 +33,18 @@ public:
 
     /// Shows the tray item; false when the desktop has no tray now (it docks if one comes later).
     bool install();
-    /// Where the icon learns the tray's colours (not owned; none: the application palette's guess).
-    /// Set before `install`.
-    void setTrayColors(TrayColors* colors) { colors_ = colors; }
+    /// Where the icon learns the tray's colours (not owned; none: the application palette's guess),
+    /// and the queue its reads of them wait on. Set before `install`.
+    void setTrayColors(TrayColors* colors, Scheduler& scheduler = Scheduler::main()) {
+        colors_ = colors;
+        scheduler_ = &scheduler;
+    }
     /// Draws the icon again in the colour that stands out from the tray as it is now.
     void retint();
     /// The colour the icon is drawn in.
     QColor iconColor() const { return color_; }
+    /// Reads of the tray's colours are still to come after its latest change.
+    bool readingTray() const { return readings_ && readings_->pending(); }
     /// Installed and a tray is there.
     bool inTray() const;
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -71,13 +78,15 @@ private:
     QRect anchor_;
     bool centred_ = false;
 
-    /// Follows the icon's place for a while (a tray docks it a moment after it shows), tinting it
-    /// for each.
-    void awaitDock();
+    /// Tints the icon for the tray as it is now, after following the icon's present window.
+    void readTray();
+    /// Has the tray's colours follow the window Qt docks the icon with (a new one for a new tray).
+    void followIcon();
     TrayColors* colors_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
     QColor color_;
-    QTimer* dockWait_ = nullptr;
-    int dockTries_ = 0;
+    std::unique_ptr<TrayReadings> readings_;
+    std::uint64_t followed_ = 0;
     std::unique_ptr<QSocketNotifier> changes_;
     Signal<>::Scoped appearance_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/diagnostics/Snapshots.h"
 
+#include "core/Log.h"
 #include "core/Scheduler.h"
 #include "diagnostics/SnapshotTable.h"
 #include "model/Preferences.h"
@@ -12,6 +13,7 @@
 #include "ui/settings/ActionEditor.h"
 #include "ui/settings/SettingsView.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,7 +22,9 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -86,12 +90,33 @@ QWidget* editorColumn() {
     return frame;
 }
 
+/// Makes `folder` when it is missing; empty when pictures can be written into it, else why not.
+std::string prepareFolder(const std::string& folder) {
+    if (folder.empty()) return "no folder was named";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(folder, ec)) return "it is not a folder";
+    // Only writing tells: a read-only mount or an access rule stops even root.
+    QTemporaryFile trial(QFile::decodeName(folder.c_str()) + QStringLiteral("/.snapshot-XXXXXX"));
+    if (!trial.open()) return trial.errorString().toStdString();
+    return {};
+}
+
 } // namespace
 
-Snapshots::Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess,
+Snapshots::Snapshots(std::string directory, Scheduler& scheduler, std::function<void(int status)> endProcess,
                      SettingsPorts settings)
     : directory_(std::move(directory)), scheduler_(scheduler), endProcess_(std::move(endProcess)),
       settings_(std::move(settings)) {
+    // Nothing is rendered for a folder that cannot take the pictures.
+    if (const std::string problem = prepareFolder(directory_); !problem.empty()) {
+        Log::error("cannot write the snapshots into " + directory_ + ": " + problem);
+        scheduler_.async([this] {
+            if (endProcess_) endProcess_(1);
+        });
+        return;
+    }
     Windows::shared().showSettings();
     Windows::shared().showOnboarding();
     // The pictures show the windows' views whole, whatever screen they are rendered on.
@@ -212,6 +237,7 @@ QImage Snapshots::render(QWidget& view, bool withFrame) {
 
 void Snapshots::renderAll() {
     const auto windows = Windows::shared().windowsForSnapshot();
+    int failed = 0;
     for (const Table::Picture& picture : Table::pictures()) {
         QWidget* view = nullptr;
         if (picture.content == Table::Content::window) {
@@ -221,15 +247,34 @@ void Snapshots::renderAll() {
             view = host(std::string(picture.name));
         }
         if (!view) continue;
-        const QImage image = render(*view, picture.content == Table::Content::window);
-        if (image.isNull()) continue;
         const std::filesystem::path file =
             std::filesystem::path(directory_) / (std::string(picture.name) + ".png");
-        // A file that cannot be written is passed over.
-        image.save(QFile::decodeName(file.c_str()), "PNG");
+        const QImage image = render(*view, picture.content == Table::Content::window);
+        if (image.isNull()) {
+            Log::error("cannot write the snapshot " + file.string() + ": the picture could not be made");
+            ++failed;
+            continue;
+        }
+        if (!write(image, file)) ++failed;
     }
-    std::cout << "Snapshots written to " << directory_ << '\n' << std::flush;
-    if (endProcess_) endProcess_();
+    if (failed == 0) std::cout << "Snapshots written to " << directory_ << '\n' << std::flush;
+    if (endProcess_) endProcess_(failed == 0 ? 0 : 1);
+}
+
+bool Snapshots::write(const QImage& image, const std::filesystem::path& file) const {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        Log::error("cannot write the snapshot " + file.string() + ": the picture could not be encoded");
+        return false;
+    }
+    // Written whole or not at all: a full disk leaves no half picture behind.
+    QSaveFile out(QFile::decodeName(file.c_str()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit()) {
+        Log::error("cannot write the snapshot " + file.string() + ": " + out.errorString().toStdString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace sorrelwick

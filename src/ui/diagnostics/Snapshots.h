@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,12 +23,15 @@ class Scheduler;
 
 /// `--snapshot <dir>`: opens the settings and welcome windows, builds the views of the other
 /// pictures each in a frameless window of its own, and a second later writes every picture as
-/// "<name>.png" into the directory. Main thread only.
+/// "<name>.png" into the directory (made when missing). Says "Snapshots written to <dir>" and ends
+/// with status 0 only when every picture was written; a folder that cannot be made or written to,
+/// or a picture that cannot be saved, is said with its path and ends with status 1. Main thread only.
 class Snapshots {
 public:
-    /// Builds everything now and schedules the rendering; `endProcess` runs after the last line.
-    /// The settings pictures read login and trackpad state through `settings`, as the window does.
-    Snapshots(std::string directory, Scheduler& scheduler, std::function<void()> endProcess,
+    /// Builds everything now and schedules the rendering; `endProcess` runs with the exit status
+    /// after the last line. The settings pictures read login and trackpad state through `settings`,
+    /// as the window does.
+    Snapshots(std::string directory, Scheduler& scheduler, std::function<void(int status)> endProcess,
               SettingsPorts settings = {});
     ~Snapshots();
     Snapshots(const Snapshots&) = delete;
@@ -45,11 +50,13 @@ private:
 
     void build();
     void renderAll();
+    /// Writes one picture; false (and says why) when it could not be.
+    bool write(const QImage& image, const std::filesystem::path& file) const;
     QWidget* host(const std::string& name) const;
 
     std::string directory_;
     Scheduler& scheduler_;
-    std::function<void()> endProcess_;
+    std::function<void(int status)> endProcess_;
     SettingsPorts settings_;
     std::vector<std::unique_ptr<HUDModel>> models_;
     std::vector<Built> built_;

@@ -3,6 +3,7 @@
 
 #include "overlays/EyeBreak.h"
 #include "platform/qt/ScreenSpace.h"
+#include "ui/overlays/CompositorHints.h"
 #include "ui/overlays/OverlayStack.h"
 #include "ui/overlays/OverlayStyle.h"
 #include "ui/overlays/SymbolLabel.h"
@@ -142,6 +143,8 @@ BreakWindow::BreakWindow(EyeBreak& eye, const QRect& geometry, bool showControls
         setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     }
     setGeometry(geometry);
+    // Covering its screen, it would only shade the neighbouring screen's edge.
+    overlay::askNoShadow(*this, overlay::NoShadow::property);
     setWindowOpacity(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

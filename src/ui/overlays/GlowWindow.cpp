@@ -2,6 +2,7 @@
 #include "ui/overlays/GlowWindow.h"
 
 #include "platform/qt/ScreenSpace.h"
+#include "ui/overlays/CompositorHints.h"
 #include "ui/overlays/OverlayStack.h"
 #include "ui/overlays/OverlayStyle.h"
 
@@ -45,6 +46,8 @@ public:
     GlowCanvas() : animation_(new QVariantAnimation(this)) {
         overlay::makeOverlay(*this);
         setWindowTitle(QStringLiteral("Glow"));
+        // A shadow would draw a grey line along the whole window, far from the light.
+        overlay::askNoShadow(*this, overlay::NoShadow::propertyAndType);
         overlay::join(*this, overlay::Layer::glow);
         connect(animation_, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& v) { setOpacity(v.toDouble()); });

@@ -3,6 +3,7 @@
 
 #include "overlays/HUDModel.h"
 #include "platform/qt/ScreenSpace.h"
+#include "ui/overlays/CompositorHints.h"
 #include "ui/overlays/HUDView.h"
 #include "ui/overlays/OverlayStack.h"
 #include "ui/overlays/OverlayStyle.h"
@@ -22,6 +23,8 @@ public:
     Backdrop() {
         overlay::makeOverlay(*this);
         setWindowTitle(QStringLiteral("HUD"));
+        // A compositor's shadow is the window's rectangle, not the rounded card.
+        overlay::askNoShadow(*this, overlay::NoShadow::propertyAndType);
         overlay::join(*this, overlay::Layer::hud);
     }
     ~Backdrop() override { overlay::leave(*this); }

@@ -65,15 +65,13 @@ bool compositorRunning() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return true;
-    static xcb_atom_t selection = XCB_ATOM_NONE;
-    if (selection == XCB_ATOM_NONE) {
-        const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber());
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        if (!atom) return true;
-        selection = atom->atom;
-        std::free(atom);
-    }
+    // Not kept: an atom belongs to one server, and a process may see more than one (tests do).
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber());
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom) return true;
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     if (!owner) return true;

@@ -37,6 +37,9 @@ struct X11TrayColors::Connection {
     Atom manager = None;
     Atom colors = None;
     ::Window owner = None;
+    ::Window icon = None;
+    /// The icon window and the windows holding it, innermost first.
+    std::vector<::Window> holders;
 
     ~Connection() {
         if (d) XCloseDisplay(d);
@@ -68,8 +71,40 @@ X11TrayColors::~X11TrayColors() = default;
 void X11TrayColors::watchManager() {
     XGrabServer(c_->d);
     c_->owner = XGetSelectionOwner(c_->d, c_->selection);
-    if (c_->owner != None) XSelectInput(c_->d, c_->owner, StructureNotifyMask | PropertyChangeMask);
+    if (c_->owner != None) listenTo(c_->owner);
     XUngrabServer(c_->d);
+    XFlush(c_->d);
+}
+
+void X11TrayColors::listenTo(unsigned long w) {
+    long mask = NoEventMask;
+    if (w == c_->owner) mask |= StructureNotifyMask | PropertyChangeMask;
+    if (std::find(c_->holders.begin(), c_->holders.end(), w) != c_->holders.end())
+        mask |= StructureNotifyMask;
+    XSelectInput(c_->d, w, mask);
+}
+
+void X11TrayColors::follow(std::uint64_t iconWindow) {
+    c_->icon = static_cast<::Window>(iconWindow);
+    watchIcon();
+}
+
+void X11TrayColors::watchIcon() {
+    const std::vector<::Window> before = std::move(c_->holders);
+    c_->holders.clear();
+    // Each window is listened to before its parent is asked for, so a tray that moves the icon
+    // meanwhile is still heard. A tray nests it a level or two deep; the bound guards a cycle.
+    for (::Window w = c_->icon; w != None && w != c_->root() && c_->holders.size() < 16;) {
+        c_->holders.push_back(w);
+        listenTo(w);
+        ::Window rootReturn = None, parent = None, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(c_->d, w, &rootReturn, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    for (::Window w : before)
+        if (std::find(c_->holders.begin(), c_->holders.end(), w) == c_->holders.end()) listenTo(w);
     XFlush(c_->d);
 }
 
@@ -151,20 +186,46 @@ int X11TrayColors::changeDescriptor() const {
 }
 
 bool X11TrayColors::takeChanges() {
-    bool changed = false;
+    bool manager = false, holders = false, moved = false;
+    const auto holding = [&](::Window w) {
+        return std::find(c_->holders.begin(), c_->holders.end(), w) != c_->holders.end();
+    };
     while (XPending(c_->d) > 0) {
         XEvent e;
         XNextEvent(c_->d, &e);
-        if (e.type == ClientMessage && e.xclient.message_type == c_->manager &&
-            static_cast<Atom>(e.xclient.data.l[1]) == c_->selection)
-            changed = true;
-        else if (e.type == PropertyNotify && e.xproperty.atom == c_->colors)
-            changed = true;
-        else if (e.type == DestroyNotify && e.xdestroywindow.window == c_->owner)
-            changed = true;
+        switch (e.type) {
+        case ClientMessage:
+            manager |= e.xclient.message_type == c_->manager &&
+                       static_cast<Atom>(e.xclient.data.l[1]) == c_->selection;
+            break;
+        case PropertyNotify:
+            manager |= e.xproperty.window == c_->owner && e.xproperty.atom == c_->colors;
+            break;
+        case DestroyNotify:
+            manager |= e.xdestroywindow.window == c_->owner;
+            holders |= holding(e.xdestroywindow.window);
+            break;
+        // Embedding reparents the icon into the tray's window; the tray then maps it and lays
+        // it out, and later moves it, or the panel, as icons come and go.
+        case ReparentNotify:
+            holders |= holding(e.xreparent.window);
+            break;
+        case ConfigureNotify:
+            moved |= holding(e.xconfigure.window);
+            break;
+        case MapNotify:
+            moved |= e.xmap.window == c_->icon;
+            break;
+        case UnmapNotify:
+            moved |= e.xunmap.window == c_->icon;
+            break;
+        default:
+            break;
+        }
     }
-    if (changed) watchManager();
-    return changed;
+    if (manager) watchManager();
+    if (holders) watchIcon();
+    return manager || holders || moved;
 }
 
 } // namespace sorrelwick

@@ -50,6 +50,10 @@ LinuxModifierFlags::LinuxModifierFlags(std::string displayName, X11RawKeys::Typi
     // Keyboards that can be read stay the source (they know Fn), kept by their own events.
     const bool watched = keyboards_.watch();
     fromRawKeys_ = heard && !watched && keyboards_.keyboardCount() == 0;
+    if (fromRawKeys_ && raw_.xwayland())
+        Log::warning("typing into Wayland windows is not seen: no keyboard can be read, and XWayland tells "
+                     "of keys only while one of its own windows has the focus, so touches made while typing "
+                     "elsewhere may be taken as gestures (the README says how to let the keyboards be read)");
 }
 
 } // namespace sorrelwick

@@ -36,9 +36,11 @@ bool X11RawKeys::start() {
     if (!display_) return false;
     // The server may go at any moment from here: every call then fails instead of ending the process.
     XConnectionLoss::watch(display_);
-    int event = 0, error = 0, major = 2, minor = 0;
+    // From 2.1 on the server sends raw events also while another client grabs the keyboard (a
+    // password prompt, a virtual machine, a full-screen game); it answers with what it offers up to 2.2.
+    int event = 0, error = 0, major = 2, minor = 2;
     if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error) ||
-        XIQueryVersion(display_, &major, &minor) != Success) {
+        XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
         XCloseDisplay(display_);
         display_ = nullptr;
         return false;
@@ -47,11 +49,13 @@ bool X11RawKeys::start() {
     XISetMask(bits, XI_RawKeyPress);
     XISetMask(bits, XI_RawKeyRelease);
     XISetMask(bits, XI_HierarchyChanged);
-    // Every device, slaves and masters: a key heard twice changes nothing kept here.
+    // Every device, slaves and masters; a master's copy of its slave's key is passed over below.
     XIEventMask mask{XIAllDevices, sizeof bits, bits};
     XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
     readModifierMap();
     readDevices();
+    int xwaylandOpcode = 0;
+    xwayland_ = XQueryExtension(display_, "XWAYLAND", &xwaylandOpcode, &event, &error) || hasXWaylandDevice();
     XSync(display_, False);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     stopping_ = false;
@@ -112,6 +116,21 @@ void X11RawKeys::readModifierMap() {
     XFreeModifiermap(map);
 }
 
+bool X11RawKeys::xwaylandDevice(const std::string& deviceName) {
+    return deviceName.starts_with("xwayland-");
+}
+
+// Older XWayland servers have no extension of their own to say so, but name their devices after themselves.
+bool X11RawKeys::hasXWaylandDevice() const {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || (devices[i].name && xwaylandDevice(devices[i].name));
+    if (devices) XIFreeDeviceInfo(devices);
+    return found;
+}
+
 void X11RawKeys::readDevices() {
     ignored_.clear();
     if (!ignore_) return;
@@ -158,7 +177,10 @@ void X11RawKeys::read() {
                 readDevices();
             } else if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
                 const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-                if (std::find(ignored_.begin(), ignored_.end(), raw->sourceid) == ignored_.end())
+                // At this version a key comes from its keyboard and again from the master it is
+                // attached to (unless that keyboard is grabbed): it counts once, from the keyboard.
+                if (raw->deviceid == raw->sourceid &&
+                    std::find(ignored_.begin(), ignored_.end(), raw->sourceid) == ignored_.end())
                     key(raw->detail, cookie->evtype == XI_RawKeyPress, (raw->flags & XIKeyRepeat) != 0);
             }
             XFreeEventData(display_, cookie);

@@ -15,7 +15,8 @@ struct _XDisplay;
 namespace sorrelwick {
 
 /// Typing and the modifier state of an X11 session, learnt from the X server's raw key events
-/// (XInput 2 raw events on the root window reach any client, whatever window has focus), so
+/// (XInput 2.1+ raw events on the root window reach any client, whatever window has focus and
+/// whoever grabs the keyboard), so
 /// neither needs the keyboards' device nodes nor a round trip per touch frame. A thread of its own
 /// sleeps until the server sends something. Which key went down is never kept: only the
 /// modifiers held and the time of the last typing key (any key the server's modifier map does not
@@ -37,7 +38,7 @@ public:
     X11RawKeys(const X11RawKeys&) = delete;
     X11RawKeys& operator=(const X11RawKeys&) = delete;
 
-    /// Connects and starts the reader; false when there is no X server or no XInput 2.
+    /// Connects and starts the reader; false when there is no X server or no XInput 2.1.
     bool start();
     void stop();
     bool running() const { return running_.load(std::memory_order_acquire); }
@@ -47,11 +48,17 @@ public:
     std::uint64_t flags() const { return flags_.load(std::memory_order_relaxed); }
     /// When the last typing key went down (CLOCK_MONOTONIC seconds); far in the past before any.
     double lastTypingKey() const { return lastTyping_.load(std::memory_order_relaxed); }
+    /// Whether the server is XWayland (known once started): it sends keys only while one of its
+    /// own windows has the focus, so typing into Wayland windows goes unheard.
+    bool xwayland() const { return xwayland_; }
+    /// Whether an input device of this name is one of XWayland's.
+    static bool xwaylandDevice(const std::string& deviceName);
 
 private:
     void read();
     void readModifierMap();
     void readDevices();
+    bool hasXWaylandDevice() const;
     void key(int keycode, bool down, bool repeat);
 
     std::string displayName_;
@@ -60,6 +67,7 @@ private:
     _XDisplay* display_ = nullptr;
     int opcode_ = 0;
     int wakeFd_ = -1;
+    bool xwayland_ = false;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};

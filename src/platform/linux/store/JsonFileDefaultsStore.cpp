@@ -160,6 +160,16 @@ std::string utcStamp() {
     return buf;
 }
 
+std::string kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISREG(mode)) return "a file";
+    return "something other than a file";
+}
+
 /// Whether `name` is `prefix` followed by the six letters or digits that mkostemp puts there.
 bool isTemporaryName(std::string_view name, std::string_view prefix) {
     if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
@@ -172,11 +182,16 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
 
 // What one reading of the file found.
 struct JsonFileDefaultsStore::Read {
-    enum class Kind { absent, document, damaged, unreadable } kind = Kind::absent;
+    /// damaged: our own file, not a document (set aside); foreign: something that is not our own
+    /// file, or a link to something that is no document (left as it is); unreadable: a passing
+    /// trouble (left as it is).
+    enum class Kind { absent, document, damaged, foreign, unreadable } kind = Kind::absent;
     std::string reason;
     std::optional<Stamp> identity;
     DefaultsDictionary values;
     std::map<std::string, std::string, std::less<>> raw;
+    /// The settings path is a symbolic link.
+    bool linked = false;
 };
 
 namespace {
@@ -317,60 +332,84 @@ std::optional<std::filesystem::path> JsonFileDefaultsStore::defaultPath() {
 }
 
 JsonFileDefaultsStore::Read JsonFileDefaultsStore::readFile() const {
+    // Another writer may replace the file between looking at it and opening it: look again.
+    for (int attempt = 0;; ++attempt) {
+        if (auto read = readOnce(); read || attempt == 2)
+            return read ? std::move(*read)
+                        : Read{Read::Kind::unreadable, "kept changing while being read", {}, {}, {}, false};
+    }
+}
+
+std::optional<JsonFileDefaultsStore::Read> JsonFileDefaultsStore::readOnce() const {
     using Kind = Read::Kind;
     Read r;
-    // Non-blocking, so a FIFO put in the file's place cannot hang the start.
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return r; // nothing stored yet
-        // A socket or a device in the file's place cannot be opened either, and never will be.
-        struct stat st {};
-        if (::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            r.kind = Kind::damaged;
-            r.reason = "is not a regular file";
-            r.identity = Stamp{st.st_dev, st.st_ino, st.st_size,
-                               st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-            return r;
-        }
+    auto unreadable = [&](const char* what, int err) {
         r.kind = Kind::unreadable;
-        r.reason = "cannot be opened (" + errorText(err) + ")";
+        r.reason = std::string(what) + " (" + errorText(err) + ")";
         return r;
-    }
+    };
+    // Looked at before it is opened: opening a device can do things, and a FIFO would block.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        r.kind = Kind::unreadable;
-        r.reason = "cannot be read (" + errorText(err) + ")";
+    if (::lstat(file_.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return r; // nothing stored yet
+        return unreadable("cannot be opened", errno);
+    }
+    r.linked = S_ISLNK(st.st_mode);
+    if (r.linked && ::stat(file_.c_str(), &st) != 0) {
+        const int err = errno;
+        r.kind = Kind::foreign;
+        if (err == ENOENT || err == ENOTDIR)
+            r.reason = "is a link to " + target().string() + ", which does not exist";
+        else if (err == ELOOP)
+            r.reason = "is a link that leads round in a loop of links";
+        else
+            return unreadable("cannot be opened", err);
         return r;
     }
-    r.identity =
-        Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        r.kind = Kind::damaged;
-        r.reason = "is not a regular file";
+        r.kind = Kind::foreign;
+        r.reason = r.linked ? "is a link to " + target().string() + ", which is " + kindOfFile(st.st_mode)
+                            : "is " + kindOfFile(st.st_mode) + ", not a regular file";
         return r;
     }
-    if (static_cast<std::uintmax_t>(st.st_size) > maxFileSize) {
+    // Non-blocking all the same: a FIFO may have been put there since.
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (r.linked ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return std::nullopt; // replaced meanwhile
+        return unreadable("cannot be opened", errno);
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const int err = errno;
         ::close(fd);
-        r.kind = Kind::damaged;
-        r.reason = "is too large to be a settings document";
+        return unreadable("cannot be read", err);
+    }
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    r.identity = Stamp{opened.st_dev, opened.st_ino, opened.st_size,
+                       opened.st_mtim.tv_sec * 1000000000LL + opened.st_mtim.tv_nsec};
+    // Only our own file is ever set aside; a file a link leads to is the user's to mend.
+    auto notADocument = [&](const std::string& why) {
+        r.kind = r.linked ? Kind::foreign : Kind::damaged;
+        r.reason = r.linked ? "is a link to " + target().string() + ", which " + why : why;
         return r;
+    };
+    if (static_cast<std::uintmax_t>(opened.st_size) > maxFileSize) {
+        ::close(fd);
+        return notADocument("is too large to be a settings document");
     }
     std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size));
+    text.reserve(static_cast<std::size_t>(opened.st_size));
     char buf[16384];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int err = errno;
+            const int err = errno;
             ::close(fd);
-            r.kind = Kind::unreadable;
-            r.reason = "cannot be read (" + errorText(err) + ")";
-            return r;
+            return unreadable("cannot be read", err);
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
@@ -385,11 +424,7 @@ JsonFileDefaultsStore::Read JsonFileDefaultsStore::readFile() const {
         } catch (const TooDeep&) {
         }
     }
-    if (!values) {
-        r.kind = Kind::damaged;
-        r.reason = "is not a settings document (a JSON object)";
-        return r;
-    }
+    if (!values) return notADocument("is not a settings document (a JSON object)");
     r.kind = Kind::document;
     r.values = std::move(*values);
     for (const auto& [key, member] : document.items())
@@ -404,7 +439,10 @@ bool JsonFileDefaultsStore::accept(Read& read, bool atStart) {
         known_.reset();
         return true;
     case Kind::unreadable:
-        if (atStart) leaveAlone(read.reason);
+        if (atStart) leaveAlone(read.reason, true);
+        return false;
+    case Kind::foreign:
+        leaveAlone(read.reason, atStart);
         return false;
     case Kind::damaged:
         moveAside(read.reason, read.identity);
@@ -472,6 +510,10 @@ bool JsonFileDefaultsStore::takeUpChanges() {
     const DefaultsDictionary before = stored_;
     Read read = readFile();
     if (read.kind == Read::Kind::absent || read.kind == Read::Kind::unreadable) return false;
+    if (read.kind == Read::Kind::foreign) {
+        leaveAlone(read.reason, false);
+        return false;
+    }
     if (read.kind == Read::Kind::damaged) {
         // Replaced again meanwhile: the next change is read in turn.
         if (!moveAside(read.reason, read.identity)) return false;
@@ -512,11 +554,13 @@ void JsonFileDefaultsStore::removeStaleTemporaries() {
     ::closedir(listing);
 }
 
-void JsonFileDefaultsStore::leaveAlone(const std::string& reason) {
-    // Nothing says the file is damaged: keep it, and never write over what was not read.
+void JsonFileDefaultsStore::leaveAlone(const std::string& reason, bool atStart) {
+    // Not ours to mend, or not known to be damaged: keep it, and never write over what was not read.
+    if (!writable_ && !atStart) return;
     writable_ = false;
-    report_("the settings file " + file_.string() + " " + reason +
-            "; it is left as it is, the default settings are used and nothing is saved this run.");
+    report_("the settings file " + file_.string() + " " + reason + "; it is left as it is" +
+            (atStart ? ", the default settings are used and nothing is saved this run."
+                     : " and nothing more is saved this run (the settings in use are kept)."));
 }
 
 fs::path JsonFileDefaultsStore::target() const {
@@ -535,7 +579,8 @@ fs::path JsonFileDefaultsStore::target() const {
 
 bool JsonFileDefaultsStore::moveAside(const std::string& reason, const std::optional<Stamp>& identity) {
     if (!writable_) return true;
-    const fs::path from = target();
+    // Only ever our own regular file, never what a link leads to.
+    const fs::path& from = file_;
     fs::path base = from;
     base += ".damaged-" + utcStamp();
     fs::path aside = base;
@@ -546,8 +591,8 @@ bool JsonFileDefaultsStore::moveAside(const std::string& reason, const std::opti
     }
     // Only the very file that was read: another writer may have put a good one there since.
     struct stat st {};
-    if (identity &&
-        (::lstat(from.c_str(), &st) != 0 || st.st_dev != identity->device || st.st_ino != identity->inode)) {
+    if (!identity || ::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_dev != identity->device || st.st_ino != identity->inode) {
         known_.reset();
         return false;
     }
@@ -602,9 +647,16 @@ void JsonFileDefaultsStore::save() {
     bool tookUp = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const auto now = stampOnDisk();
-        if (!now || now == known_) break;
+        if (now && now == known_) break;
+        // Also when nothing is there: a link that leads nowhere is not ours to fill.
         Read read = readFile();
+        if (read.kind == Read::Kind::absent) break;
         if (read.kind == Read::Kind::unreadable) return; // kept pending; tried again at the next write
+        if (read.kind == Read::Kind::foreign) {
+            leaveAlone(read.reason, false);
+            dirty_.clear();
+            return;
+        }
         if (read.kind == Read::Kind::document) {
             tookUp = true;
             accept(read, false);

@@ -24,20 +24,24 @@ class Scheduler;
 /// rename), so a crash leaves the old or the new file. Loading removes the temporary files of
 /// writers that died (".<name>.tmp-XXXXXX", untouched for 30 s) and nothing else.
 ///
-/// Damage is content that is not our document: not a regular file, not a JSON object, or far
-/// larger or deeper than a settings document (over 4 MiB, or nested over 64 levels). Such a file
-/// is moved aside as "<name>.damaged-<UTC time>" and the store starts empty; when it cannot be
-/// moved aside, nothing is written this run so it is never overwritten. A file that merely cannot
-/// be opened or read now (out of descriptors or memory, no permission, an I/O error) is left
-/// where it is and nothing is written this run either; the defaults serve until the next start.
-/// A failed write leaves the values in memory authoritative for the run. Each kind of trouble is
-/// reported once.
+/// Damage is our own regular file holding something that is not our document: not a JSON object,
+/// or far larger or deeper than a settings document (over 4 MiB, or nested over 64 levels). Such a
+/// file is moved aside as "<name>.damaged-<UTC time>" and the store starts empty; when it cannot be
+/// moved aside, nothing is written this run so it is never overwritten. Nothing else is ever moved
+/// or replaced: something other than a regular file in the file's place (a folder, a FIFO, a
+/// device, a socket), or a symbolic link that leads to anything but a settings document (a file
+/// that does not parse, a special file, nowhere, a loop), is left exactly as it is, and so is a
+/// file that merely cannot be opened or read now (out of descriptors or memory, no permission, an
+/// I/O error); nothing is written for the rest of the run then, and the defaults (or, found while
+/// running, the settings in use) serve. Special files are looked at before they are opened, so a
+/// FIFO cannot block the start. A failed write leaves the values in memory authoritative for the
+/// run. Each kind of trouble is reported once.
 ///
 /// The file is the user's too. Keys this program does not know are written back exactly as read
-/// (nulls and numbers beyond 64 bits included); a file that is a symbolic link is written through
-/// to its target. A change made on disk is taken up before the next write (`takeUpChanges`, which
-/// the owner calls when `changeDescriptor` wakes), so a write never replaces what was not read.
-/// With a scheduler, writes are gathered: at most one per `writeDelay`; `flush` writes at once.
+/// (nulls and numbers beyond 64 bits included); a file that is a symbolic link to a settings
+/// document is written through to its target. A change made on disk is taken up before the next write
+/// (`takeUpChanges`, which the owner calls when `changeDescriptor` wakes), so a write never replaces what was
+/// not read. With a scheduler, writes are gathered: at most one per `writeDelay`; `flush` writes at once.
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
     using Reporter = std::function<void(const std::string& message)>;
@@ -108,12 +112,15 @@ private:
 
     void load();
     Read readFile() const;
+    /// No value when the file changed between being looked at and being opened.
+    std::optional<Read> readOnce() const;
     /// Takes `read` in as the file's content; false when it was not a document (and dealt with).
     bool accept(Read& read, bool atStart);
     void removeStaleTemporaries();
     /// False when the file there is no longer the one read (and is left alone).
     bool moveAside(const std::string& reason, const std::optional<Stamp>& identity);
-    void leaveAlone(const std::string& reason);
+    /// Stops writing for the rest of the run and says why (once).
+    void leaveAlone(const std::string& reason, bool atStart);
     void changed(std::string key);
     void save();
     std::optional<Stamp> stampOnDisk() const;
