@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LinuxActionPorts.h"
+#include "app/wiring/LinuxActionPorts.h"
 
 #include "core/Log.h"
 #include "platform/linux/input/DesktopKeyboardLayout.h"
