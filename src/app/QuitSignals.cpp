@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/QuitSignals.h"
 
+#include "app/QuitDeadline.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -17,6 +19,8 @@ std::atomic<int> writeEnd{-1};
 
 extern "C" void onQuitSignal(int) {
     const int saved = errno;
+    // Counted from the signal itself: the main thread may be the one that hangs.
+    QuitDeadline::arm();
     const char byte = 1;
     if (const int fd = writeEnd.load(); fd >= 0) {
         const ssize_t n = ::write(fd, &byte, 1);
@@ -46,11 +50,8 @@ QuitSignals::QuitSignals(std::function<void()> onSignal) : onSignal_(std::move(o
 }
 
 QuitSignals::~QuitSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    // The handler stays: a signal while the program ends only keeps the deadline it set, instead
+    // of ending the process by that signal half-way through.
     writeEnd.store(-1);
     notifier_.reset();
     for (int fd : fds_)

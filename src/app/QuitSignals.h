@@ -8,8 +8,9 @@ class QSocketNotifier;
 
 namespace sorrelwick {
 
-/// Turns SIGTERM and SIGINT into a call on the main thread: the handler only writes a byte to a
-/// pipe, which the event loop watches. One instance at a time.
+/// Turns SIGTERM and SIGINT into a call on the main thread: the handler only arms the quit
+/// deadline and writes a byte to a pipe, which the event loop watches. One instance at a time;
+/// once it is gone the signals only arm the deadline.
 class QuitSignals {
 public:
     explicit QuitSignals(std::function<void()> onSignal);

@@ -6,6 +6,8 @@
 #include "actions/SystemActions.h"
 #include "app/AppViews.h"
 #include "app/CommandLine.h"
+#include "app/DisplayLossCrashGuard.h"
+#include "app/QuitDeadline.h"
 #include "app/QuitSignals.h"
 #include "app/SingleCopy.h"
 #include "app/launch/AppDelegate.h"
@@ -53,10 +55,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <thread>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -86,6 +89,7 @@ public:
               scheduler_, modifiers_, power_, pointer_}) {
         hudPanel_.attach(hud_.model());
         breakWindows_.attach(eyeBreak_);
+        QuitDeadline::setRelease(tap_.abandon());
         tap_.setFrameVerdict([this] { return controller_.frameVerdict(); });
         MultitouchSource::shared().setTypingFromOwner(modifiers_.hearsRawKeys());
         if (devices_.fd() >= 0) {
@@ -243,7 +247,19 @@ void passOn(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 void exitingWithoutQuit();
 
+bool connectionBroke(QtMsgType type, const QString& message) {
+    return type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
+                                    message.startsWith(QLatin1String("The Wayland connection broke")));
+}
+
 void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // The display went away while the toolkit connects: it would call exit() next, half made.
+    if (connectionBroke(type, message)) {
+        passOn(type, context, message);
+        Log::error("the display server went away: quitting");
+        std::fflush(stderr);
+        ::_exit(1);
+    }
     if (type == QtFatalMsg) {
         const QString display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                                     ? qEnvironmentVariable("DISPLAY")
@@ -257,35 +273,46 @@ void messagesWhileStarting(QtMsgType type, const QMessageLogContext& context, co
     passOn(type, context, message);
 }
 
-/// What to do when the display goes away while the program runs; set only while it runs.
+/// What to do when the display goes away while the program starts or runs; set only then.
 std::function<void()>* onDisplayLost = nullptr;
-std::thread::id mainThread;
+/// Set once the event loop has ended, its quit handling run and what it held let go.
+bool endingAfterQuit = false;
+
+bool onMainThread() {
+    return ::gettid() == ::getpid();
+}
 
 // The toolkit itself calls exit() when its display connection breaks (the X server or the Wayland
 // compositor went away). The quit handling runs then all the same, on the main thread, before
 // anything is torn down.
 void exitingWithoutQuit() {
-    if (!onDisplayLost || std::this_thread::get_id() != mainThread) return;
+    if (!onDisplayLost || !onMainThread()) return;
     (*std::exchange(onDisplayLost, nullptr))();
 }
 
-// Xlib noticed on the main thread, in the middle of a call: ending right there.
-void xConnectionLostOnMainThread() {
+// Xlib noticed on the main thread, in the middle of a call: while the program starts or runs,
+// ending right there.
+void xConnectionLostOnMainThread(bool mustEnd) {
     exitingWithoutQuit();
+    // The quit handling has run, or runs further up this very call: a connection that cannot hand
+    // the loss back, or one lost while the program is torn down, ends the process now.
+    if (mustEnd || endingAfterQuit) QuitDeadline::endNow(1);
 }
 
 // The toolkit says so just before it calls exit() itself (other threads still running then): the
 // quit handling runs at that moment.
 void messagesWhileRunning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     passOn(type, context, message);
-    if (type == QtWarningMsg && (message.startsWith(QLatin1String("The X11 connection broke")) ||
-                                 message.startsWith(QLatin1String("The Wayland connection broke"))))
-        exitingWithoutQuit();
+    if (connectionBroke(type, message)) exitingWithoutQuit();
 }
 
 } // namespace
 
 int TovalinApp::main(int argc, char** argv) {
+    // A peer that closed its end (the X server, a client of the socket, a pipe) makes a write fail
+    // with EPIPE instead of ending the process before its quit handling. Children get the default
+    // back (Spawn, QProcess).
+    ::signal(SIGPIPE, SIG_IGN);
     const LaunchOptions options = LaunchOptions::parse(argc, argv);
     // A mistyped option starts nothing, not even a reopen of the running copy.
     if (options.unrecognized) {
@@ -319,17 +346,38 @@ int TovalinApp::main(int argc, char** argv) {
                                   std::getenv("QT_QPA_PLATFORM")))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
+    QuitDeadline::start();
+    // Until the program runs nothing is held that the quit handling would release: the lock goes
+    // with the process, the socket is made by the launch sequence.
+    std::function<void()> lostWhileStarting = [] {
+        XConnectionLoss::markLost();
+        Log::error("the display server went away: quitting");
+        std::fflush(stderr);
+        ::_exit(1);
+    };
+    onDisplayLost = &lostWhileStarting;
+    static const bool exitHookRegistered = std::atexit(exitingWithoutQuit) == 0;
+    (void)exitHookRegistered;
+    struct Disarm {
+        ~Disarm() {
+            onDisplayLost = nullptr;
+            qInstallMessageHandler(beforeStart);
+        }
+    } disarm;
+    // Xlib's handler is process-wide and ends the process from whichever thread noticed. The
+    // toolkit sets its own once its connection is open, so it is taken back after.
+    XConnectionLoss::install({QuitDeadline::arm, xConnectionLostOnMainThread});
     beforeStart = qInstallMessageHandler(messagesWhileStarting);
+    auto crashGuard = std::make_unique<DisplayLossCrashGuard>();
     QApplication app(argc, argv);
+    crashGuard.reset();
     qInstallMessageHandler(messagesWhileRunning);
+    XConnectionLoss::install({QuitDeadline::arm, xConnectionLostOnMainThread});
+    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
+        XConnectionLoss::watch(x11->display());
     ProgramIcon::applyToApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     AppearancePalette::rememberSystemPalette();
-
-    // Xlib's handler is process-wide and ends the process from whichever thread noticed.
-    XConnectionLoss::install(xConnectionLostOnMainThread);
-    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
-        XConnectionLoss::watch(x11->display());
 
     QString socketProblem;
     const QString socketPath = SingleCopy::defaultSocketPath(&socketProblem);
@@ -380,10 +428,14 @@ int TovalinApp::main(int argc, char** argv) {
         // An edit of the file saved just now is not lost to the last write.
         if (!actions.diagnosticExit && settings.file().takeUpChanges())
             Preferences::shared().takeUpStoredValues();
-        if (!actions.diagnosticExit) delegate.applicationWillTerminate();
+        // Written first: what follows may wait on services that are going away too.
         settings.file().flush();
+        if (!actions.diagnosticExit) delegate.applicationWillTerminate();
     };
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, willTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&] {
+        QuitDeadline::arm();
+        willTerminate();
+    });
     // The desktop session is ending: the process may not get to its own quit.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, willTerminate);
 
@@ -411,6 +463,7 @@ int TovalinApp::main(int argc, char** argv) {
     // nothing that talks to the display may run any more.
     std::function<void()> displayLost = [&] {
         XConnectionLoss::markLost();
+        QuitDeadline::arm();
         Log::error("the display server went away: quitting");
         willTerminate();
         runtime.letGoOfTouchpad();
@@ -422,18 +475,9 @@ int TovalinApp::main(int argc, char** argv) {
     if (XConnectionLoss::notifyDescriptor() >= 0) {
         lossNotifier =
             std::make_unique<QSocketNotifier>(XConnectionLoss::notifyDescriptor(), QSocketNotifier::Read);
-        QObject::connect(lossNotifier.get(), &QSocketNotifier::activated, &app, [&] { displayLost(); });
+        QObject::connect(lossNotifier.get(), &QSocketNotifier::activated, &app, [] { exitingWithoutQuit(); });
     }
-    mainThread = std::this_thread::get_id();
     onDisplayLost = &displayLost;
-    static const bool exitHookRegistered = std::atexit(exitingWithoutQuit) == 0;
-    (void)exitHookRegistered;
-    struct Disarm {
-        ~Disarm() {
-            onDisplayLost = nullptr;
-            qInstallMessageHandler(beforeStart);
-        }
-    } disarm;
 
     QTimer::singleShot(0, &app, [&] {
         delegate.applicationDidFinishLaunching();
@@ -445,7 +489,19 @@ int TovalinApp::main(int argc, char** argv) {
         if (!options.leavesOtherCopiesAlone() && !actions.diagnosticExit)
             QTimer::singleShot(settingsWarmUpDelay, &app, [] { warmUp(AppViews::settings()); });
     });
-    return app.exec();
+    const int status = app.exec();
+    // The quit handling has run. What it held goes now, before anything is torn down; from here a
+    // lost display ends the process at once, as nothing that talks to it may run any more.
+    onDisplayLost = nullptr;
+    endingAfterQuit = true;
+    runtime.letGoOfTouchpad();
+    copies.stopListening();
+    if (XConnectionLoss::lost()) {
+        Log::error("the display server went away: quitting");
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    return status;
 }
 
 } // namespace sorrelwick

@@ -10,6 +10,7 @@
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <linux/uinput.h>
 #include <mutex>
 #include <string>
 #include <sys/ioctl.h>
@@ -30,12 +31,20 @@ std::array<CrashLift, 8> crashLifts;
 constexpr std::array<int, 5> crashSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 std::array<struct sigaction, crashSignals.size()> previousActions{};
 
-extern "C" void liftClonesOnCrash(int sig) {
+// The pads held now (one more than the fd, so that zero is "none"), for letting them go without a
+// lock when the process ends at once.
+std::array<std::atomic<int>, 8> grabbedPads{};
+
+void liftClones() {
     for (CrashLift& lift : crashLifts) {
         const int fd = lift.fd.load(std::memory_order_acquire);
         if (fd >= 0) [[maybe_unused]]
             auto n = ::write(fd, lift.frame.data(), lift.count * sizeof(input_event));
     }
+}
+
+extern "C" void liftClonesOnCrash(int sig) {
+    liftClones();
     for (std::size_t i = 0; i < crashSignals.size(); ++i)
         if (crashSignals[i] == sig) ::sigaction(sig, &previousActions[i], nullptr);
     ::raise(sig);
@@ -197,11 +206,29 @@ PadState padState(const libevdev* device) {
 }
 
 int grabDevice(int fd) {
-    return ::ioctl(fd, EVIOCGRAB, reinterpret_cast<void*>(1)) < 0 ? errno : 0;
+    if (::ioctl(fd, EVIOCGRAB, reinterpret_cast<void*>(1)) < 0) return errno;
+    for (auto& pad : grabbedPads) {
+        int none = 0;
+        if (pad.compare_exchange_strong(none, fd + 1)) break;
+    }
+    return 0;
 }
 
 void releaseDevice(int fd) {
+    for (auto& pad : grabbedPads) {
+        int held = fd + 1;
+        if (pad.compare_exchange_strong(held, 0)) break;
+    }
     ::ioctl(fd, EVIOCGRAB, reinterpret_cast<void*>(0));
+}
+
+void abandonAll() {
+    liftClones();
+    for (CrashLift& lift : crashLifts)
+        if (const int fd = lift.fd.exchange(-1); fd >= 0) ::ioctl(fd, UI_DEV_DESTROY);
+    for (auto& pad : grabbedPads)
+        if (const int held = pad.exchange(0); held > 0)
+            ::ioctl(held - 1, EVIOCGRAB, reinterpret_cast<void*>(0));
 }
 
 } // namespace sorrelwick::multitouch

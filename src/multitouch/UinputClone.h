@@ -49,4 +49,8 @@ PadState padState(const libevdev* device);
 int grabDevice(int fd);
 void releaseDevice(int fd);
 
+/// For a process that ends at once, from any thread or a signal handler (no lock, nothing freed):
+/// every clone lifts what it holds and is destroyed, and every grabbed pad is let go.
+void abandonAll();
+
 } // namespace sorrelwick::multitouch

@@ -152,6 +152,10 @@ void MTWithholdStop(void) {
     withholding().stop(sorrelwick::monotonicNow());
 }
 
+void MTWithholdAbandon(void) {
+    abandonAll();
+}
+
 void MTWithholdSetPointerAssociated(bool associated) {
     withholding().setPointerAssociated(associated);
 }

@@ -106,6 +106,9 @@ typedef struct MTWithholdHooks {
 MT_EXPORT int32_t MTWithholdStart(const MTWithholdHooks* hooks);
 /* Lifts what the clones hold, destroys them and lets the pads go. */
 MT_EXPORT void MTWithholdStop(void);
+/* The same for a process that ends at once, whatever its threads are doing: takes no lock, frees
+ * nothing and may be called from a signal handler. Nothing may be withheld afterwards. */
+MT_EXPORT void MTWithholdAbandon(void);
 /* false: a gesture's motion is not forwarded (the pointer stays still); true: it is again. */
 MT_EXPORT void MTWithholdSetPointerAssociated(bool associated);
 
@@ -137,6 +140,7 @@ typedef int32_t (*MTActuatorActuateFn)(MTActuatorRef, int32_t, uint32_t, float, 
 typedef void (*MTActuatorReleaseFn)(MTActuatorRef);
 typedef int32_t (*MTWithholdStartFn)(const MTWithholdHooks*);
 typedef void (*MTWithholdStopFn)(void);
+typedef void (*MTWithholdAbandonFn)(void);
 typedef void (*MTWithholdSetPointerAssociatedFn)(bool);
 
 #ifdef __cplusplus

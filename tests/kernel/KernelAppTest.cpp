@@ -46,6 +46,28 @@ void tapAt(std::vector<multitouch::InputEvent>& events, double t) {
           {{0, EV_ABS, ABS_MT_TRACKING_ID, -1}, {0, EV_KEY, BTN_TOUCH, 0}, {0, EV_KEY, BTN_TOOL_FINGER, 0}});
 }
 
+/// A finger that lands on the pad's right edge at `t` and slides up, still on the pad at the end.
+std::vector<multitouch::InputEvent> slideUpAndHold(double t) {
+    std::vector<multitouch::InputEvent> events;
+    auto frame = [&](double at, std::vector<multitouch::InputEvent> body) {
+        for (auto& e : body)
+            events.push_back({at, e.type, e.code, e.value});
+        events.push_back({at, EV_MSC, MSC_TIMESTAMP, static_cast<int>(at * 1e3) * 1000});
+        events.push_back({at, EV_SYN, SYN_REPORT, 0});
+    };
+    frame(t, {{0, EV_ABS, ABS_MT_TRACKING_ID, 600},
+              {0, EV_ABS, ABS_MT_POSITION_X, 3150},
+              {0, EV_ABS, ABS_MT_POSITION_Y, 1600},
+              {0, EV_ABS, ABS_X, 3150},
+              {0, EV_ABS, ABS_Y, 1600},
+              {0, EV_KEY, BTN_TOUCH, 1},
+              {0, EV_KEY, BTN_TOOL_FINGER, 1}});
+    for (int i = 1; i <= 20; ++i)
+        frame(t + 0.012 * i,
+              {{0, EV_ABS, ABS_MT_POSITION_Y, 1600 - 30 * i}, {0, EV_ABS, ABS_Y, 1600 - 30 * i}});
+    return events;
+}
+
 class AppWithAPad : public XServerTest {};
 
 TEST_F(AppWithAPad, ASlideRaisesTheVolumeInSixteenthsWithoutMovingThePointerAndACornerDoubleTapMutes) {
@@ -166,3 +188,80 @@ TEST_F(AppWithAPad, ASlideRaisesTheVolumeInSixteenthsWithoutMovingThePointerAndA
 }
 
 } // namespace
+
+// Logout: the program is asked to quit and the X server ends within 50 ms, in either order, while
+// a finger slides on the pad. The program ends by itself, its clone is gone and another program
+// can grab the pad at once.
+TEST(AppAtLogout, EndsByItselfAndLetsAnotherProgramGrabThePadRightAfter) {
+    const std::string missing = kernel::missingKernelDevices();
+    ASSERT_TRUE(missing.empty()) << missing;
+    kernel::EvemuPad pad(padRecording);
+    ASSERT_TRUE(pad.ready()) << "evemu-device made no pad";
+    TempDir home;
+    const fs::path run = home.path() / "run", config = home.path() / "xdg";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    fs::create_directories(config / "Sorrelwick");
+    const std::string suffix(multitouch::UinputClone::suffix);
+
+    struct Order {
+        bool programFirst;
+        int serverSignal;
+    };
+    // Each start takes a while under an emulated processor: one round for each order here, every
+    // combination on the host (XServerLoss/Logout).
+    for (const Order order : {Order{true, SIGTERM}, Order{false, SIGKILL}}) {
+        SCOPED_TRACE(std::string(order.programFirst ? "quit, then the server " : "the server, then quit ") +
+                     (order.serverSignal == SIGKILL ? "killed" : "terminated"));
+        std::ofstream(config / "Sorrelwick" / "settings.json", std::ios::trunc)
+            << "{\"hasOnboarded\": true}\n";
+        auto server = startBareXvfb();
+        ASSERT_TRUE(server) << "Xvfb did not start";
+        const fs::path log = home.path() / "app.log";
+        const pid_t pid = startChild({SORRELWICK_APP},
+                                     {"DISPLAY=" + server->display, "HOME=" + home.path().string(),
+                                      "XDG_RUNTIME_DIR=" + run.string(), "XDG_CONFIG_HOME=" + config.string(),
+                                      "PATH=/usr/bin:/bin"},
+                                     log.string());
+        ASSERT_GT(pid, 0);
+        struct Reap {
+            pid_t pid;
+            ~Reap() {
+                if (pid > 0) stopChild(pid);
+            }
+        } reap{pid};
+        ASSERT_TRUE(kernel::waitFor([&] { return !kernel::nodeNamed(suffix, true).empty(); }, 120))
+            << "no clone of the pad\n"
+            << kernel::slurp(log);
+        pad.play(slideUpAndHold(0));
+
+        if (order.programFirst) {
+            ::kill(pid, SIGTERM);
+            ::usleep(30'000);
+            ::kill(server->pid, order.serverSignal);
+        } else {
+            ::kill(server->pid, order.serverSignal);
+            ::usleep(30'000);
+            ::kill(pid, SIGTERM);
+        }
+        ::waitpid(server->pid, nullptr, 0);
+        int status = 0;
+        ASSERT_TRUE(kernel::waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60))
+            << "the program did not end by itself\n"
+            << kernel::slurp(log);
+        reap.pid = -1;
+        const std::string said = kernel::slurp(log);
+        EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << said;
+        EXPECT_EQ(said.find("did not end within"), std::string::npos) << said;
+        const int fd = ::open(pad.node().c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::ioctl(fd, EVIOCGRAB, 1), 0) << "the pad is let go: " << std::strerror(errno);
+        ::ioctl(fd, EVIOCGRAB, 0);
+        ::close(fd);
+        EXPECT_TRUE(kernel::nodeNamed(suffix, true).empty()) << "the clone is gone";
+        // The finger leaves the pad, so that the next round's lands afresh.
+        pad.write({{0, EV_ABS, ABS_MT_TRACKING_ID, -1},
+                   {0, EV_KEY, BTN_TOUCH, 0},
+                   {0, EV_KEY, BTN_TOOL_FINGER, 0},
+                   {0, EV_SYN, SYN_REPORT, 0}});
+    }
+}

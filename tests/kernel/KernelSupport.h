@@ -80,6 +80,7 @@ struct Child {
         if (::pipe2(p, O_CLOEXEC) != 0) return;
         pid = ::fork();
         if (pid == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
             ::dup2(p[1], 1);
             ::dup2(p[1], 2);
             for (const std::string& e : env)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildProcess.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sorrelwick::testing {
@@ -28,6 +30,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (pid != 0) return pid;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127); // the test died before the line above
+    // Whatever the test runner ignores, the child starts as a program started from a shell does.
+    ::signal(SIGPIPE, SIG_DFL);
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (in < 0 || out < 0) ::_exit(127);
@@ -49,6 +53,28 @@ pid_t startChild(const std::vector<std::string>& argv, const std::vector<std::st
 pid_t startChildWithOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                            int outFd, const std::string& errors) {
     return spawn(argv, env, outFd, errors, -1);
+}
+
+int runInChild(const std::function<void()>& body, double seconds) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        body();
+        ::_exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            stopChild(pid);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void stopChild(pid_t pid) {

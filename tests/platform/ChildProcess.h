@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,10 @@ pid_t startChildWithOutput(const std::vector<std::string>& argv, const std::vect
 
 /// Kills the child (SIGKILL) and reaps it.
 void stopChild(pid_t pid);
+
+/// Runs `body` in a forked copy of the test process, whose only thread is then its main thread, and
+/// answers how that ended: its exit status (0 when `body` returns), 128 + the signal that ended it,
+/// or -1 when it still ran after `seconds` (it is killed then).
+int runInChild(const std::function<void()>& body, double seconds = 30);
 
 } // namespace sorrelwick::testing

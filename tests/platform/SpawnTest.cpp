@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/process/Spawn.h"
+#include "ChildProcess.h"
 #include "LinuxTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace sorrelwick {
 namespace {
@@ -63,6 +66,34 @@ TEST(Spawn, ADetachedChildRunsWithoutBeingWaitedFor) {
     ASSERT_TRUE(Spawn::detached({script.string(), "a b", "c;d"}));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
     EXPECT_EQ(readFile(marker), "a b|c;d|");
+}
+
+/// Whether the `SigIgn:` line of a /proc/<pid>/status text has SIGPIPE.
+bool ignoresSigpipe(const std::string& status) {
+    const auto at = status.find("SigIgn:");
+    return at != std::string::npos &&
+           (std::stoull(status.substr(at + 7), nullptr, 16) & (1ull << (SIGPIPE - 1))) != 0;
+}
+
+TEST(Spawn, ChildrenGetSigpipeBackThoughTheProgramIgnoresIt) {
+    TempDir dir;
+    const auto marker = dir.path() / "detached";
+    const auto script = dir.path() / "status";
+    writeFile(script,
+              "#!/bin/sh\ncat /proc/self/status > '" + marker.string() + ".tmp'\nmv '" + marker.string() +
+                  ".tmp' '" + marker.string() + "'\n",
+              true);
+    const int status = runInChild([&] {
+        ::signal(SIGPIPE, SIG_IGN);
+        auto run = Spawn::run({"/bin/cat", "/proc/self/status"}, 10, true);
+        if (!run || !run->exited || ignoresSigpipe(run->output)) ::_exit(2);
+        if (!Spawn::detached({script.string()}) ||
+            !waitUntil([&] { return std::filesystem::exists(marker); }, 10))
+            ::_exit(3);
+        ::_exit(ignoresSigpipe(readFile(marker)) ? 4 : 0);
+    });
+    EXPECT_EQ(status, 0) << "2: the child waited for ignores SIGPIPE, 3: the detached one did not run, "
+                            "4: the detached one ignores it";
 }
 
 } // namespace

@@ -51,6 +51,41 @@ private:
     pid_t pid_ = -1;
 };
 
+/// A bare Xvfb on a display it picks itself, without a window manager, for a test that ends it
+/// itself (by its pid) and reaps it.
+struct BareXServer {
+    std::string display;
+    pid_t pid = -1;
+};
+
+/// None when it could not start.
+inline std::optional<BareXServer> startBareXvfb() {
+    auto xvfb = Spawn::findExecutable("Xvfb");
+    if (!xvfb) return std::nullopt;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    BareXServer s;
+    s.pid = startChild(
+        {*xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "1000x700x24"},
+        {"PATH=/usr/bin:/bin"}, "/dev/null", fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0) {
+        char buf[16];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        stopChild(s.pid);
+        return std::nullopt;
+    }
+    s.display = ":" + number.substr(0, number.find('\n'));
+    return s;
+}
+
 /// A private X server (Xvfb on a free display it picks itself) with openbox managing it, and a
 /// connection of the test's own. Skips when Xvfb or openbox is missing.
 class XServerTest : public ::testing::Test {

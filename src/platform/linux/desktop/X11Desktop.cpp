@@ -30,7 +30,6 @@ public:
         XConnectionLoss::watch(d);
     }
     ~Connection() {
-        XConnectionLoss::unwatch(d);
         if (d) XCloseDisplay(d);
     }
     Connection(const Connection&) = delete;

@@ -2,6 +2,7 @@
 #include "platform/linux/desktop/X11TrayColors.h"
 
 #include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -51,6 +52,8 @@ std::unique_ptr<X11TrayColors> X11TrayColors::open(const std::string& displayNam
     auto c = std::make_unique<Connection>();
     c->d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!c->d) return nullptr;
+    // Closed in a destructor, possibly after the server has gone: that must come back too.
+    XConnectionLoss::watch(c->d);
     const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(c->d));
     c->selection = XInternAtom(c->d, selection.c_str(), False);
     c->manager = XInternAtom(c->d, "MANAGER", False);

@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/desktop/XConnectionLoss.h"
 
-#include <X11/Xlib.h>
-
-#include <array>
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
+// The display's own record says whether its loss comes back (its exit handler is ours) and
+// whether it broke: no list of our own can miss a connection or outlive it.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace sorrelwick::XConnectionLoss {
 
 namespace {
 
 std::atomic<bool> lostFlag{false};
-// The connections whose loss comes back to their caller; any other would still be ended by Xlib.
-std::array<std::atomic<Display*>, 32> watched{};
-std::atomic<void (*)()> mainThreadHandler{nullptr};
-std::thread::id mainThread;
+std::atomic<void (*)()> noticedHandler{nullptr};
+std::atomic<void (*)(bool)> mainThreadHandler{nullptr};
 
 int* pipeEnds() {
     static int ends[2] = {-1, -1};
@@ -29,59 +30,48 @@ int* pipeEnds() {
     return ends;
 }
 
-// Both run on the thread that noticed: elsewhere than on the main thread, only an atomic and a
-// write to a pipe.
-void noticed() {
-    markLost();
-    if (auto handler = mainThreadHandler.load(); handler && std::this_thread::get_id() == mainThread)
-        handler();
+bool onMainThread() {
+    return ::gettid() == ::getpid();
 }
 
-bool isWatched(Display* display) {
-    for (const auto& slot : watched)
-        if (slot.load() == display) return true;
-    return false;
+void onIOErrorExit(Display*, void*) {}
+
+bool handsLossBack(Display* display) {
+    return display && display->exit_handler == onIOErrorExit;
 }
 
 int onIOError(Display* display) {
-    noticed();
-    // A library's own connection on a thread of its own: Xlib would call exit() there next, with
-    // the main thread still running. That thread waits instead, while the main thread ends the
-    // program.
-    if (!isWatched(display))
+    if (auto noticed = noticedHandler.load()) noticed();
+    markLost();
+    const bool mustEnd = !handsLossBack(display);
+    if (onMainThread()) {
+        if (auto handler = mainThreadHandler.load()) handler(mustEnd);
+        return 0;
+    }
+    // Another thread, in a call Xlib would end the process after (exit() there, with the main
+    // thread still running): it waits instead, while the main thread ends the program.
+    if (mustEnd)
         for (;;)
             ::pause();
     return 0;
 }
 
-void onIOErrorExit(Display*, void*) {
-    noticed();
-}
-
 } // namespace
 
-void install(void (*onMainThread)()) {
+void install(Handlers handlers) {
     pipeEnds();
-    mainThread = std::this_thread::get_id();
-    mainThreadHandler.store(onMainThread);
+    noticedHandler.store(handlers.noticed);
+    mainThreadHandler.store(handlers.onMainThread);
     XSetIOErrorHandler(onIOError);
 }
 
 void watch(_XDisplay* display) {
     pipeEnds();
-    if (!display) return;
-    XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
-    for (auto& slot : watched) {
-        Display* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, display)) break;
-    }
+    if (display) XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
 }
 
-void unwatch(_XDisplay* display) {
-    for (auto& slot : watched) {
-        Display* was = display;
-        if (display && slot.compare_exchange_strong(was, nullptr)) break;
-    }
+bool broken(_XDisplay* display) {
+    return display && (display->flags & XlibDisplayIOError) != 0;
 }
 
 bool lost() {

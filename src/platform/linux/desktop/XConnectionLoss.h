@@ -6,20 +6,30 @@ struct _XDisplay;
 namespace sorrelwick::XConnectionLoss {
 
 /// Losing the X server must not end the process from whichever thread noticed it: Xlib's default
-/// ends it with exit() there, while other threads still run. Once `watch`ed, a connection that
-/// breaks marks the loss (`lost()`) and wakes `notifyDescriptor()`. Noticed on another thread, the
-/// call returns failed and that thread must make no further X call; noticed on the main thread,
-/// `onMainThread` runs at once (Xlib has torn the connection down and the toolkit would go on using
-/// it) and must end the process.
+/// ends it with exit() there, while other threads still run. A `watch`ed connection that breaks
+/// marks the loss (`lost()`), wakes `notifyDescriptor()` and hands the failure back to its caller,
+/// who must make no further call on it but may close it. A connection that is not watched (one
+/// being opened, or a library's) cannot hand it back: Xlib ends the process once the handler
+/// returns, so the handler never returns then. On the main thread the owner's `onMainThread` runs at
+/// once, told whether it must end the process itself; another thread waits there for good, while
+/// the main thread ends the program.
+
+struct Handlers {
+    /// Any thread, the moment a loss is noticed (before anything else); must not block.
+    void (*noticed)() = nullptr;
+    /// The main thread, in the middle of an Xlib call. `mustEnd`: Xlib would end the process next,
+    /// so this must not return.
+    void (*onMainThread)(bool mustEnd) = nullptr;
+};
 
 /// Takes over Xlib's process-wide I/O error handler (replacing the toolkit's, which exits); call
-/// once on the main thread after the toolkit has opened its connection.
-void install(void (*onMainThread)());
+/// on the main thread, again after the toolkit has opened its connection (it sets its own).
+void install(Handlers handlers);
 /// Makes Xlib hand `display`'s loss back instead of ending the process; call right after opening.
 void watch(_XDisplay* display);
-/// Forgets `display` before it is closed.
-void unwatch(_XDisplay* display);
-/// Whether any watched connection has broken.
+/// Whether `display` has broken (every call on it fails from then on).
+bool broken(_XDisplay* display);
+/// Whether any connection has broken.
 bool lost();
 /// Readable once the loss is known; -1 when no pipe could be made.
 int notifyDescriptor();

@@ -38,6 +38,10 @@ void LinuxEventTap::stop() {
     created_ = false;
 }
 
+LinuxEventTap::Abandon LinuxEventTap::abandon() const {
+    return lookup<MTWithholdAbandonFn>(module_, "MTWithholdAbandon");
+}
+
 const char* LinuxEventTap::explain(int error) {
     switch (error) {
     case EBUSY:

@@ -33,6 +33,10 @@ public:
     void enable() override {}
     /// Lifts what the clone holds and lets the pad go (before the verdict's owner goes).
     void stop();
+    /// What does the same for a process that ends at once, whatever its threads are doing: takes
+    /// no lock and may be called from a signal handler. Null when the module has none.
+    using Abandon = void (*)();
+    Abandon abandon() const;
 
     /// The one line that explains why no tap could be made for the module's answer `error`.
     static const char* explain(int error);

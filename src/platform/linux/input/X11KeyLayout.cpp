@@ -2,6 +2,7 @@
 #include "platform/linux/input/X11KeyLayout.h"
 
 #include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -28,6 +29,7 @@ std::unique_ptr<X11KeyLayout> X11KeyLayout::open(const std::string& displayName)
     Display* d = XkbOpenDisplay(displayName.empty() ? nullptr : displayName.c_str(), nullptr, nullptr, &major,
                                 &minor, &reason);
     if (!d) return nullptr;
+    XConnectionLoss::watch(d);
     return std::unique_ptr<X11KeyLayout>(new X11KeyLayout(d));
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/MonotonicClock.h"
 #include "platform/EventFlags.h"
+#include "platform/linux/desktop/XConnectionLoss.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -33,6 +34,8 @@ bool X11RawKeys::start() {
     if (displayName_.empty() && (!env || !*env)) return false;
     display_ = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
     if (!display_) return false;
+    // The server may go at any moment from here: every call then fails instead of ending the process.
+    XConnectionLoss::watch(display_);
     // From 2.1 on the server sends raw events also while another client grabs the keyboard (a
     // password prompt, a virtual machine, a full-screen game); it answers with what it offers up to 2.2.
     int event = 0, error = 0, major = 2, minor = 2;
@@ -182,16 +185,17 @@ void X11RawKeys::read() {
             }
             XFreeEventData(display_, cookie);
         }
+        // A broken connection reads as readable for ever, with nothing queued.
+        if (XConnectionLoss::broken(display_)) break;
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) break;
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            // The server went: nothing more will be held or typed.
-            flags_.store(0, std::memory_order_relaxed);
-            running_.store(false, std::memory_order_release);
-            return;
-        }
+        if (fds[1].revents) return;
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
     }
+    if (stopping_.load()) return;
+    // The server went: nothing more will be held or typed.
+    flags_.store(0, std::memory_order_relaxed);
+    running_.store(false, std::memory_order_release);
 }
 
 } // namespace sorrelwick
