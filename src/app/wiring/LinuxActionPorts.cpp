@@ -5,8 +5,8 @@
 #include "platform/linux/input/DesktopKeyboardLayout.h"
 #include "platform/linux/input/SplitKeySink.h"
 #include "platform/linux/input/UinputKeySink.h"
-#include "platform/linux/input/X11KeyLayout.h"
-#include "platform/linux/input/XTestKeySink.h"
+#include "platform/linux/x11/X11KeyLayout.h"
+#include "platform/linux/x11/XTestKeySink.h"
 
 namespace sorrelwick {
 

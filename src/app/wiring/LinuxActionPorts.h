@@ -6,9 +6,9 @@
 #include "platform/linux/desktop/LinuxProcessLauncher.h"
 #include "platform/linux/desktop/LinuxScriptRunner.h"
 #include "platform/linux/desktop/LinuxWorkspace.h"
-#include "platform/linux/desktop/X11WindowAccess.h"
 #include "platform/linux/input/LinuxEventPoster.h"
 #include "platform/linux/process/ThreadBackgroundQueue.h"
+#include "platform/linux/x11/X11WindowAccess.h"
 
 #include <memory>
 

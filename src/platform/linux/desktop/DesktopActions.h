@@ -4,7 +4,7 @@
 #include "platform/linux/KeySink.h"
 #include "platform/linux/desktop/DesktopPlan.h"
 #include "platform/linux/desktop/ShortcutsFolder.h"
-#include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/x11/X11Desktop.h"
 
 namespace sorrelwick {
 

@@ -3,8 +3,8 @@
 
 #include "platform/ModifierFlags.h"
 #include "platform/linux/input/KeyboardModifiers.h"
-#include "platform/linux/input/X11PointerMask.h"
-#include "platform/linux/input/X11RawKeys.h"
+#include "platform/linux/x11/X11PointerMask.h"
+#include "platform/linux/x11/X11RawKeys.h"
 
 #include <string>
 
