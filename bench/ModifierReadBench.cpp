@@ -4,7 +4,7 @@
 // no keyboard can be read). A private Xvfb is started for it.
 
 #include "platform/linux/input/LinuxModifierFlags.h"
-#include "platform/linux/input/X11RawKeys.h"
+#include "platform/linux/x11/X11RawKeys.h"
 // Counts every allocation, for what a read costs the allocator on the touch thread.
 #include "CountingAllocator.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppViews.h"
 
-#include "app/LoginItem.h"
-#include "app/UsagePing.h"
+#include "app/services/LoginItem.h"
+#include "app/services/UsagePing.h"
 #include "model/Preferences.h"
 #include "ui/app/Windows.h"
 #include "ui/menu/MenuView.h"

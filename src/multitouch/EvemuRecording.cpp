@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "multitouch/EvemuRecording.h"
 
+#include "core/Trim.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,14 +16,6 @@ namespace sorrelwick::multitouch {
 namespace {
 
 constexpr std::size_t maxFileSize = 64u << 20;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 /// Splits on blanks; false when a word is left over past `max`.
 template <std::size_t N>

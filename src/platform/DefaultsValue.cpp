@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DefaultsValue.h"
 
+#include "core/Trim.h"
+
 #include <array>
 #include <charconv>
 #include <system_error>
@@ -9,16 +11,8 @@ namespace sorrelwick {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+// White space as the C locale has it.
+constexpr std::string_view whiteSpace = " \t\n\r\f\v";
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -30,12 +24,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool textIsTrue(std::string_view text) {
-    text = trimmed(text);
+    text = trim(text, whiteSpace);
     return equalsIgnoringCase(text, "true") || equalsIgnoringCase(text, "yes") || text == "1";
 }
 
 std::int64_t textAsInteger(std::string_view text) {
-    text = trimmed(text);
+    text = trim(text, whiteSpace);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int64_t v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -44,7 +38,7 @@ std::int64_t textAsInteger(std::string_view text) {
 }
 
 double textAsDouble(std::string_view text) {
-    text = trimmed(text);
+    text = trim(text, whiteSpace);
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     // A decimal number only: from_chars would also take "inf" and "nan".

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The launch sequence, reopen and quit handling, with every step recorded on virtual time.
 
-#include "app/AppDelegate.h"
+#include "app/launch/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"

@@ -3,7 +3,7 @@
 
 #include "app/AppViews.h"
 
-#include "app/LoginItem.h"
+#include "app/services/LoginItem.h"
 #include "platform/fake/FakeLoginItemService.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The options the command line lets through as the toolkit's are really taken by the toolkit: none
 // of them is left over, silently ignored, once the application object exists.
 
-#include "app/LaunchOptions.h"
+#include "app/launch/LaunchOptions.h"
 
 #include "ChildProcess.h"
 #include "LinuxTestSupport.h"

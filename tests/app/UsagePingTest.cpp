@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/UsagePing.h"
+#include "app/services/UsagePing.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"

@@ -2,8 +2,8 @@
 // What the frames a pad sends all day cost the allocator on the touch thread: from the module's
 // records through the decode, the lock and the recogniser to the hand-off. Counted, not timed.
 
-#include "AllocationCount.h"
 #include "ControllerRig.h"
+#include "CountingAllocator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "platform/fake/FakeIdleTime.h"
 #include "platform/linux/bus/MutterIdleTime.h"
 #include "platform/linux/input/LinuxIdleTime.h"
-#include "platform/linux/input/XScreenSaverIdleTime.h"
+#include "platform/linux/x11/XScreenSaverIdleTime.h"
 
 #include "LinuxTestSupport.h"
 #include "PrivateBus.h"

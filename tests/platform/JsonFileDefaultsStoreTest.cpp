@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/store/JsonFileDefaultsStore.h"
-#include "app/UserSettingsFile.h"
+#include "app/wiring/UserSettingsFile.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"

@@ -3,7 +3,7 @@
 #include "platform/ModifierFlags.h"
 #include "platform/linux/input/KeyboardModifiers.h"
 #include "platform/linux/input/LinuxModifierFlags.h"
-#include "platform/linux/input/X11RawKeys.h"
+#include "platform/linux/x11/X11RawKeys.h"
 
 #include "XServerFixture.h"
 

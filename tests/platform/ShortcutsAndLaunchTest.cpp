@@ -5,10 +5,10 @@
 #include "platform/fake/FakeBackgroundQueue.h"
 #include "platform/fake/FakeEventPoster.h"
 #include "platform/fake/FakeWindowAccess.h"
+#include "platform/linux/desktop/LinuxProcessLauncher.h"
+#include "platform/linux/desktop/LinuxScriptRunner.h"
 #include "platform/linux/desktop/LinuxWorkspace.h"
 #include "platform/linux/desktop/ShortcutsFolder.h"
-#include "platform/linux/process/LinuxProcessLauncher.h"
-#include "platform/linux/process/LinuxScriptRunner.h"
 #include "platform/linux/process/Spawn.h"
 
 #include <gtest/gtest.h>

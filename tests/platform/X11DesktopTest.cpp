@@ -4,12 +4,12 @@
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeBackgroundQueue.h"
 #include "platform/fake/FakeScriptRunner.h"
+#include "platform/linux/desktop/LinuxProcessLauncher.h"
 #include "platform/linux/desktop/LinuxWorkspace.h"
-#include "platform/linux/desktop/X11WindowAccess.h"
 #include "platform/linux/input/LinuxEventPoster.h"
-#include "platform/linux/input/X11KeyLayout.h"
-#include "platform/linux/input/XTestKeySink.h"
-#include "platform/linux/process/LinuxProcessLauncher.h"
+#include "platform/linux/x11/X11KeyLayout.h"
+#include "platform/linux/x11/X11WindowAccess.h"
+#include "platform/linux/x11/XTestKeySink.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

@@ -3,7 +3,7 @@
 // the process is never ended by Xlib and the main thread never waits. Each case runs in a child
 // process of its own, as the handlers are process-wide and may end it.
 
-#include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/x11/XConnectionLoss.h"
 
 #include "XServerFixture.h"
 

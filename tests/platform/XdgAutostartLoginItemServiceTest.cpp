@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/desktop/XdgAutostartLoginItemService.h"
-#include "app/LoginItem.h"
+#include "app/services/LoginItem.h"
 #include "core/Log.h"
 #include "platform/linux/desktop/DesktopEntry.h"
 

@@ -3,7 +3,7 @@
 // the appearance palettes, offscreen.
 
 #include "core/VirtualScheduler.h"
-#include "platform/linux/desktop/X11TrayColors.h"
+#include "platform/linux/x11/X11TrayColors.h"
 #include "ui/app/AppearancePalette.h"
 #include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"

@@ -4,7 +4,7 @@
 
 // Qt first: the X11 headers define macros (Bool, None, Status) that Qt's headers cannot take.
 #include "QtWait.h"
-#include "platform/linux/desktop/X11TrayColors.h"
+#include "platform/linux/x11/X11TrayColors.h"
 #include "platform/qt/QtScheduler.h"
 #include "ui/app/MenuBarIcon.h"
 #include "ui/app/MenuBarLabel.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/QtHttpClient.h"
-#include "app/UsagePing.h"
+#include "app/services/UsagePing.h"
 #include "core/VirtualScheduler.h"
 #include "model/Preferences.h"
 #include "model/PreferencesEffects.h"

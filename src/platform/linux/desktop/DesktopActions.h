@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/linux/KeySink.h"
 #include "platform/linux/desktop/DesktopPlan.h"
 #include "platform/linux/desktop/ShortcutsFolder.h"
-#include "platform/linux/desktop/X11Desktop.h"
-#include "platform/linux/input/KeySink.h"
+#include "platform/linux/x11/X11Desktop.h"
 
 namespace sorrelwick {
 

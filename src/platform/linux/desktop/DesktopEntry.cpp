@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/desktop/DesktopEntry.h"
 
+#include "core/Trim.h"
 #include "core/Utf8.h"
 
 namespace sorrelwick::DesktopEntry {
@@ -9,17 +10,9 @@ namespace {
 
 constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
+// Blanks around a line, key or value; at the end also the CR of a file with CRLF lines.
+constexpr std::string_view blanks = " \t";
+constexpr std::string_view blanksAtEnd = " \t\r";
 
 std::string quoted(const std::string& arg) {
     if (!arg.empty() && arg.find_first_of(reserved) == std::string::npos) return arg;
@@ -175,7 +168,7 @@ Group group(std::string_view text) {
     bool inGroup = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = trimmed(text.substr(0, end));
+        std::string_view line = trim(text.substr(0, end), blanks, blanksAtEnd);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
@@ -184,8 +177,8 @@ Group group(std::string_view text) {
         }
         std::size_t eq = line.find('=');
         if (!inGroup || eq == std::string_view::npos) continue;
-        keys.insert_or_assign(std::string(trimmed(line.substr(0, eq))),
-                              std::string(trimmed(line.substr(eq + 1))));
+        keys.insert_or_assign(std::string(trim(line.substr(0, eq), blanks, blanksAtEnd)),
+                              std::string(trim(line.substr(eq + 1), blanks, blanksAtEnd)));
     }
     return keys;
 }

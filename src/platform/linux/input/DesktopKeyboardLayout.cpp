@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/input/DesktopKeyboardLayout.h"
 
+#include "core/Trim.h"
 #include "platform/linux/process/Spawn.h"
 
 #include <cstdlib>
@@ -14,14 +15,6 @@ namespace sorrelwick {
 namespace DesktopKeyboardLayout {
 
 namespace {
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string firstItem(std::string_view list) {
     list = trim(list);
     if (list.size() >= 2 && (list.front() == '"' || list.front() == '\'') && list.back() == list.front())

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/Scheduler.h"
+#include "platform/linux/KeyLayout.h"
+#include "platform/linux/KeySink.h"
 #include "platform/linux/desktop/DesktopTranslation.h"
-#include "platform/linux/input/KeyLayout.h"
-#include "platform/linux/input/KeySink.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "platform/linux/input/LinuxIdleTime.h"
 
 #include "platform/linux/bus/MutterIdleTime.h"
-#include "platform/linux/input/XScreenSaverIdleTime.h"
+#include "platform/linux/x11/XScreenSaverIdleTime.h"
 
 #include <cstdlib>
 #include <string_view>

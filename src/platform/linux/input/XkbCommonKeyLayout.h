@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/linux/input/KeyLayout.h"
+#include "platform/linux/KeyLayout.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/input/XScreenSaverIdleTime.h"
+#include "platform/linux/x11/XScreenSaverIdleTime.h"
 
-#include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/x11/XConnectionLoss.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>

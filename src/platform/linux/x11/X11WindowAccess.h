@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/WindowAccess.h"
-#include "platform/linux/desktop/X11Desktop.h"
+#include "platform/linux/x11/X11Desktop.h"
 
 namespace sorrelwick {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/process/LinuxProcessLauncher.h"
+#include "platform/linux/desktop/LinuxProcessLauncher.h"
 
 #include "core/Log.h"
 #include "platform/linux/process/Spawn.h"

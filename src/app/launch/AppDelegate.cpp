@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/AppDelegate.h"
+#include "app/launch/AppDelegate.h"
 
 #include "core/Scheduler.h"
 #include "model/Preferences.h"

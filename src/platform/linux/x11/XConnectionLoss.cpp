@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/x11/XConnectionLoss.h"
 
 #include <atomic>
 #include <fcntl.h>

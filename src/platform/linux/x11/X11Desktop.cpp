@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/desktop/X11Desktop.h"
-#include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/x11/X11Desktop.h"
+#include "platform/linux/x11/XConnectionLoss.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

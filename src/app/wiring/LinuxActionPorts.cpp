@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LinuxActionPorts.h"
+#include "app/wiring/LinuxActionPorts.h"
 
 #include "core/Log.h"
 #include "platform/linux/input/DesktopKeyboardLayout.h"
 #include "platform/linux/input/SplitKeySink.h"
 #include "platform/linux/input/UinputKeySink.h"
-#include "platform/linux/input/X11KeyLayout.h"
-#include "platform/linux/input/XTestKeySink.h"
+#include "platform/linux/x11/X11KeyLayout.h"
+#include "platform/linux/x11/XTestKeySink.h"
 
 namespace sorrelwick {
 

@@ -3,12 +3,12 @@
 
 #include "actions/SystemActions.h"
 #include "platform/linux/desktop/DesktopActions.h"
+#include "platform/linux/desktop/LinuxProcessLauncher.h"
+#include "platform/linux/desktop/LinuxScriptRunner.h"
 #include "platform/linux/desktop/LinuxWorkspace.h"
-#include "platform/linux/desktop/X11WindowAccess.h"
 #include "platform/linux/input/LinuxEventPoster.h"
-#include "platform/linux/process/LinuxProcessLauncher.h"
-#include "platform/linux/process/LinuxScriptRunner.h"
 #include "platform/linux/process/ThreadBackgroundQueue.h"
+#include "platform/linux/x11/X11WindowAccess.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/input/X11RawKeys.h"
+#include "platform/linux/x11/X11RawKeys.h"
 
 #include "core/MonotonicClock.h"
 #include "platform/EventFlags.h"
-#include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/x11/XConnectionLoss.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/UsagePing.h"
+#include "app/services/UsagePing.h"
 
-#include "app/BuildSettings.h"
+#include "app/services/BuildSettings.h"
 #include "model/Preferences.h"
 #include "platform/DefaultsStore.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/linux/input/KeySink.h"
+#include "platform/linux/KeySink.h"
 
 #include <memory>
 #include <mutex>

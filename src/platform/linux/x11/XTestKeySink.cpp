@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/input/XTestKeySink.h"
+#include "platform/linux/x11/XTestKeySink.h"
 
-#include "platform/linux/desktop/X11Desktop.h"
-#include "platform/linux/desktop/XConnectionLoss.h"
+#include "platform/linux/x11/X11Desktop.h"
+#include "platform/linux/x11/XConnectionLoss.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

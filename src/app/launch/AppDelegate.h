@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/LaunchOptions.h"
+#include "app/launch/LaunchOptions.h"
 
 #include <cstdint>
 #include <string>

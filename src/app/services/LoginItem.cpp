@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LoginItem.h"
+#include "app/services/LoginItem.h"
 
 #include "core/Log.h"
 

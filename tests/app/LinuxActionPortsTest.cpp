@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LinuxActionPorts.h"
+#include "app/wiring/LinuxActionPorts.h"
 #include "LinuxTestSupport.h"
 #include "actions/MediaKeys.h"
 #include "core/VirtualScheduler.h"
