@@ -5,7 +5,8 @@ if(NOT ROOT)
     message(FATAL_ERROR "ROOT is not set")
 endif()
 if(NOT LAYERS)
-    set(LAYERS core recogniser engine actions model overlays diagnostics platform multitouch)
+    set(LAYERS core recogniser engine actions model overlays settings menu diagnostics app/services app/launch
+        platform multitouch)
 endif()
 
 set(offenders "")
