@@ -187,7 +187,7 @@ TEST(XdgApplications, TheSessionComesFromTheEnvironment) {
         EXPECT_EQ(s.desktops, (std::vector<std::string>{"ubuntu", "GNOME"}));
         EXPECT_EQ(s.locale, "fr_FR.UTF-8");
     }
-    // Relative folders are not folders of the specification's kind: left out.
+    // XDG base directories must be absolute: relative ones are left out.
     ScopedEnv dataHome("XDG_DATA_HOME", "relative/share");
     ScopedEnv dataDirs("XDG_DATA_DIRS", "/opt/share::relative:/usr/share");
     ScopedEnv all("LC_ALL", "pt_BR.UTF-8");
