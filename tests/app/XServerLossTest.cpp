@@ -90,6 +90,15 @@ struct UserFolders {
     }
 };
 
+/// Starts the program on `display` with the long slide replayed as it was recorded.
+pid_t startSliding(const UserFolders& user, const std::string& display, const fs::path& home,
+                   const fs::path& slide, const fs::path& log) {
+    auto environment = user.environment(display, home);
+    environment.push_back("SORRELWICK_REPLAY=" + slide.string());
+    environment.push_back("SORRELWICK_REPLAY_PACE=realtime");
+    return startChild({SORRELWICK_APP}, environment, log.string());
+}
+
 void expectNoCrashTrace(const std::string& said) {
     for (const char* bad :
          {"double free", "Segmentation", "AddressSanitizer", "runtime error", "LeakSanitizer",
@@ -125,10 +134,7 @@ TEST(XServerLoss, TheProgramQuitsCleanlyEveryTimeTheXServerGoesAwayDuringASlide)
         auto server = startBareXvfb();
         ASSERT_TRUE(server) << "Xvfb did not start";
         const fs::path log = home.path() / ("app" + std::to_string(round) + ".log");
-        auto environment = user.environment(server->display, home.path());
-        environment.push_back("SORRELWICK_REPLAY=" + slide.string());
-        environment.push_back("SORRELWICK_REPLAY_PACE=realtime");
-        const pid_t pid = startChild({SORRELWICK_APP}, environment, log.string());
+        const pid_t pid = startSliding(user, server->display, home.path(), slide, log);
         ASSERT_GT(pid, 0);
         Reap reap{pid};
         ASSERT_TRUE(waitUntil([&] { return fs::exists(user.socket); }, 30)) << readFile(log);
@@ -190,10 +196,7 @@ TEST_P(Logout, TheProgramEndsByItselfWhenItIsAskedToQuitAsTheXServerGoes) {
         auto server = startBareXvfb();
         ASSERT_TRUE(server) << "Xvfb did not start";
         const fs::path log = home.path() / ("app" + std::to_string(round) + ".log");
-        auto environment = user.environment(server->display, home.path());
-        environment.push_back("SORRELWICK_REPLAY=" + slide.string());
-        environment.push_back("SORRELWICK_REPLAY_PACE=realtime");
-        const pid_t pid = startChild({SORRELWICK_APP}, environment, log.string());
+        const pid_t pid = startSliding(user, server->display, home.path(), slide, log);
         ASSERT_GT(pid, 0);
         Reap reap{pid};
         ASSERT_TRUE(waitUntil([&] { return fs::exists(user.socket); }, 30)) << readFile(log);
